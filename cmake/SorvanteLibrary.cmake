@@ -1,0 +1,33 @@
+# sorvante_add_library(NAME [DEPS ...]): a static library of every .cpp in the calling folder.
+# Nothing is created while the folder has no sources yet.
+function(sorvante_add_library name)
+  cmake_parse_arguments(L "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(L_DEPS)
+    target_link_libraries(${name} PUBLIC ${L_DEPS})
+  endif()
+  if(L_PRIVATE_DEPS)
+    target_link_libraries(${name} PRIVATE ${L_PRIVATE_DEPS})
+  endif()
+endfunction()
+
+# sorvante_add_test_folder(LIBS ...): every *_test.cpp in the calling folder becomes one test
+# program; *_gl_test.cpp ones draw and are labelled "gl". Shared helpers are *_fixture.cpp.
+function(sorvante_add_test_folder)
+  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB fixtures CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fixture.cpp)
+  foreach(test ${tests})
+    get_filename_component(stem ${test} NAME_WE)
+    if(stem MATCHES "_gl_test$")
+      sorvante_add_test(${stem} SOURCES ${test} ${fixtures} LIBS ${F_LIBS} GL)
+    else()
+      sorvante_add_test(${stem} SOURCES ${test} ${fixtures} LIBS ${F_LIBS})
+    endif()
+  endforeach()
+endfunction()

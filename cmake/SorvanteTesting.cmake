@@ -1,0 +1,42 @@
+# Helpers for the test, benchmark and fuzz programs.
+find_package(GTest REQUIRED)
+
+# sorvante_add_test(NAME SOURCES ... LIBS ... [GL])
+# A GL test draws and needs an X server (Xvfb in test.sh); it carries the label "gl"
+# so that the sanitizer pass can leave it out.
+function(sorvante_add_test name)
+  cmake_parse_arguments(T "GL" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(SORVANTE_FUZZ)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  if(T_GL)
+    set_tests_properties(${name} PROPERTIES LABELS gl)
+  endif()
+endfunction()
+
+# sorvante_add_benchmark(NAME SOURCES ... LIBS ...)
+function(sorvante_add_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT SORVANTE_BENCHMARKS OR SORVANTE_SANITIZE OR SORVANTE_FUZZ)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# sorvante_add_fuzzer(NAME SOURCES ... LIBS ...): only in a SORVANTE_FUZZ build.
+function(sorvante_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT SORVANTE_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+endfunction()

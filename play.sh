@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the player and plays the embedded show.
+# Without a display it plays in a window on a virtual X server (Xvfb), unattended.
+set -euo pipefail
+cd "$(dirname "$0")"
+./tools/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if ! cmake --build build --target help | grep -q '^demo:'; then
+  echo "The demo executable is not part of this build yet."
+  exit 1
+fi
+cmake --build build -j "$(nproc)" --target demo
+if [ -z "${DISPLAY:-}" ]; then
+  export SORVANTE_UNATTENDED=${SORVANTE_UNATTENDED:-window}
+  export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" build/player/demo "$@"
+fi
+exec build/player/demo "$@"
