@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/foundation/pointer.h"
+#include "engine/foundation/type_record.h"
+
+// Runtime classes that the host operations pass through; only the host bridge looks inside.
+class ChunkWriterC;
+class ChunkReaderC;
+class FileHandleC;
+
+namespace zel {
+
+class HostContext;
+class LinkRecord;
+class SceneStream;
+class TextTree;
+
+// Root of every scene-graph class: an intrusive reference count, keyed values (fields exposed to
+// animation under integer keys), a name, a persistent ID, a persistent host-linked flag and the
+// head of the object's controller list. Objects are held through Pointer<T>; an object fresh from
+// a constructor or a stream factory has count 0 and belongs to nobody until the first reference.
+class Object {
+ public:
+  static const TypeRecord TYPE;
+
+  Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  // The 21 leading virtual operations; every engine class's own operations follow them.
+  virtual const TypeRecord& GetTypeRecord() const;
+  // Reads the record after its class key. Subclasses read the base part first.
+  virtual void Load(SceneStream& stream, LinkRecord& record);
+  // Turns the stored ids that Load appended back into objects, in the same order.
+  virtual void Link(SceneStream& stream, LinkRecord& record);
+  // Adds the object to the stream's registered set; true only when it was new (then everything it
+  // references is registered too, in stream order).
+  virtual bool Register(SceneStream& stream);
+  // Writes the class key and the record.
+  virtual void Save(SceneStream& stream);
+  // Debug text tree; the caller owns the result.
+  virtual std::unique_ptr<TextTree> BuildTextTree(bool expanded);
+  virtual int32_t GetMemorySize() const;
+  // Exactly the number of bytes that Save writes.
+  virtual int32_t GetDiskSize() const;
+  virtual bool AddKeyedValue(int32_t key, void* address);
+  virtual int32_t RemoveKeyedValue(int32_t key);
+  virtual void* GetKeyedValue(int32_t key);
+  virtual int32_t SaveToHost(ChunkWriterC& writer);
+  virtual int32_t LoadFromHost(ChunkReaderC& reader);
+  virtual int32_t ResolveHostFiles(HostContext* context);
+  virtual void CollectHostFiles(std::vector<FileHandleC*>& handles);
+  virtual int32_t BindHostParameters(HostContext* context);
+
+ protected:
+  // Objects die only through their last reference (Release).
+  virtual ~Object();
+
+ public:
+  virtual Object* FindByName(const char* name);
+  virtual void FindAllByName(const char* name, std::vector<Object*>& found);
+  // A new object with count 0, or null when the class cannot be cloned.
+  virtual Object* Clone();
+  // Called once on every registered object at the end of an import.
+  virtual void PostLoad();
+
+  // Reference counting (main thread only; plain integers).
+  void IncrementReferences() { ++m_references; }
+  // Decrements the count and deletes the object when it reaches zero.
+  void Release();
+  int32_t GetReferenceCount() const { return m_references; }
+
+  const char* GetName() const { return m_name.get(); }
+  // Stores a copy of the text; null clears the name.
+  void SetName(const char* name);
+  int32_t GetID() const { return m_id; }
+  void SetID(int32_t id) { m_id = id; }
+  bool GetHostLinked() const { return m_host_linked != 0; }
+  void SetHostLinked(bool linked) { m_host_linked = linked ? 1 : 0; }
+
+  // First controller of the list (a Controller; the controllers chain through their next link).
+  Object* GetControllers() const { return m_controllers.Get(); }
+  // Makes `controller` the head; false (and nothing changed) when it is not a controller.
+  bool SetControllers(Object* controller);
+
+  static bool DerivesFrom(const Object* object, const TypeRecord& type);
+  static Object* CastTo(Object* object, const TypeRecord& type);
+  // Derivation test by class key, for code that sits below the class it tests for.
+  static bool DerivesFromKey(const Object* object, const char* key);
+  // First track controller in the object's list saved with the parameter id, or null.
+  static Object* FindVantController(Object* object, int32_t param_id);
+  // The track controllers sit above this library; their unit hands over the list search.
+  using VantControllerSearch = Object* (*)(Object* object, int32_t param_id);
+  static void SetVantControllerSearch(VantControllerSearch search);
+
+  // The Controller class sits above this library; its unit hands over how to follow a
+  // controller's next link, so the controller list can be walked here.
+  using NextControllerLink = Object* (*)(Object* controller);
+  static void SetNextControllerLink(NextControllerLink next);
+  // The controller after `controller` in its list, or null.
+  static Object* NextController(Object* controller);
+
+  // True when `from` is `target` or reaches it through counted controller links (controller-list
+  // heads and next links). A stream that would make such a link closes a reference loop, which
+  // would never be freed and would make the list walks endless.
+  static bool ReachesThroughControllerLinks(Object* from, const Object* target);
+
+  // Enters "ZelObject" (abstract) in the factory map; always false.
+  static bool RegisterStreamFactory();
+
+ private:
+  int32_t m_references = 0;
+  std::unordered_map<int32_t, void*> m_keyed_values;
+  uint8_t m_host_linked = 0;
+  std::unique_ptr<char[]> m_name;
+  int32_t m_id;
+  ObjectRef m_controllers;
+};
+
+}  // namespace zel

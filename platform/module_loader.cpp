@@ -1,0 +1,34 @@
+#include "platform/module_loader.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+namespace platform {
+
+Module* open_module(const char* path) {
+  // A name without '/' would make the loader search the library path; modules are only
+  // ever taken from where the caller says they are.
+  if (path == nullptr || std::strchr(path, '/') == nullptr) return nullptr;
+  // The reason for a failure is dropped: callers write their own debug lines.
+  void* handle = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) ::dlerror();
+  return static_cast<Module*>(handle);
+}
+
+void* find_module_symbol(Module* module, const char* const* names, int name_count) {
+  if (module == nullptr || names == nullptr) return nullptr;
+  for (int i = 0; i < name_count; ++i) {
+    if (names[i] == nullptr) continue;
+    // A symbol whose address is null would be useless to the callers: count it missing.
+    void* address = ::dlsym(module, names[i]);
+    if (address != nullptr) return address;
+  }
+  return nullptr;
+}
+
+void close_module(Module* module) {
+  if (module != nullptr) ::dlclose(module);
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// Largest picture side the decoders accept. The rescaler steps in 16.16 fixed point with
+// 32-bit signed arithmetic, where (side - 1) * 65536 overflows past 2^15; the same bound
+// keeps the largest pixel block (32768 x 32768 x 8 bytes) well inside size arithmetic.
+// Each decoder checks the stored sides against it before anything is allocated.
+inline constexpr int kMaxImageSide = 32768;
+
+// Pixels of one decoded picture in the layout the texture upload takes: components
+// interleaved, rows tightly packed (width * bytes_per_pixel bytes each) and bottom-up (the
+// first row in memory is the bottom row of the picture). Samples of more than 8 bits take
+// two bytes, most significant first, which gives pixel sizes such as 6 or 8.
+struct DecodedImage {
+  int width = 0;
+  int height = 0;
+  int bytes_per_pixel = 0;
+  std::unique_ptr<uint8_t[]> pixels;
+
+  // Number of pixel bytes: width * height * bytes_per_pixel.
+  size_t byte_size() const;
+
+  // Byte size for the given sides and pixel size, or 0 when a side or the pixel size is not
+  // positive, a side passes kMaxImageSide, or the product would overflow.
+  static size_t checked_size(int64_t width, int64_t height, int64_t bytes_per_pixel);
+
+  // Replaces the pixels with an uninitialised block of the given shape; the decoders write
+  // every byte. Returns false (and leaves the image empty) when the shape is refused by
+  // checked_size or the memory cannot be had. Never throws.
+  bool allocate(int new_width, int new_height, int new_bytes_per_pixel);
+
+  // Empties the image.
+  void clear();
+};

@@ -1,0 +1,31 @@
+#include "plugins/image/texture_upload.h"
+
+#include <GL/gl.h>
+
+#include "plugins/image/decoded_image.h"
+
+unsigned int UploadTexturePixels(const DecodedImage& image) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+
+  GLenum format;
+  switch (image.bytes_per_pixel) {
+    case 1: format = GL_ALPHA; break;
+    case 3: format = GL_RGB; break;
+    case 4: format = GL_RGBA; break;
+    default: return texture;
+  }
+  if (!image.pixels) return texture;
+  // Rows are tightly packed; the default alignment of 4 would skew RGB rows of odd width.
+  GLint previous_alignment = 4;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &previous_alignment);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), image.width, image.height, 0, format,
+               GL_UNSIGNED_BYTE, image.pixels.get());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, previous_alignment);
+  return texture;
+}

@@ -1,0 +1,252 @@
+#include "runtime/chunk_reader.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t CHUNK_HEADER_SIZE = 12;
+
+uint32_t decode_u32(const uint8_t* bytes) {
+  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+}  // namespace
+
+ChunkReaderC::ChunkReaderC(ClassRegistryC* factory) : m_factory(factory) {}
+
+ChunkReaderC::~ChunkReaderC() { forget_source(); }
+
+void ChunkReaderC::forget_source() {
+  if (m_file != nullptr) std::fclose(m_file);
+  m_file = nullptr;
+  m_block = nullptr;
+  m_hit_end_of_file = false;
+  m_position = 0;
+  m_data_size = 0;
+  m_chunks.clear();
+}
+
+int ChunkReaderC::open(const char* path, const void* magic, uint32_t magic_length) {
+  if (is_open() || path == nullptr) return IO_NOT_OPEN;
+  if (magic == nullptr && magic_length > 0) return IO_WRONG_FORMAT;
+  m_file = std::fopen(path, "rb");
+  if (m_file == nullptr) return IO_NOT_OPEN;
+
+  // Measure first: the size bounds every chunk. Only a regular file has one; a folder
+  // or a pipe cannot be read as a document.
+  struct stat status;
+  if (::fstat(::fileno(m_file), &status) != 0 || !S_ISREG(status.st_mode)) {
+    forget_source();
+    return IO_NOT_OPEN;
+  }
+  m_data_size = status.st_size;
+
+  // A file shorter than the magic simply does not match.
+  std::vector<uint8_t> found(magic_length);
+  if (read_bytes(found.data(), magic_length) != magic_length ||
+      (magic_length > 0 && std::memcmp(found.data(), magic, magic_length) != 0)) {
+    forget_source();
+    return IO_WRONG_FORMAT;
+  }
+  m_status = IO_OK;
+  return IO_OK;
+}
+
+int ChunkReaderC::open_block(const uint8_t* block, uint64_t block_size, const void* magic,
+                             uint32_t magic_length) {
+  if (is_open() || block == nullptr) return IO_NOT_OPEN;
+  if (magic == nullptr && magic_length > 0) return IO_WRONG_FORMAT;
+  if (block_size < magic_length ||
+      (magic_length > 0 && std::memcmp(block, magic, magic_length) != 0)) {
+    return IO_WRONG_FORMAT;
+  }
+  m_block = block;
+  m_data_size = static_cast<int64_t>(block_size);
+  m_position = magic_length;
+  m_status = IO_OK;
+  return IO_OK;
+}
+
+int ChunkReaderC::close() {
+  forget_source();
+  return IO_OK;
+}
+
+uint64_t ChunkReaderC::read_bytes(void* destination, uint64_t byte_count) {
+  if (m_block != nullptr) {
+    const uint64_t available = static_cast<uint64_t>(m_data_size - m_position);
+    const uint64_t copied = byte_count < available ? byte_count : available;
+    if (copied > 0) std::memcpy(destination, m_block + m_position, copied);
+    m_position += static_cast<int64_t>(copied);
+    return copied;
+  }
+  if (m_file == nullptr) return 0;
+  const size_t copied = std::fread(destination, 1, byte_count, m_file);
+  m_position += static_cast<int64_t>(copied);
+  if (copied < byte_count) m_hit_end_of_file = true;
+  return copied;
+}
+
+uint64_t ChunkReaderC::remaining() const {
+  return m_position < m_data_size ? static_cast<uint64_t>(m_data_size - m_position) : 0;
+}
+
+bool ChunkReaderC::seek_forward(int64_t position) {
+  if (position < m_position || position > m_data_size) return false;
+  if (m_file != nullptr && ::fseeko(m_file, position, SEEK_SET) != 0) return false;
+  m_position = position;
+  return true;
+}
+
+int ChunkReaderC::open_chunk() {
+  if (m_status != IO_OK) return m_status;
+  if (!is_open()) return IO_NOT_OPEN;
+  if (!m_chunks.empty() && m_position >= m_chunks.back().end_position) return IO_END;
+  if (m_file != nullptr ? m_hit_end_of_file : m_position >= m_data_size) return IO_EOF;
+
+  uint8_t header[CHUNK_HEADER_SIZE];
+  if (read_bytes(header, CHUNK_HEADER_SIZE) != CHUNK_HEADER_SIZE) return IO_READ_ERROR;
+  const uint32_t id = decode_u32(header);
+  const uint32_t version = decode_u32(header + 4);
+  const uint32_t size = decode_u32(header + 8);
+
+  // A chunk smaller than its own header would send the reader backwards; one that ends
+  // past its parent or past the document is broken. Either way the document stops here.
+  const int64_t end_position = m_position + static_cast<int64_t>(size) - CHUNK_HEADER_SIZE;
+  const int64_t limit = m_chunks.empty() ? m_data_size : m_chunks.back().end_position;
+  if (size < CHUNK_HEADER_SIZE || end_position > limit) {
+    m_status = IO_READ_ERROR;
+    return m_status;
+  }
+  m_chunks.push_back(ChunkEntry{id, version, size - CHUNK_HEADER_SIZE, end_position});
+  return IO_OK;
+}
+
+uint32_t ChunkReaderC::get_chunk_id() { return m_chunks.empty() ? 0 : m_chunks.back().id; }
+
+uint32_t ChunkReaderC::get_chunk_version() {
+  return m_chunks.empty() ? 0 : m_chunks.back().version;
+}
+
+uint32_t ChunkReaderC::get_chunk_size() {
+  return m_chunks.empty() ? 0 : m_chunks.back().data_size;
+}
+
+int ChunkReaderC::get_chunk_depth() { return static_cast<int>(m_chunks.size()); }
+
+int ChunkReaderC::skip_chunk() {
+  if (m_status != IO_OK) return m_status;
+  if (!is_open() || m_chunks.empty()) return IO_NOT_OPEN;
+  // Reads may run past a chunk's end; going back to it would read bytes twice, so a
+  // chunk whose fields overran it is malformed.
+  if (!seek_forward(m_chunks.back().end_position)) {
+    m_status = IO_READ_ERROR;
+    return m_status;
+  }
+  m_chunks.pop_back();
+  return IO_OK;
+}
+
+int ChunkReaderC::close_chunk() {
+  const int status = skip_chunk();
+  if (status != IO_OK) return status;
+  if (m_position >= m_data_size) m_status = IO_END;
+  return IO_OK;
+}
+
+int ChunkReaderC::read(void* destination, uint32_t byte_count) {
+  if (m_status != IO_OK) return m_status;
+  if (!is_open() || m_chunks.empty()) return IO_NOT_OPEN;
+  if (byte_count == 0) return IO_OK;
+  // Checked first, so a read that cannot be whole changes nothing.
+  if (destination == nullptr || byte_count > remaining() ||
+      read_bytes(destination, byte_count) != byte_count) {
+    m_status = IO_READ_ERROR;
+    return m_status;
+  }
+  return IO_OK;
+}
+
+int ChunkReaderC::read_string(char* destination, uint32_t buffer_size) {
+  if (m_status != IO_OK) return m_status;
+  if (!is_open() || m_chunks.empty()) return IO_NOT_OPEN;
+  uint16_t length = 0;
+  const int status = read_u16(length);
+  if (status != IO_OK) return status;
+  if (destination == nullptr || length >= buffer_size || length > remaining()) {
+    m_status = IO_READ_ERROR;
+    return m_status;
+  }
+  if (read_bytes(destination, length) != length) {
+    m_status = IO_READ_ERROR;
+    return m_status;
+  }
+  destination[length] = '\0';
+  return IO_OK;
+}
+
+int ChunkReaderC::get_error() { return m_status; }
+
+void ChunkReaderC::add_pointer_patch(void* slot_address, int32_t file_index) {
+  m_patches.push_back(PointerPatch{file_index, slot_address});
+}
+
+int ChunkReaderC::get_pointer_patch_count() { return static_cast<int>(m_patches.size()); }
+
+void* ChunkReaderC::get_pointer_patch_address(int i) {
+  if (i < 0 || static_cast<size_t>(i) >= m_patches.size()) return nullptr;
+  return m_patches[static_cast<size_t>(i)].slot_address;
+}
+
+int32_t ChunkReaderC::get_pointer_patch_index(int i) {
+  if (i < 0 || static_cast<size_t>(i) >= m_patches.size()) return -1;
+  return m_patches[static_cast<size_t>(i)].file_index;
+}
+
+ClassRegistryC* ChunkReaderC::get_factory() { return m_factory; }
+
+int ChunkReaderC::get_error_count() { return static_cast<int>(m_errors.size()); }
+
+const char* ChunkReaderC::get_error_text(int i) {
+  if (i < 0 || static_cast<size_t>(i) >= m_errors.size()) return nullptr;
+  return m_errors[static_cast<size_t>(i)].c_str();
+}
+
+void ChunkReaderC::add_error(const char* text) { m_errors.emplace_back(text != nullptr ? text : ""); }
+
+int64_t ChunkReaderC::get_data_size() { return m_data_size; }
+
+int64_t ChunkReaderC::tell() { return is_open() ? m_position : 0; }
+
+int ChunkReaderC::read_u32(uint32_t& value) {
+  uint8_t bytes[4];
+  const int status = read(bytes, sizeof bytes);
+  if (status == IO_OK) value = decode_u32(bytes);
+  return status;
+}
+
+int ChunkReaderC::read_i32(int32_t& value) {
+  uint32_t bits = 0;
+  const int status = read_u32(bits);
+  if (status == IO_OK) value = static_cast<int32_t>(bits);
+  return status;
+}
+
+int ChunkReaderC::read_u16(uint16_t& value) {
+  uint8_t bytes[2];
+  const int status = read(bytes, sizeof bytes);
+  if (status == IO_OK) value = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+  return status;
+}
+
+int ChunkReaderC::read_u8(uint8_t& value) { return read(&value, 1); }
+
+int ChunkReaderC::read_float(float& value) {
+  uint32_t bits = 0;
+  const int status = read_u32(bits);
+  if (status == IO_OK) std::memcpy(&value, &bits, sizeof value);
+  return status;
+}

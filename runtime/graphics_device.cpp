@@ -1,0 +1,3 @@
+#include "runtime/graphics_device.h"
+
+bool GraphicsDeviceC::is_device_driver() { return true; }

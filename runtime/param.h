@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/chunk_depth_guard.h"
+#include "runtime/chunk_reader.h"
+#include "runtime/editable.h"
+
+class KeyControllerC;
+class ParamGroupC;
+
+// Parameter flags. Other bits belong to the plug-ins and are kept as they are.
+constexpr uint32_t PARAM_DEFAULT_FLAG = 0x80;  // set by every constructor
+constexpr uint32_t PARAM_ANIMATED = 0x100;     // the value comes from the controller's keys
+constexpr uint32_t PARAM_ANIMATABLE = 0x200;
+constexpr uint32_t PARAM_CLAMP = 0x400;        // values are clamped to min..max
+constexpr uint32_t PARAM_FILE_FLAG = 0x800;    // set on every file parameter
+
+// Parameter type ids.
+constexpr int PARAM_TYPE_INT = 1;
+constexpr int PARAM_TYPE_FLOAT = 2;
+constexpr int PARAM_TYPE_VECTOR2 = 3;
+constexpr int PARAM_TYPE_VECTOR3 = 4;
+constexpr int PARAM_TYPE_COLOR = 5;
+constexpr int PARAM_TYPE_TEXT = 6;
+constexpr int PARAM_TYPE_FILE = 7;
+
+// Base of the named, typed, optionally animated settings of an effect. A parameter owns
+// its keyframe controller (an undo copy shares its source's); it belongs to a parameter
+// group, which it tells of every change.
+//
+// The order of the virtual operations is part of the module interface.
+class ParamC : public EditableC {
+ public:
+  // Flags PARAM_DEFAULT_FLAG, int setting 60, no controller, no owner.
+  ParamC() = default;
+  explicit ParamC(ParamC* source) : EditableC(source) {}
+  // Releases the controller unless this is an undo copy.
+  ~ParamC() override;
+
+  virtual void set_flags(uint32_t flags);
+  virtual void add_flags(uint32_t bits);
+  virtual void del_flags(uint32_t bits);
+  virtual void toggle_flags(uint32_t bits);
+  virtual uint32_t get_flags();
+  // Values of 0 and below store 1.
+  virtual void set_int_setting(int value);
+  virtual int get_int_setting();
+  virtual int get_type() = 0;
+  virtual void set_name(const char* name);
+  virtual const char* get_name();
+  // Takes the controller over, releasing the one held before.
+  virtual void set_controller(KeyControllerC* controller);
+  virtual KeyControllerC* get_controller();
+  virtual void set_increment(float increment) = 0;
+  virtual float get_increment() = 0;
+  // One float per channel into each array; answers whether the clamp flag is set.
+  virtual bool get_min_max(float* min, float* max) = 0;
+  virtual void set_id(int id);
+  virtual int get_id();
+  virtual void set_style(int style);
+  virtual int get_style();
+  virtual void set_owner(ParamGroupC* owner);
+  virtual ParamGroupC* get_owner();
+
+ protected:
+  // The fields every kind copies and restores: id, style, flags, int setting, owner, name.
+  void copy_base(const ParamC& other);
+  // Chunk 0x1000: flags, int setting and, when with_controller, the controller's chunks.
+  int save_header(ChunkWriterC* writer, bool with_controller);
+  // Reads the fields of chunk 0x1000 (and the nested controller when with_controller).
+  int load_header(ChunkReaderC* reader, bool with_controller);
+  // The owner's notification for a change at time; 0 without an owner.
+  int notify_owner(int time);
+  // Whether a read takes its value from the controller's keys (animated, with keys).
+  bool reads_keys() const;
+  // Whether a write also goes into a key (animated, with a controller).
+  bool writes_keys() const;
+  // Writes the values into the controller's key at time (adding one when there is none),
+  // under the parameter's undo record, and recomputes the tangents.
+  void write_key(int time, const float* values);
+
+  // The chunk loop of a parameter's load: 0x1000 version 1 is the header, every other
+  // chunk of version 1 goes to read_value(id), which answers IO_OK for chunks it passes
+  // over.
+  template <typename ReadValue>
+  int load_chunks(ChunkReaderC* reader, bool with_controller, ReadValue read_value);
+
+  int m_id = 0;
+  int m_style = 0;
+  uint32_t m_flags = PARAM_DEFAULT_FLAG;
+  int m_int_setting = 60;
+  KeyControllerC* m_controller = nullptr;
+  std::string m_name;
+  ParamGroupC* m_owner = nullptr;
+};
+
+template <typename ReadValue>
+int ParamC::load_chunks(ChunkReaderC* reader, bool with_controller, ReadValue read_value) {
+  ChunkDepthGuardC depth_guard(reader);
+  int status;
+  while ((status = reader->open_chunk()) == IO_OK) {
+    int result = IO_OK;
+    if (reader->get_chunk_version() == 1) {
+      const uint32_t id = reader->get_chunk_id();
+      result = id == 0x1000 ? load_header(reader, with_controller) : read_value(id);
+    }
+    if (result != IO_OK && result != IO_END) return result;
+    reader->close_chunk();
+  }
+  return status == IO_END ? IO_OK : status;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Builders of small picture files for the decoder tests and benchmarks, written with the
+// same libraries the decoders read with.
+namespace image_fixture {
+
+using Bytes = std::vector<uint8_t>;
+
+struct PngPicture {
+  int width = 0;
+  int height = 0;
+  int colour_type = 2;  // PNG colour type
+  int bit_depth = 8;
+  bool interlaced = false;
+  Bytes rows;           // raw rows top-down, in PNG sample layout (big-endian 16-bit, packed)
+  Bytes palette;        // RGB triples for colour type 3
+  Bytes transparency;   // tRNS: palette alphas, or a 16-bit gray/RGB key
+};
+
+// A whole PNG file, signature included.
+Bytes write_png(const PngPicture& picture);
+
+// The PNG file without its 8-byte signature, as the PNG importer stores it.
+Bytes stored_png(const PngPicture& picture);
+
+// Recomputes the CRC of the chunk whose type begins at `type_offset` in a whole PNG file.
+void fix_png_crc(Bytes& file, size_t type_offset, size_t data_length);
+
+// A JPEG file of `components` (1 gray, 3 RGB, 4 CMYK) interleaved 8-bit samples, top-down,
+// coded at the given quality without chroma subsampling.
+Bytes write_jpeg(int width, int height, int components, const Bytes& samples, int quality = 95,
+                 bool progressive = false);
+
+struct J2kComponent {
+  int dx = 1;
+  int dy = 1;
+  std::vector<int32_t> samples;  // its own width x height, top-down
+};
+
+struct J2kPicture {
+  int width = 0;
+  int height = 0;
+  int precision = 8;
+  int colour_space = 1;  // OPJ_COLOR_SPACE value written into the JP2 colour box
+  bool jp2 = true;       // JP2 file, otherwise a raw code stream
+  bool lossy = false;    // irreversible 9/7 transform at a moderate rate
+  std::vector<J2kComponent> components;
+};
+
+// A JP2 file or JPEG-2000 code stream, losslessly coded unless `lossy` is set.
+Bytes write_j2k(const J2kPicture& picture);
+
+// A picture of one component per colour filled with a function of (x, y).
+J2kPicture j2k_rgb(int width, int height, bool jp2, int precision = 8);
+
+// Smooth RGB test card: r = x, g = y, b = constant, scaled into 0..255.
+Bytes smooth_rgb(int width, int height);
+
+}  // namespace image_fixture

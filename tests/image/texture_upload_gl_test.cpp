@@ -1,0 +1,157 @@
+#include "plugins/image/texture_upload.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/glx_config.h"
+#include "platform/glx_context.h"
+#include "platform/glx_pbuffer.h"
+#include "platform/x11_display.h"
+#include "plugins/image/decoded_image.h"
+#include "plugins/image/image_rescaler.h"
+#include "plugins/image/png_decoder.h"
+#include "tests/image/image_fixture.h"
+
+namespace {
+
+DecodedImage image_of(int width, int height, int bytes_per_pixel, std::vector<uint8_t> bytes) {
+  DecodedImage image;
+  EXPECT_TRUE(image.allocate(width, height, bytes_per_pixel));
+  EXPECT_EQ(bytes.size(), image.byte_size());
+  std::memcpy(image.pixels.get(), bytes.data(), bytes.size());
+  return image;
+}
+
+class TextureUploadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (platform::X11Display::get() == nullptr) GTEST_SKIP() << "no X server";
+    // Double buffered: a single-buffered pbuffer with 8-bit alpha is refused on Xvfb.
+    platform::FramebufferRequest request;
+    request.alpha_bits = 8;
+    request.double_buffer = true;
+    request.for_window = false;
+    request.for_pbuffer = true;
+    ASSERT_TRUE(config_.choose(request));
+    pbuffer_.reset(platform::GlxPbuffer::create(config_, 4, 4));
+    ASSERT_NE(pbuffer_, nullptr);
+    context_.reset(platform::GlxContext::create(config_, nullptr));
+    ASSERT_NE(context_, nullptr);
+    ASSERT_TRUE(context_->make_current(*pbuffer_));
+  }
+  void TearDown() override { platform::GlxContext::release_current(); }
+
+  // Draws the bound texture over the whole 2x2 viewport, texel for pixel, and reads it back.
+  std::vector<uint8_t> draw_texture_2x2() {
+    glViewport(0, 0, 2, 2);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0); glVertex2f(-1, -1);
+    glTexCoord2f(1, 0); glVertex2f(1, -1);
+    glTexCoord2f(1, 1); glVertex2f(1, 1);
+    glTexCoord2f(0, 1); glVertex2f(-1, 1);
+    glEnd();
+    glFinish();
+    std::vector<uint8_t> pixels(2 * 2 * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  }
+
+  platform::GlxConfig config_;
+  std::unique_ptr<platform::GlxPbuffer> pbuffer_;
+  std::unique_ptr<platform::GlxContext> context_;
+};
+
+}  // namespace
+
+// 2x2 RGB rows are 6 bytes: with the default unpack alignment of 4 the top row would be
+// read from byte 8 and come out wrong.
+TEST_F(TextureUploadTest, TightlyPackedRgbRowsDrawAsDecoded) {
+  const DecodedImage image = image_of(2, 2, 3, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0});
+  const GLuint texture = UploadTexturePixels(image);
+  ASSERT_NE(texture, 0u);
+  GLint alignment = 0;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  EXPECT_EQ(alignment, 4);
+
+  GLint value = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
+  EXPECT_EQ(value, GL_LINEAR_MIPMAP_LINEAR);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, &value);
+  EXPECT_EQ(value, GL_TRUE);
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
+  EXPECT_EQ(value, GL_MODULATE);
+  // The mipmap chain was generated down to 1x1.
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &value);
+  EXPECT_EQ(value, 1);
+
+  // The buffer's first row is the picture's bottom row and lands at window row 0.
+  const std::vector<uint8_t> expected = {255, 0, 0, 255, 0, 255, 0, 255,
+                                         0, 0, 255, 255, 255, 255, 0, 255};
+  EXPECT_EQ(draw_texture_2x2(), expected);
+  glDeleteTextures(1, &texture);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(TextureUploadTest, PixelSizesChooseTheFormat) {
+  struct Case {
+    int bytes_per_pixel;
+    GLint expected_width;  // 0: the texture object has no image
+    bool has_alpha;
+    bool has_red;
+  };
+  const Case cases[] = {{1, 2, true, false}, {3, 2, false, true}, {4, 2, true, true},
+                        {6, 0, false, false}, {8, 0, false, false}, {2, 0, false, false}};
+  for (const Case& c : cases) {
+    const DecodedImage image =
+        image_of(2, 2, c.bytes_per_pixel, std::vector<uint8_t>(4 * c.bytes_per_pixel, 200));
+    GLuint texture = UploadTexturePixels(image);
+    EXPECT_NE(texture, 0u) << c.bytes_per_pixel;
+    GLint width = -1, alpha = -1, red = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &alpha);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_RED_SIZE, &red);
+    EXPECT_EQ(width, c.expected_width) << c.bytes_per_pixel;
+    EXPECT_EQ(alpha > 0, c.has_alpha) << c.bytes_per_pixel;
+    EXPECT_EQ(red > 0, c.has_red) << c.bytes_per_pixel;
+    glDeleteTextures(1, &texture);
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Decode, rescale and upload as the importers chain them: a 3x3 gray PNG becomes a 4x4 RGB
+// texture whose every texel is the rescaled gray.
+TEST_F(TextureUploadTest, DecodedAndRescaledPictureUploads) {
+  image_fixture::PngPicture picture;
+  picture.width = 3;
+  picture.height = 3;
+  picture.colour_type = 0;
+  picture.rows.assign(9, 255);
+  const image_fixture::Bytes stored = image_fixture::stored_png(picture);
+  PngDecoder decoder;
+  DecodedImage image;
+  ASSERT_TRUE(decoder.decode(stored.data(), stored.size(), image));
+  ASSERT_TRUE(BringToPowerOfTwo(image));
+  const GLuint texture = UploadTexturePixels(image);
+  std::vector<uint8_t> texels(4 * 4 * 3, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+  EXPECT_EQ(texels, std::vector<uint8_t>(48, 253));
+  glDeleteTextures(1, &texture);
+}
