@@ -218,7 +218,9 @@ bool X11Window::set_title(const char* title) {
   XChangeProperty(x, id_, display->net_wm_name(), display->utf8_string(), 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(title),
                   static_cast<int>(std::strlen(title)));
-  XFlush(x);
+  // XSync, not XFlush: other connections (a window manager, a test) must see the new name
+  // as soon as this returns.
+  XSync(x, False);
   return true;
 }
 

@@ -21,7 +21,7 @@ using composition_test::with_magic;
 
 namespace {
 
-struct KeySpec {
+struct KeyInit {
   int time;
   float value;
   int flags;
@@ -31,18 +31,18 @@ struct KeySpec {
 };
 
 // A one-channel float controller with the keys, sorted and prepared as a builder does.
-KeyControllerC* make_controller(const std::vector<KeySpec>& keys, int start_ort = ORT_HOLD,
+KeyControllerC* make_controller(const std::vector<KeyInit>& keys, int start_ort = ORT_HOLD,
                                 int end_ort = ORT_HOLD) {
   KeyControllerC* controller = KeyControllerC::create(CONTROLLER_TYPE_FLOAT);
   controller->set_start_ort(start_ort);
   controller->set_end_ort(end_ort);
-  for (const KeySpec& spec : keys) {
-    auto* key = static_cast<FloatKeyC*>(controller->add_key_at_time(spec.time));
-    key->set_flags(spec.flags);
-    key->set_values(&spec.value);
-    key->set_ease_in(spec.ease_in);
-    key->set_ease_out(spec.ease_out);
-    key->set_tension(spec.tension);
+  for (const KeyInit& init : keys) {
+    auto* key = static_cast<FloatKeyC*>(controller->add_key_at_time(init.time));
+    key->set_flags(init.flags);
+    key->set_values(&init.value);
+    key->set_ease_in(init.ease_in);
+    key->set_ease_out(init.ease_out);
+    key->set_tension(init.tension);
   }
   controller->sort_keys();
   controller->prepare();
