@@ -5,6 +5,11 @@
 #include "plugins/image/decoded_image.h"
 
 unsigned int UploadTexturePixels(const DecodedImage& image) {
+  return UploadTexturePixels(image.width, image.height, image.bytes_per_pixel, image.pixels.get());
+}
+
+unsigned int UploadTexturePixels(int width, int height, int bytes_per_pixel,
+                                 const uint8_t* pixels) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
@@ -13,19 +18,19 @@ unsigned int UploadTexturePixels(const DecodedImage& image) {
   glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
 
   GLenum format;
-  switch (image.bytes_per_pixel) {
+  switch (bytes_per_pixel) {
     case 1: format = GL_ALPHA; break;
     case 3: format = GL_RGB; break;
     case 4: format = GL_RGBA; break;
     default: return texture;
   }
-  if (!image.pixels) return texture;
+  if (pixels == nullptr || width <= 0 || height <= 0) return texture;
   // Rows are tightly packed; the default alignment of 4 would skew RGB rows of odd width.
   GLint previous_alignment = 4;
   glGetIntegerv(GL_UNPACK_ALIGNMENT, &previous_alignment);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), image.width, image.height, 0, format,
-               GL_UNSIGNED_BYTE, image.pixels.get());
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+               pixels);
   glPixelStorei(GL_UNPACK_ALIGNMENT, previous_alignment);
   return texture;
 }

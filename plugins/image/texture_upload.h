@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 struct DecodedImage;
 
 // Creates one mipmapped OpenGL texture from decoded, power-of-two pixels and leaves it bound
@@ -8,3 +10,8 @@ struct DecodedImage;
 // GL_RGB or GL_RGBA; any other pixel size (16-bit samples) leaves the texture object without
 // an image. Returns the new texture name, owned by the caller. Needs a current context.
 unsigned int UploadTexturePixels(const DecodedImage& image);
+
+// The same for pixels held elsewhere: width x height pixels of bytes_per_pixel bytes, rows
+// tightly packed. Null pixels leave the texture object without an image.
+unsigned int UploadTexturePixels(int width, int height, int bytes_per_pixel,
+                                 const uint8_t* pixels);

@@ -1,5 +1,8 @@
 // Decode time per megapixel through our decoders against a bare decode of the same file by
-// the library alone, both measured in the same iterations; "ratio" is ours / bare.
+// the library alone, both measured in the same iterations; "ratio" is ours / bare. The
+// *ImportUpload benchmarks take the whole importer path instead: the stored picture loaded
+// from a document (decode and power-of-two check) and uploaded as a mipmapped texture into a
+// pbuffer context, against the same bare decode.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -11,7 +14,19 @@
 #include <openjpeg.h>
 #include <vector>
 
+#include <GL/gl.h>
+
+#include <memory>
+
+#include "platform/glx_config.h"
+#include "platform/glx_context.h"
+#include "platform/glx_pbuffer.h"
+#include "platform/x11_display.h"
 #include "plugins/image/decoded_image.h"
+#include "plugins/image/jpg_image_importer.h"
+#include "plugins/image/png_image_importer.h"
+#include "runtime/mem_chunk_reader.h"
+#include "runtime/mem_chunk_writer.h"
 #include "plugins/image/jpeg2000_decoder.h"
 #include "plugins/image/jpeg_decoder.h"
 #include "plugins/image/png_decoder.h"
@@ -186,8 +201,117 @@ void BM_Jpeg2000Decode(benchmark::State& state) {
       [&] { return bare_jp2(file); });
 }
 
+// A small current GL context for the uploads; null without an X server.
+struct UploadContext {
+  platform::GlxConfig config;
+  std::unique_ptr<platform::GlxPbuffer> pbuffer;
+  std::unique_ptr<platform::GlxContext> context;
+
+  bool make() {
+    if (platform::X11Display::get() == nullptr) return false;
+    platform::FramebufferRequest request;
+    request.alpha_bits = 8;
+    request.double_buffer = true;
+    request.for_window = false;
+    request.for_pbuffer = true;
+    if (!config.choose(request)) return false;
+    pbuffer.reset(platform::GlxPbuffer::create(config, 4, 4));
+    if (!pbuffer) return false;
+    context.reset(platform::GlxContext::create(config, nullptr));
+    return context && context->make_current(*pbuffer);
+  }
+  ~UploadContext() { platform::GlxContext::release_current(); }
+};
+
+// The importer's document: file name, loaded flag and the stored bytes.
+std::vector<uint8_t> importer_document(const Bytes& stored) {
+  MemChunkWriterC writer;
+  writer.open_memory(DOCUMENT_MAGIC, DOCUMENT_MAGIC_LENGTH);
+  writer.begin_chunk(0x2000, 1);
+  writer.begin_chunk(0x1000, 1);
+  writer.write_string("picture");
+  writer.end_chunk();
+  writer.begin_chunk(0x2000, 1);
+  writer.write_u8(1);
+  writer.end_chunk();
+  writer.begin_chunk(0x3000, 1);
+  writer.write_u32(static_cast<uint32_t>(stored.size()));
+  writer.write(stored.data(), static_cast<uint32_t>(stored.size()));
+  writer.end_chunk();
+  writer.end_chunk();
+  writer.begin_chunk(0x7E57, 1);
+  writer.end_chunk();
+  writer.close();
+  return writer.get_bytes();
+}
+
+// Loads the document into the importer and uploads its texture; false when either fails.
+bool import_and_upload(TextureImageImportable& importer, const std::vector<uint8_t>& document) {
+  MemChunkReaderC reader(nullptr);
+  if (reader.open_memory(document.data(), document.size(), DOCUMENT_MAGIC,
+                         DOCUMENT_MAGIC_LENGTH) != IO_OK ||
+      reader.open_chunk() != IO_OK) {
+    return false;
+  }
+  const int status = importer.load(&reader);
+  if (status != IO_OK && status != IO_END) return false;
+  importer.bind_texture(nullptr, 0x30);
+  glFinish();
+  const bool uploaded = importer.get_texture() != 0;
+  importer.DeleteTexture();
+  return uploaded;
+}
+
+template <typename Importer, typename Bare>
+void run_import(benchmark::State& state, const Bytes& stored, double megapixels, Bare bare) {
+  UploadContext context;
+  if (!context.make()) {
+    state.SkipWithError("no GL context (run under Xvfb)");
+    return;
+  }
+  const std::vector<uint8_t> document = importer_document(stored);
+  Importer importer;
+  run_pair(state, megapixels, [&] { return import_and_upload(importer, document); }, bare);
+}
+
+void BM_PngImportUpload(benchmark::State& state) {
+  image_fixture::PngPicture picture;
+  picture.width = kSide;
+  picture.height = kSide;
+  picture.colour_type = 2;
+  picture.bit_depth = 8;
+  picture.rows = image_fixture::smooth_rgb(kSide, kSide);
+  const Bytes file = image_fixture::write_png(picture);
+  const Bytes stored(file.begin() + 8, file.end());
+  std::vector<uint8_t> pixels;
+  std::vector<png_bytep> rows;
+  run_import<PngImageImporter>(state, stored, kSide * kSide / 1e6, [&] {
+    PngSource source{file.data(), file.size(), 0};
+    return bare_png(&source, &pixels, &rows);
+  });
+}
+
+void BM_JpegImportUpload(benchmark::State& state) {
+  const Bytes file =
+      image_fixture::write_jpeg(kSide, kSide, 3, image_fixture::smooth_rgb(kSide, kSide), 90);
+  std::vector<uint8_t> pixels;
+  run_import<JpgImageImporter>(state, file, kSide * kSide / 1e6,
+                               [&] { return bare_jpeg(file, &pixels); });
+}
+
+void BM_Jpeg2000ImportUpload(benchmark::State& state) {
+  const int side = kSide / 2;
+  image_fixture::J2kPicture picture = image_fixture::j2k_rgb(side, side, true);
+  picture.lossy = true;
+  const Bytes file = image_fixture::write_j2k(picture);
+  run_import<JpgImageImporter>(state, file, side * side / 1e6, [&] { return bare_jp2(file); });
+}
+
 }  // namespace
 
+BENCHMARK(BM_PngImportUpload)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegImportUpload)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Jpeg2000ImportUpload)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Jpeg2000Decode)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,0 +1,202 @@
+#include "plugins/image/simple_image_effect.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+#include "plugins/image/image_map_importable.h"
+#include "plugins/image/image_quad.h"
+#include "plugins/image/simple_image_attributes_group.h"
+#include "plugins/image/vrk_class_ids.h"
+#include "runtime/chunk_depth_guard.h"
+#include "runtime/chunk_reader.h"
+#include "runtime/chunk_writer.h"
+#include "runtime/color_param.h"
+#include "runtime/file_param.h"
+#include "runtime/image_importable.h"
+#include "runtime/int_param.h"
+#include "runtime/param_list_group.h"
+#include "runtime/viewport.h"
+
+namespace {
+
+constexpr uint32_t CHUNK_BASE = 0x1000;
+constexpr uint32_t CHUNK_TRANSFORM = 0x2000;
+constexpr uint32_t CHUNK_ATTRIBUTES = 0x3000;
+
+int read_int(ParamListGroupC* group, int id, int time, int fallback) {
+  ParamC* param = group->find_parameter(id);
+  if (param == nullptr || param->get_type() != PARAM_TYPE_INT) return fallback;
+  int value = fallback;
+  static_cast<IntParamC*>(param)->get_val(time, value);
+  return value;
+}
+
+}  // namespace
+
+CoreObjectC* CreateSimpleImageEffect() { return new SimpleImageEffect(); }
+
+SimpleImageEffect::SimpleImageEffect() {
+  m_transform = ParamListGroupC::create(this, "Transform", 0);
+  add_transform_parameters(m_transform);
+  m_attributes = new SimpleImageAttributesGroup(this, 1);
+  m_attributes->set_name("Attributes");
+  m_attributes->create_parameters();
+}
+
+SimpleImageEffect::SimpleImageEffect(SimpleImageEffect* source) : EffectC(source) {}
+
+SimpleImageEffect::~SimpleImageEffect() {
+  if (is_undo_copy()) return;
+  release_object(m_transform);
+  release_object(m_attributes);
+}
+
+CoreObjectC* SimpleImageEffect::create() { return CreateSimpleImageEffect(); }
+
+EditableC* SimpleImageEffect::create_undo_copy() { return new SimpleImageEffect(this); }
+
+void SimpleImageEffect::copy(EditableC* other) {
+  auto* effect = static_cast<SimpleImageEffect*>(other);
+  EffectC::copy(other);
+  if (m_transform != nullptr && effect->m_transform != nullptr) {
+    m_transform->copy(effect->m_transform);
+  }
+  if (m_attributes != nullptr && effect->m_attributes != nullptr) {
+    m_attributes->copy(effect->m_attributes);
+  }
+}
+
+void SimpleImageEffect::restore(EditableC* other) {
+  auto* effect = static_cast<SimpleImageEffect*>(other);
+  EffectC::restore(other);
+  m_transform = effect->m_transform;
+  m_attributes = effect->m_attributes;
+}
+
+int SimpleImageEffect::save(ChunkWriterC* writer) {
+  writer->begin_chunk(CHUNK_BASE, 1);
+  EffectC::save(writer);
+  writer->end_chunk();
+  writer->begin_chunk(CHUNK_TRANSFORM, 1);
+  m_transform->save(writer);
+  writer->end_chunk();
+  writer->begin_chunk(CHUNK_ATTRIBUTES, 1);
+  m_attributes->save(writer);
+  return writer->end_chunk();
+}
+
+int SimpleImageEffect::load(ChunkReaderC* reader) {
+  ChunkDepthGuardC depth_guard(reader);
+  int status;
+  while ((status = reader->open_chunk()) == IO_OK) {
+    int result = IO_OK;
+    if (reader->get_chunk_version() == 1) {
+      switch (reader->get_chunk_id()) {
+        case CHUNK_BASE: result = EffectC::load(reader); break;
+        case CHUNK_TRANSFORM: result = m_transform->load(reader); break;
+        case CHUNK_ATTRIBUTES: result = m_attributes->load(reader); break;
+        default: break;
+      }
+    }
+    if (result != IO_OK && result != IO_END) return result;
+    reader->close_chunk();
+  }
+  return status;
+}
+
+int SimpleImageEffect::get_param_group_count() { return 2; }
+
+ParamGroupC* SimpleImageEffect::get_param_group(int index) {
+  if (index == 0) return m_transform;
+  if (index == 1) return m_attributes;
+  return nullptr;
+}
+
+ClassIdC SimpleImageEffect::get_class_id() { return CLASS_SIMPLE_IMAGE_EFFECT; }
+const char* SimpleImageEffect::get_class_name() { return "VRK Simple Image"; }
+
+void SimpleImageEffect::set_default_file(int time, FileHandleC* file) {
+  ParamC* param = m_attributes->find_parameter(SimpleImageAttributesGroup::PARAM_IMAGE_SOURCE);
+  if (param == nullptr || param->get_type() != PARAM_TYPE_FILE) return;
+  UndoC* previous = param->begin_undo(get_undo());
+  static_cast<FileParamC*>(param)->set_file(time, file);
+  param->set_undo(previous);
+}
+
+ParamC* SimpleImageEffect::get_default_param(int kind) {
+  switch (kind) {
+    case 1: return m_transform->find_parameter(TRANSFORM_POSITION);
+    case 2: return m_transform->find_parameter(TRANSFORM_ROTATION);
+    case 3: return m_transform->find_parameter(TRANSFORM_SCALE);
+    case 4: return m_transform->find_parameter(TRANSFORM_PIVOT);
+    default: return nullptr;
+  }
+}
+
+bool SimpleImageEffect::hit_test(const Vector2C& point) { return quad_contains(m_corners, point); }
+
+int SimpleImageEffect::initialize(int, DeviceContextC*, TimeContextC*) { return 0; }
+
+void SimpleImageEffect::do_frame(int time, DeviceContextC* device_context,
+                                 TimeContextC* time_context) {
+  m_matrix = read_layout_transform(m_transform, time);
+
+  float w = 25.0f;
+  float h = 25.0f;
+  int local_time = 0;
+  ImageImportableC* image = m_attributes->get_image(time, local_time);
+  if (image != nullptr) {
+    image->eval_state(local_time, device_context, time_context);
+    w = image->get_width() / 2.0f;
+    h = image->get_height() / 2.0f;
+  }
+  m_selection = read_int(m_attributes, SimpleImageAttributesGroup::PARAM_SELECTION, time, -1);
+  m_filter_mode = read_int(m_attributes, SimpleImageAttributesGroup::PARAM_FILTER_MODE, time, 1);
+
+  const Vector2C base[4] = {Vector2C(-w, -h), Vector2C(w, -h), Vector2C(w, h), Vector2C(-w, h)};
+  for (int i = 0; i < 4; ++i) m_corners[i] = Matrix2x3C::transform(m_matrix, base[i]);
+  m_bbox.min = m_corners[0];
+  m_bbox.max = m_corners[0];
+  for (int i = 1; i < 4; ++i) {
+    m_bbox.min.x = std::min(m_bbox.min.x, m_corners[i].x);
+    m_bbox.min.y = std::min(m_bbox.min.y, m_corners[i].y);
+    m_bbox.max.x = std::max(m_bbox.max.x, m_corners[i].x);
+    m_bbox.max.y = std::max(m_bbox.max.y, m_corners[i].y);
+  }
+
+  ParamC* fill = m_attributes->find_parameter(SimpleImageAttributesGroup::PARAM_FILL_COLOR);
+  if (fill != nullptr && fill->get_type() == PARAM_TYPE_COLOR) {
+    static_cast<ColorParamC*>(fill)->get_val(time, m_color);
+  }
+
+  DeviceInterfaceC* device = nullptr;
+  ViewportC* viewport = nullptr;
+  if (!find_opengl_viewport(device_context, device, viewport)) return;
+  viewport->set_ortho(m_bbox, m_bbox.min.x, m_bbox.max.x, m_bbox.max.y, m_bbox.min.y, -1.0f, 1.0f);
+
+  if (image != nullptr) {
+    image->bind_texture(device, m_filter_mode != 0 ? 0x30 : 0x50);
+    glEnable(GL_TEXTURE_2D);
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+
+  Vector2C coords[4] = {Vector2C(0, 0), Vector2C(1, 0), Vector2C(1, 1), Vector2C(0, 1)};
+  ImageMapImportableC* maps = m_attributes->get_image_map(time);
+  if (maps != nullptr && m_selection != -1 && image != nullptr) {
+    image_map_coords(maps, m_selection, image, coords);
+  }
+
+  const float colour[4] = {m_color.r, m_color.g, m_color.b, m_color.a};
+  glColor4fv(colour);
+  glBegin(GL_QUADS);
+  for (int i = 0; i < 4; ++i) {
+    glTexCoord2f(coords[i].x, coords[i].y);
+    glVertex2f(m_corners[i].x, m_corners[i].y);
+  }
+  glEnd();
+}
+
+Box2C SimpleImageEffect::get_bbox() { return m_bbox; }
+Matrix2x3C* SimpleImageEffect::get_transform_matrix() { return &m_matrix; }
