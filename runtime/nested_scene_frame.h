@@ -1,0 +1,37 @@
+#pragma once
+
+class DeviceContextC;
+class SceneC;
+class TimeContextC;
+
+// One pass of drawing a nested scene, for the Scene Effect and the Scene to Image importer.
+// A document may nest a scene inside itself, directly or through a chain of importers; each
+// drawing object holds a busy flag, so the inner repeat of a cycle draws nothing instead of
+// recursing until the stack runs out. A cap on the nesting depth does the same for a long
+// acyclic chain.
+class NestedSceneFrameC {
+ public:
+  // Deeper nesting than this draws nothing.
+  static constexpr int MAX_DEPTH = 32;
+
+  // Enters when busy is clear and the depth allows it; sets busy for the pass.
+  explicit NestedSceneFrameC(bool& busy);
+  NestedSceneFrameC(const NestedSceneFrameC&) = delete;
+  NestedSceneFrameC& operator=(const NestedSceneFrameC&) = delete;
+  ~NestedSceneFrameC();
+
+  // Whether the pass may draw.
+  bool entered() const { return m_busy != nullptr; }
+
+  // The player's layer walk over a nested scene at time: layers from last to first whose
+  // time segment is visible, and in each its visible effects from last to first, each drawn
+  // at its own local time.
+  static void draw_layers(SceneC* scene, int time, DeviceContextC* device_context,
+                          TimeContextC* time_context);
+
+  // The nesting depth of the passes now entered.
+  static int get_depth();
+
+ private:
+  bool* m_busy = nullptr;
+};

@@ -1,0 +1,370 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "composition_fixture.h"
+#include "nested_scene_fixture.h"
+#include "platform/x11_display.h"
+#include "runtime/box2.h"
+#include "runtime/chunk_reader.h"
+#include "runtime/file_param.h"
+#include "runtime/device_context.h"
+#include "runtime/file_handle.h"
+#include "runtime/file_list.h"
+#include "runtime/layer.h"
+#include "runtime/matrix2x3.h"
+#include "runtime/nested_scene_frame.h"
+#include "runtime/opengl_device.h"
+#include "runtime/opengl_device_desc.h"
+#include "runtime/player.h"
+#include "runtime/scene.h"
+#include "runtime/scene_effect.h"
+#include "runtime/scene_import.h"
+#include "runtime/scene_to_image_import.h"
+#include "runtime/time_context.h"
+#include "runtime/time_segment.h"
+#include "runtime/viewport.h"
+
+using namespace nested_scene_test;
+
+namespace {
+
+struct Pixel {
+  int r, g, b;
+  bool operator==(const Pixel& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Pixel& p) {
+  return out << "(" << p.r << ", " << p.g << ", " << p.b << ")";
+}
+
+const Pixel BLACK{0, 0, 0};
+const Pixel RED{255, 0, 0};
+const Pixel GREEN{0, 255, 0};
+const Pixel BLUE{0, 0, 255};
+const Pixel YELLOW{255, 255, 0};
+
+const ColorC RED_C(1, 0, 0, 1);
+const ColorC GREEN_C(0, 1, 0, 1);
+const ColorC BLUE_C(0, 0, 1, 1);
+const ColorC YELLOW_C(1, 1, 0, 1);
+
+// The back buffer, before any swap.
+Pixel read_back(int x, int y) {
+  unsigned char rgb[3] = {0, 0, 0};
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+  return {rgb[0], rgb[1], rgb[2]};
+}
+
+// Calls eval_state of the importable it points at each frame, as an image effect does, and
+// binds its texture.
+class ProbeEffectC : public EffectC {
+ public:
+  explicit ProbeEffectC(FileHandleC* file = nullptr) : m_file(file) {
+    make_visible(get_time_segment(), 0, 100000);
+  }
+  CoreObjectC* create() override { return new ProbeEffectC(); }
+  EditableC* create_undo_copy() override { return new ProbeEffectC(); }
+  void copy(EditableC*) override {}
+  void restore(EditableC*) override {}
+  int save(ChunkWriterC*) override { return IO_OK; }
+  int load(ChunkReaderC*) override { return IO_OK; }
+  int get_param_group_count() override { return 0; }
+  ParamGroupC* get_param_group(int) override { return nullptr; }
+  ClassIdC get_class_id() override { return ClassIdC(0x7E570010, 0x10); }
+  const char* get_class_name() override { return "Probe"; }
+  void set_default_file(int, FileHandleC* file) override { m_file = file; }
+  ParamC* get_default_param(int) override { return nullptr; }
+  bool hit_test(const Vector2C&) override { return false; }
+  int initialize(int, DeviceContextC*, TimeContextC*) override { return 0; }
+  void do_frame(int time, DeviceContextC* device_context, TimeContextC* time_context) override {
+    ++frames;
+    ImportableC* importable = m_file != nullptr ? m_file->get_importable() : nullptr;
+    if (importable == nullptr) return;
+    importable->eval_state(time, device_context, time_context);
+    if (importable->get_super_class_id() == SUPERCLASS_IMAGE_IMPORT && device_context != nullptr) {
+      static_cast<ImageImportableC*>(importable)
+          ->bind_texture(device_context->get_device_by_super_class(SUPERCLASS_GRAPHICS_DEVICE), 0);
+      glBindTexture(GL_TEXTURE_2D, 0);
+    }
+  }
+  Box2C get_bbox() override { return Box2C(); }
+  Matrix2x3C* get_transform_matrix() override { return &m_matrix; }
+
+  int frames = 0;
+
+ private:
+  FileHandleC* m_file;
+  Matrix2x3C m_matrix;
+};
+
+// A 640 x 480 OpenGL device window in a device context; frames are drawn as the player
+// draws them and read back before the swap.
+class NestedSceneDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (platform::X11Display::get() == nullptr) GTEST_SKIP() << "no X server";
+    setenv("SORVANTE_UNATTENDED", "window", 1);
+    m_device = new OpenGLDeviceC();
+    m_dc.add_device(m_device);
+    m_viewport = static_cast<ViewportC*>(m_device->query_interface(SUPERCLASS_VIEWPORT));
+    const Box2C all(Vector2C(0, 0), Vector2C(640, 480));
+    m_viewport->set_layout(all);
+    m_viewport->set_frame(all);
+    ASSERT_TRUE(m_device->create_window(nullptr, nullptr, 123, 2, 640, 480, 0, nullptr));
+  }
+
+  void TearDown() override {
+    // Importers go before the device whose buffers they pool.
+    m_files.reset();
+    m_scene.reset();
+  }
+
+  FileHandleC* add_scene(int width, int height, const ColorC& background) {
+    return m_files->add_file(make_scene_import(width, height, background), 0);
+  }
+
+  static SceneC* scene_of(FileHandleC* file) {
+    return static_cast<SceneImportC*>(file->get_importable())->get_scene();
+  }
+
+  void draw(int tick) {
+    m_device->activate();
+    m_device->begin_frame();
+    m_device->clear(15, *m_scene->get_colour(), 1.0f, 0);
+    m_device->begin_effects();
+    NestedSceneFrameC::draw_layers(m_scene.get(), tick, &m_dc, &m_time);
+    m_device->end_effects();
+    m_device->end_frame();
+  }
+
+  OpenGLDeviceC* m_device = nullptr;
+  ViewportC* m_viewport = nullptr;
+  DeviceContextC m_dc;
+  TimeContextC m_time{120, 4, 2};
+  std::unique_ptr<FileListC> m_files = std::make_unique<FileListC>();
+  std::unique_ptr<SceneC> m_scene = std::make_unique<SceneC>();
+};
+
+TEST_F(NestedSceneDrawTest, ClearLayoutFillsTheRectangleOfPositionAndScale) {
+  FileHandleC* red = add_scene(320, 240, RED_C);
+  add_layer(*m_scene, make_scene_effect(red, Vector2C(320, 240), Vector2C(1, 1)));
+  const Box2C layout_before = m_viewport->get_layout();
+  const Box2C frame_before = m_viewport->get_frame();
+  draw(0);
+  struct Probe {
+    int x, y;
+    Pixel expected;
+  };
+  const Probe probes[] = {
+      {320, 240, RED},   {161, 121, RED},   {478, 358, RED},   {161, 358, RED},
+      {158, 240, BLACK}, {482, 240, BLACK}, {320, 118, BLACK}, {320, 362, BLACK},
+      {10, 10, BLACK},
+  };
+  for (const Probe& p : probes) {
+    EXPECT_EQ(read_back(p.x, p.y), p.expected) << p.x << ", " << p.y;
+  }
+  // The effect leaves the viewport as it found it.
+  EXPECT_EQ(m_viewport->get_layout().min, layout_before.min);
+  EXPECT_EQ(m_viewport->get_layout().max, layout_before.max);
+  EXPECT_EQ(m_viewport->get_frame().min, frame_before.min);
+  EXPECT_EQ(m_viewport->get_frame().max, frame_before.max);
+}
+
+TEST_F(NestedSceneDrawTest, ScaleStretchesTheNestedRectangle) {
+  FileHandleC* red = add_scene(100, 100, RED_C);
+  add_layer(*m_scene, make_scene_effect(red, Vector2C(200, 100), Vector2C(2, 0.5f)));
+  draw(0);
+  // Covers (100, 75) to (300, 125).
+  EXPECT_EQ(read_back(102, 77), RED);
+  EXPECT_EQ(read_back(298, 123), RED);
+  EXPECT_EQ(read_back(98, 100), BLACK);
+  EXPECT_EQ(read_back(200, 127), BLACK);
+}
+
+TEST_F(NestedSceneDrawTest, WithoutClearLayoutTheBackgroundIsNotFilled) {
+  FileHandleC* red = add_scene(320, 240, RED_C);
+  add_layer(*m_scene, make_scene_effect(red, Vector2C(320, 240), Vector2C(1, 1), 0));
+  draw(0);
+  EXPECT_EQ(read_back(320, 240), BLACK);
+}
+
+TEST_F(NestedSceneDrawTest, ZeroScaleDrawsNothing) {
+  FileHandleC* red = add_scene(320, 240, RED_C);
+  add_layer(*m_scene, make_scene_effect(red, Vector2C(320, 240), Vector2C(0, 1)));
+  add_layer(*m_scene, make_scene_effect(red, Vector2C(320, 240), Vector2C(0, 0)));
+  draw(0);
+  EXPECT_EQ(read_back(320, 240), BLACK);
+}
+
+TEST_F(NestedSceneDrawTest, TheFirstLayerIsOnTop) {
+  FileHandleC* green = add_scene(200, 200, GREEN_C);
+  FileHandleC* blue = add_scene(200, 200, BLUE_C);
+  add_layer(*m_scene, make_scene_effect(green, Vector2C(250, 240), Vector2C(1, 1)));
+  add_layer(*m_scene, make_scene_effect(blue, Vector2C(350, 240), Vector2C(1, 1)));
+  draw(0);
+  EXPECT_EQ(read_back(200, 240), GREEN);  // green only
+  EXPECT_EQ(read_back(300, 240), GREEN);  // overlap: the first layer was drawn last
+  EXPECT_EQ(read_back(400, 240), BLUE);   // blue only
+}
+
+TEST_F(NestedSceneDrawTest, NestedEffectsShowOnlyInTheirTicksAtTheFilesLocalTime) {
+  FileHandleC* blue = add_scene(320, 240, BLUE_C);
+  FileHandleC* red = add_scene(100, 100, RED_C);
+  // Inside the blue scene, a red square at its centre, visible from tick 100 to 200.
+  SceneEffectC* inner = make_scene_effect(red, Vector2C(160, 120), Vector2C(1, 1));
+  TimeSegmentC* segment = inner->get_time_segment();
+  while (segment->get_key_count() > 0) segment->delete_key(0);
+  make_visible(segment, 100, 200);
+  add_layer(*scene_of(blue), inner);
+  SceneEffectC* outer = make_scene_effect(blue, Vector2C(320, 240), Vector2C(1, 1));
+  add_layer(*m_scene, outer);
+
+  struct Case {
+    int tick;
+    Pixel centre;
+  };
+  for (const Case& c : {Case{50, BLUE}, Case{100, RED}, Case{150, RED}, Case{199, RED},
+                        Case{200, BLUE}, Case{250, BLUE}}) {
+    draw(c.tick);
+    EXPECT_EQ(read_back(320, 240), c.centre) << "tick " << c.tick;
+    EXPECT_EQ(read_back(200, 200), BLUE) << "tick " << c.tick;
+  }
+  // The file's time offset moves the nested scene's clock: at outer tick 50 the blue scene
+  // is at 150.
+  outer->scene_file()->set_time_offset(0, 100);
+  draw(50);
+  EXPECT_EQ(read_back(320, 240), RED);
+  draw(150);
+  EXPECT_EQ(read_back(320, 240), BLUE);
+}
+
+TEST_F(NestedSceneDrawTest, SceneToImageTextureHoldsTheNestedPicture) {
+  // A 256 x 256 yellow scene with a red square over its lower left quarter.
+  FileHandleC* yellow = add_scene(256, 256, YELLOW_C);
+  FileHandleC* red = add_scene(128, 128, RED_C);
+  add_layer(*scene_of(yellow), make_scene_effect(red, Vector2C(64, 64), Vector2C(1, 1)));
+  auto* image = new SceneToImageImportC();
+  image->create_file(0);
+  image->set_source(yellow);
+  m_files->add_file(image, 0);
+
+  image->initialize(1, &m_dc, &m_time);
+  ASSERT_GE(image->get_buffer_index(), 0);
+  ASSERT_NE(SceneToImageImportC::get_buffer_pool()[image->get_buffer_index()].buffer, nullptr);
+  const Box2C layout_before = m_viewport->get_layout();
+  image->eval_state(0, &m_dc, &m_time);
+  // Back on the window, with its viewport as it was.
+  EXPECT_EQ(m_device->query_interface(SUPERCLASS_VIEWPORT), m_viewport);
+  EXPECT_EQ(m_viewport->get_layout().max, layout_before.max);
+
+  m_device->activate();
+  glBindTexture(GL_TEXTURE_2D, 0);
+  image->bind_texture(m_device, TEXTURE_LINEAR);
+  GLint width = 0;
+  GLint height = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  ASSERT_EQ(width, 256);
+  ASSERT_EQ(height, 256);
+  std::vector<unsigned char> texels(static_cast<size_t>(width) * height * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  auto texel = [&](int x, int y) {
+    const unsigned char* t = &texels[(static_cast<size_t>(y) * width + x) * 3];
+    return Pixel{t[0], t[1], t[2]};
+  };
+  EXPECT_EQ(texel(32, 32), RED);
+  EXPECT_EQ(texel(120, 120), RED);
+  EXPECT_EQ(texel(136, 136), YELLOW);
+  EXPECT_EQ(texel(200, 40), YELLOW);
+  EXPECT_EQ(texel(40, 200), YELLOW);
+}
+
+TEST_F(NestedSceneDrawTest, ScenesThatHoldThemselvesDrawOnceAndReturn) {
+  // s holds a Scene Effect of itself, a probe that evaluates a Scene to Image of itself, and
+  // a Scene Effect of t, which holds a Scene Effect of s again.
+  FileHandleC* s = add_scene(320, 240, GREEN_C);
+  FileHandleC* t = add_scene(320, 240, BLUE_C);
+  auto* image = new SceneToImageImportC();
+  image->create_file(0);
+  image->set_source(s);
+  FileHandleC* image_file = m_files->add_file(image, 0);
+  add_layer(*scene_of(s), make_scene_effect(s, Vector2C(160, 120), Vector2C(0.5f, 0.5f)));
+  auto* probe = new ProbeEffectC(image_file);
+  add_layer(*scene_of(s), probe);
+  add_layer(*scene_of(s), make_scene_effect(t, Vector2C(300, 220), Vector2C(0.1f, 0.1f)));
+  add_layer(*scene_of(t), make_scene_effect(s, Vector2C(160, 120), Vector2C(1, 1)));
+  add_layer(*m_scene, make_scene_effect(s, Vector2C(320, 240), Vector2C(1, 1)));
+  m_scene->initialize_effects(1, &m_dc, &m_time);
+  image->initialize(1, &m_dc, &m_time);
+
+  draw(0);
+  // The inner repeat of s drew nothing: its centre keeps s's own fill.
+  EXPECT_EQ(read_back(320, 240), GREEN);
+  EXPECT_EQ(read_back(10, 10), BLACK);
+  EXPECT_EQ(NestedSceneFrameC::get_depth(), 0);
+  // The probe ran in the window pass, in the image's pass, and inside t; each of its
+  // evaluations of the image while the image rendered returned at once.
+  EXPECT_GE(probe->frames, 2);
+
+  // Evaluating the image on its own renders s once and returns.
+  image->eval_state(0, &m_dc, &m_time);
+  EXPECT_EQ(NestedSceneFrameC::get_depth(), 0);
+}
+
+TEST_F(NestedSceneDrawTest, ALongChainOfScenesStopsAtTheDepthCap) {
+  std::vector<FileHandleC*> chain;
+  for (int i = 0; i < 200; ++i) chain.push_back(add_scene(320, 240, i % 2 ? RED_C : BLUE_C));
+  for (int i = 0; i + 1 < 200; ++i) {
+    add_layer(*scene_of(chain[i]), make_scene_effect(chain[i + 1], Vector2C(160, 120),
+                                                     Vector2C(1, 1)));
+  }
+  add_layer(*m_scene, make_scene_effect(chain[0], Vector2C(320, 240), Vector2C(1, 1)));
+  draw(0);
+  // Levels 0 to MAX_DEPTH - 1 were drawn, each over the one before.
+  const Pixel deepest = (NestedSceneFrameC::MAX_DEPTH - 1) % 2 ? RED : BLUE;
+  EXPECT_EQ(read_back(320, 240), deepest);
+  EXPECT_EQ(NestedSceneFrameC::get_depth(), 0);
+}
+
+// The player plays a document whose nested scene shows itself, and ends normally.
+TEST(NestedScenePlayer, PlaysASelfReferencingDocument) {
+  if (platform::X11Display::get() == nullptr) GTEST_SKIP() << "no X server";
+  setenv("SORVANTE_UNATTENDED", "window", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+  std::vector<uint8_t> document;
+  {
+    SceneC scene;
+    scene.set_size(320, 240);
+    scene.set_length(200);  // about a tenth of a second at 2048 ticks a second
+    FileListC files;
+    FileHandleC* s = files.add_file(make_scene_import(160, 120, GREEN_C), 0);
+    auto* image = new SceneToImageImportC();
+    image->create_file(0);
+    image->set_source(s);
+    files.add_file(image, 0);
+    SceneC* nested = static_cast<SceneImportC*>(s->get_importable())->get_scene();
+    add_layer(*nested, make_scene_effect(s, Vector2C(80, 60), Vector2C(0.5f, 0.5f)));
+    add_layer(scene, make_scene_effect(s, Vector2C(160, 120), Vector2C(1, 1)));
+    for (int i = 0; i < files.get_file_count(); ++i) files.get_file(i)->set_host_value(i);
+    document = composition_test::save_document(scene, files);
+  }
+
+  PlayerC player;
+  player.register_class(get_opengl_device_desc());
+  player.init(nullptr, false);
+  ASSERT_EQ(player.load_document_from_memory(document.data(), document.size()), IO_OK);
+  EXPECT_EQ(player.run(), 0);
+  EXPECT_TRUE(SceneToImageImportC::get_importer_list().empty());
+  EXPECT_TRUE(SceneToImageImportC::get_buffer_pool().empty());
+}
+
+}  // namespace
