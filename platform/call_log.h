@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The sound-call log: $XDG_STATE_HOME/sorvante/stubs.txt, or ~/.local/state/sorvante/stubs.txt
+// when XDG_STATE_HOME is unset, empty or not an absolute path. Empty when neither can be
+// worked out (no HOME).
+std::string call_log_path();
+
+// Appends the text unchanged to the call log: the folder is created (0700) when missing,
+// the file is created 0600 and opened without following a link, written and closed again,
+// so every line is on disk when this returns. False when the log cannot be written (a link
+// or something other than a regular file in its place, no permission).
+bool append_call_log(const char* text);
+
+}  // namespace platform

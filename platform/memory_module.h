@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// A shared object loaded from bytes in memory; opaque to callers.
+struct MemoryModule;
+
+// Loads an ELF shared object (64-bit, x86-64) from the bytes without writing them to any
+// file on disk: they go into an anonymous memory file that the dynamic loader opens by its
+// /proc path. The bytes may be released afterwards. The module is never unloaded and its
+// memory file stays open until the process ends. `name` only labels the memory file.
+// Null when the bytes are no such module, its export table cannot be read, or it does
+// not load.
+MemoryModule* load_memory_module(const void* bytes, std::size_t size, const char* name);
+
+// The module's own exported functions, in ascending order of their names (the order a
+// linker numbers exports by default); symbols the linker adds (_init, _fini) and objects
+// are not counted.
+int memory_module_export_count(const MemoryModule* module);
+// The name of export `index`, or null outside 0..count-1.
+const char* memory_module_export_name(const MemoryModule* module, int index);
+// The address of export `index`, or null outside 0..count-1.
+void* memory_module_export(const MemoryModule* module, int index);
+// The address of the exported function with exactly this name, or null.
+void* memory_module_symbol(const MemoryModule* module, const char* name);
+
+}  // namespace platform

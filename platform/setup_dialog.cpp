@@ -1,0 +1,132 @@
+#include "platform/setup_dialog.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/dialog_layout.h"
+#include "platform/gtk_owner.h"
+
+namespace platform {
+
+namespace {
+
+// Dialog 102: 266 x 195 dialog units.
+constexpr int kDialogWidth = 266;
+constexpr int kDialogHeight = 195;
+constexpr DialogRect kPicture{0, 0, 267, 171};
+constexpr DialogRect kProgress{0, 171, 266, 9};
+constexpr DialogRect kFullscreen{1, 183, 47, 10};
+constexpr DialogRect kResolutions{51, 181, 64, 13};  // the closed list's height
+constexpr DialogRect kWww{124, 180, 46, 15};
+constexpr DialogRect kRun{172, 180, 46, 15};
+constexpr DialogRect kExit{220, 180, 46, 15};
+
+struct DialogState {
+  const SetupDialogRequest* request = nullptr;
+  SetupDialogResult* result = nullptr;
+  GtkWidget* fullscreen = nullptr;
+  GtkWidget* resolutions = nullptr;
+  bool done = false;
+};
+
+void end_dialog(DialogState* state, int button) {
+  if (state->done) return;
+  state->result->button = button;
+  if (button == SETUP_DIALOG_RUN) {
+    state->result->fullscreen =
+        gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(state->fullscreen)) != FALSE;
+    state->result->resolution = gtk_combo_box_get_active(GTK_COMBO_BOX(state->resolutions));
+  }
+  state->done = true;
+}
+
+void on_fullscreen_toggled(GtkToggleButton* button, gpointer data) {
+  auto* state = static_cast<DialogState*>(data);
+  gtk_widget_set_sensitive(state->resolutions, gtk_toggle_button_get_active(button));
+}
+
+void on_run(GtkButton*, gpointer data) { end_dialog(static_cast<DialogState*>(data), SETUP_DIALOG_RUN); }
+
+void on_exit(GtkButton*, gpointer data) { end_dialog(static_cast<DialogState*>(data), SETUP_DIALOG_EXIT); }
+
+void on_www(GtkButton*, gpointer data) {
+  auto* state = static_cast<DialogState*>(data);
+  if (state->request->on_www != nullptr) state->request->on_www(state->request->user);
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  end_dialog(static_cast<DialogState*>(data), SETUP_DIALOG_EXIT);
+  return TRUE;  // the window is destroyed by the caller
+}
+
+// Esc cancels a dialog, which here is "exit".
+gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer data) {
+  if (event->keyval != GDK_KEY_Escape) return FALSE;
+  end_dialog(static_cast<DialogState*>(data), SETUP_DIALOG_EXIT);
+  return TRUE;
+}
+
+}  // namespace
+
+bool run_setup_dialog(const SetupDialogRequest& request, SetupDialogResult& result) {
+  GtkOwner owner;
+  if (!owner.owns()) return false;
+
+  DialogState state;
+  state.request = &request;
+  state.result = &result;
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), request.title != nullptr ? request.title : "");
+  gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  gtk_window_set_modal(GTK_WINDOW(window), TRUE);
+  gtk_widget_set_name(window, "setup_dialog");
+
+  GtkWidget* fixed = new_dialog_fixed(kDialogWidth, kDialogHeight);
+  gtk_container_add(GTK_CONTAINER(window), fixed);
+
+  place_dialog_control(fixed, new_dialog_picture(request.picture, request.picture_size, kPicture),
+                       kPicture);
+  // The bar is part of the shared dialog layout; this dialog never drives it.
+  place_dialog_control(fixed, gtk_progress_bar_new(), kProgress);
+
+  state.fullscreen = gtk_check_button_new_with_label("Fullscreen");
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(state.fullscreen), request.fullscreen);
+  place_dialog_control(fixed, state.fullscreen, kFullscreen);
+
+  state.resolutions = gtk_combo_box_text_new();
+  for (int i = 0; i < request.resolution_count; ++i) {
+    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(state.resolutions), request.resolutions[i]);
+  }
+  gtk_combo_box_set_active(GTK_COMBO_BOX(state.resolutions), request.selected);
+  place_dialog_control(fixed, state.resolutions, kResolutions);
+
+  GtkWidget* www = gtk_button_new_with_label("www");
+  place_dialog_control(fixed, www, kWww);
+  GtkWidget* run = gtk_button_new_with_label("run");
+  gtk_widget_set_can_default(run, TRUE);
+  place_dialog_control(fixed, run, kRun);
+  GtkWidget* exit = gtk_button_new_with_label("exit");
+  place_dialog_control(fixed, exit, kExit);
+
+  g_signal_connect(state.fullscreen, "toggled", G_CALLBACK(on_fullscreen_toggled), &state);
+  g_signal_connect(www, "clicked", G_CALLBACK(on_www), &state);
+  g_signal_connect(run, "clicked", G_CALLBACK(on_run), &state);
+  g_signal_connect(exit, "clicked", G_CALLBACK(on_exit), &state);
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), &state);
+  g_signal_connect(window, "key-press-event", G_CALLBACK(on_key), &state);
+
+  gtk_window_set_default(GTK_WINDOW(window), run);
+  gtk_widget_show_all(window);
+  // The first control takes the focus, as a dialog's first tab stop does.
+  gtk_widget_grab_focus(state.fullscreen);
+
+  while (!state.done) GtkOwner::pump(true);
+
+  gtk_widget_destroy(window);
+  // Let the server see the dialog go before the show starts.
+  GtkOwner::pump(false);
+  return true;
+}
+
+}  // namespace platform

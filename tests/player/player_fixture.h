@@ -1,0 +1,64 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace player_test {
+
+// A fresh folder below the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::vector<uint8_t> read_file(const std::string& path);
+bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
+bool copy_file(const std::string& from, const std::string& to);
+
+// Environment changes for a child: a value sets the variable, nullopt removes it.
+using EnvChanges = std::map<std::string, std::optional<std::string>>;
+
+// A child process whose stdout and stderr go to files in a folder of its own.
+class ChildProcess {
+ public:
+  ~ChildProcess();
+  // Starts the program (argv[0] when empty) in the folder with the environment changed as
+  // given; argv[0] is passed on as it stands.
+  bool start(const std::vector<std::string>& argv, const std::string& folder,
+             const EnvChanges& env, const std::string& program = std::string());
+  // Waits up to timeout seconds; the exit code, 128 + signal number for a signal, or -1 on
+  // timeout (the child is then killed).
+  int wait(int timeout_seconds);
+  void kill_now();
+  std::string output() const;  // stdout and stderr together, as written so far
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string output_path_;
+};
+
+// Runs the program to its end: exit code as ChildProcess::wait; output in `output`.
+int run_program(const std::vector<std::string>& argv, const std::string& folder,
+                const EnvChanges& env, std::string& output, int timeout_seconds = 60,
+                const std::string& program = std::string());
+
+// The environment of an unattended end-to-end run: nothing waits for a person, audio goes to
+// SDL's dummy driver, HOME and XDG_STATE_HOME point into `home`.
+EnvChanges unattended_env(const std::string& home);
+
+// Copies the demo executable into the folder and answers its path there.
+std::string install_demo(const TempDir& dir);
+
+}  // namespace player_test

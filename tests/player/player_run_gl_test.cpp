@@ -1,0 +1,246 @@
+// End-to-end runs of the real executable as a child process, unattended, under the X server
+// the test runs with.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "player_fixture.h"
+
+namespace {
+
+using player_test::EnvChanges;
+using player_test::TempDir;
+
+std::string text_of(const std::string& path) {
+  const std::vector<uint8_t> bytes = player_test::read_file(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+struct DemoRun {
+  int code = -1;
+  std::string output;
+};
+
+DemoRun run_demo(const TempDir& home, const std::string& demo, const std::vector<std::string>& args,
+             const std::string& folder, EnvChanges extra = {}) {
+  EnvChanges env = player_test::unattended_env(home.path());
+  env["SORVANTE_DEBUG"] = "1";
+  for (const auto& [name, value] : extra) env[name] = value;
+  std::vector<std::string> argv{demo};
+  argv.insert(argv.end(), args.begin(), args.end());
+  DemoRun run;
+  run.code = player_test::run_program(argv, folder, env, run.output, 120);
+  return run;
+}
+
+// Files for "/sa" runs: a one-second document and music made by the build's own tools, and
+// the two modules beside the program.
+void make_files(const TempDir& dir, double seconds) {
+  std::string ignored;
+  const std::string length = std::to_string(seconds);
+  ASSERT_EQ(player_test::run_program({SORVANTE_DEMO_WRITER, dir / "demo.dmo", length}, dir.path(), {}, ignored), 0);
+  ASSERT_EQ(player_test::run_program({SORVANTE_MUSIC_TOOL, dir / "music.mp3", length}, dir.path(), {}, ignored), 0);
+  ASSERT_TRUE(player_test::copy_file(SORVANTE_SOUND_MODULE, dir / "fmod.dll"));
+  ASSERT_TRUE(player_test::copy_file(SORVANTE_BLUR_MODULE, dir / "blurplugin.dll"));
+}
+
+TEST(PlayerRun, TwoArgumentsEndBeforeAnyDialog) {
+  TempDir dir;
+  const DemoRun run = run_demo(dir, SORVANTE_DEMO_PATH, {"/ea", "/ed"}, dir.path());
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.output.find("Fatal Error: Invalid command-line parameters."), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Setup dialog"), std::string::npos) << run.output;
+}
+
+TEST(PlayerRun, ExportSwitchesWriteTheResourcesBesideTheProgram) {
+  const struct {
+    const char* argument;
+    std::vector<std::pair<const char*, std::string>> files;  // written name, original
+  } cases[] = {
+      {"/ED", {{"fmod.dll", SORVANTE_SOUND_MODULE}, {"blurplugin.dll", SORVANTE_BLUR_MODULE}}},
+      {"/em", {{"demo.dmo", SORVANTE_RESOURCE_DIR "/demo.dmo"}, {"music.mp3", SORVANTE_RESOURCE_DIR "/music.mp3"}}},
+      {"/ea", {{"fmod.dll", SORVANTE_SOUND_MODULE}, {"blurplugin.dll", SORVANTE_BLUR_MODULE},
+               {"demo.dmo", SORVANTE_RESOURCE_DIR "/demo.dmo"}, {"music.mp3", SORVANTE_RESOURCE_DIR "/music.mp3"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    TempDir program;
+    TempDir elsewhere;
+    const std::string demo = player_test::install_demo(program);
+    const DemoRun run = run_demo(elsewhere, demo, {c.argument}, elsewhere.path());
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(run.output.find("Setup dialog"), std::string::npos);
+    for (const auto& [name, original] : c.files) {
+      const std::vector<uint8_t> written = player_test::read_file(program / name);
+      EXPECT_FALSE(written.empty()) << name;
+      EXPECT_TRUE(written == player_test::read_file(original)) << name;
+      EXPECT_FALSE(exists(elsewhere / name)) << name;
+    }
+    if (c.files.size() == 2) {
+      EXPECT_FALSE(exists(program / (std::string(c.files[0].first) == "fmod.dll" ? "demo.dmo" : "fmod.dll")));
+    }
+  }
+}
+
+TEST(PlayerRun, StartedByItsBareNameItExportsIntoTheCurrentFolder) {
+  TempDir program;
+  const std::string demo = player_test::install_demo(program);
+  EnvChanges env = player_test::unattended_env(program.path());
+  std::string output;
+  EXPECT_EQ(player_test::run_program({"demo", "/ea"}, program.path(), env, output, 60, demo), 0) << output;
+  for (const char* name : {"fmod.dll", "blurplugin.dll", "demo.dmo", "music.mp3"}) {
+    EXPECT_TRUE(exists(program / name)) << name;
+  }
+}
+
+TEST(PlayerRun, AnExportNeverWritesThroughALink) {
+  TempDir program;
+  const std::string demo = player_test::install_demo(program);
+  ASSERT_TRUE(player_test::write_file(program / "victim", {'k', 'e', 'e', 'p'}));
+  ASSERT_EQ(::symlink((program / "victim").c_str(), (program / "demo.dmo").c_str()), 0);
+  const DemoRun run = run_demo(program, demo, {"/em"}, program.path());
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.output.find("Fatal Error: demo failed to be exported."), std::string::npos) << run.output;
+  EXPECT_EQ(text_of(program / "victim"), "keep");
+}
+
+TEST(PlayerRun, AnUnknownArgumentPlaysTheEmbeddedShow) {
+  TempDir dir;
+  const std::string demo = player_test::install_demo(dir);
+  const DemoRun run = run_demo(dir, demo, {"/unknown"}, dir.path());
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("Setup dialog: run, fullscreen 0, resolution 3"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Called: FSOUND_Stream_GetTime("), std::string::npos);
+}
+
+TEST(PlayerRun, MusicFileMissingEndsWithCode10) {
+  TempDir dir;
+  const std::string demo = player_test::install_demo(dir);
+  const DemoRun run = run_demo(dir, demo, {"/sm"}, dir.path());
+  EXPECT_EQ(run.code, 10) << run.output;
+  EXPECT_NE(run.output.find("Fatal Error: loading music failed."), std::string::npos) << run.output;
+  // The dialog, the loading window and the capability test ran first.
+  EXPECT_NE(run.output.find("Setup dialog: run"), std::string::npos) << run.output;
+}
+
+TEST(PlayerRun, ADocumentWithAWrongMagicIsReportedThenEnds) {
+  TempDir dir;
+  const std::string demo = player_test::install_demo(dir);
+  ASSERT_EQ(run_demo(dir, demo, {"/ea"}, dir.path()).code, 0);
+  std::vector<uint8_t> document = player_test::read_file(dir / "demo.dmo");
+  ASSERT_GT(document.size(), 14u);
+  document[0] = 'X';
+  ASSERT_TRUE(player_test::write_file(dir / "demo.dmo", document));
+  const DemoRun run = run_demo(dir, demo, {"/sa"}, dir.path());
+  EXPECT_EQ(run.code, 10) << run.output;
+  const std::size_t format = run.output.find("Load Error: File is in wrong format.");
+  const std::size_t fatal = run.output.find("Fatal Error: loading demo failed.");
+  ASSERT_NE(format, std::string::npos) << run.output;
+  ASSERT_NE(fatal, std::string::npos) << run.output;
+  EXPECT_LT(format, fatal);
+}
+
+TEST(PlayerRun, LibrariesFromFilesNeedTheSoundLibrary) {
+  TempDir dir;
+  const std::string demo = player_test::install_demo(dir);
+  const DemoRun run = run_demo(dir, demo, {"/sd"}, dir.path());
+  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_NE(run.output.find("Fatal Error: fmod.dll failed to be loaded."), std::string::npos) << run.output;
+}
+
+TEST(PlayerRun, ASoundLibraryWithoutGetTimeFailsToInitialize) {
+  TempDir dir;
+  const std::string demo = player_test::install_demo(dir);
+  ASSERT_TRUE(player_test::copy_file(SORVANTE_FAKE_SOUND_MODULE_NO_GET_TIME, dir / "fmod.dll"));
+  const DemoRun run = run_demo(dir, demo, {"/sd"}, dir.path());
+  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_NE(run.output.find("Fatal Error: fmod.dll failed to be initialized."), std::string::npos) << run.output;
+}
+
+TEST(PlayerRun, ModulesFromFilesAreTakenFromTheCurrentFolderToo) {
+  TempDir program;
+  TempDir current;
+  const std::string demo = player_test::install_demo(program);
+  ASSERT_TRUE(player_test::copy_file(SORVANTE_FAKE_SOUND_MODULE_NO_GET_TIME, current / "fmod.dll"));
+  const DemoRun run = run_demo(current, demo, {"/sd"}, current.path());
+  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_NE(run.output.find("Fatal Error: fmod.dll failed to be initialized."), std::string::npos) << run.output;
+}
+
+TEST(PlayerRun, ABlurModuleWithoutItsExportsFailsToLoad) {
+  TempDir dir;
+  const std::string demo = player_test::install_demo(dir);
+  ASSERT_TRUE(player_test::copy_file(SORVANTE_SOUND_MODULE, dir / "fmod.dll"));
+  ASSERT_TRUE(player_test::copy_file(SORVANTE_FAKE_SOUND_MODULE, dir / "blurplugin.dll"));
+  const DemoRun run = run_demo(dir, demo, {"/sd"}, dir.path());
+  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_NE(run.output.find("Fatal Error: blurplugin.dll failed to be loaded."), std::string::npos) << run.output;
+}
+
+TEST(PlayerRun, MissingCapabilitiesEndWithTheMessageAndCode0) {
+  TempDir dir;
+  const std::string demo = player_test::install_demo(dir);
+  const DemoRun run = run_demo(dir, demo, {}, dir.path(),
+                           {{"MESA_EXTENSION_OVERRIDE", "-GL_ARB_fragment_program"}});
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("Fatal Error: This demo requires OpenGL 1.3 or higer and "
+                            "ARB_vertex_program + ARB_fragment_program extensions."),
+            std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Called: FSOUND_Init"), std::string::npos);
+}
+
+TEST(PlayerRun, TheCallLogFollowsPlaybackAndEndsWithClose) {
+  TempDir dir;
+  const std::string demo = player_test::install_demo(dir);
+  make_files(dir, 1.0);
+  ASSERT_FALSE(exists(dir / "state"));
+  const DemoRun run = run_demo(dir, demo, {"/sa"}, dir.path());
+  ASSERT_EQ(run.code, 0) << run.output;
+  const std::string log = text_of(dir / "state/sorvante/stubs.txt");
+  ASSERT_FALSE(log.empty());
+  // Line by line: init, open, set time, play, pan, a clock reading per frame, stop, close.
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < log.size()) {
+    const std::size_t end = log.find('\n', start);
+    lines.push_back(log.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  ASSERT_GE(lines.size(), 9u) << log;
+  EXPECT_EQ(lines[0], "Called: FSOUND_Init(44100, 32, 0) = 1");
+  EXPECT_EQ(lines[1].rfind("Called: FSOUND_Stream_OpenFile(", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find(", 32811, "), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[1].find(" = 0"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2].rfind("Called: FSOUND_Stream_SetTime(", 0), 0u) << lines[2];
+  EXPECT_NE(lines[2].find(", 0) = 1"), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[3].rfind("Called: FSOUND_Stream_Play(-1, ", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[4].rfind("Called: FSOUND_Stream_SetPan(", 0), 0u) << lines[4];
+  EXPECT_NE(lines[4].find(", -1) = 1"), std::string::npos) << lines[4];
+  std::size_t i = 5;
+  int readings = 0;
+  while (i < lines.size() && lines[i].rfind("Called: FSOUND_Stream_GetTime(", 0) == 0) {
+    ++readings;
+    ++i;
+  }
+  EXPECT_GT(readings, 5);
+  ASSERT_EQ(i + 3, lines.size()) << log;
+  EXPECT_EQ(lines[i].rfind("Called: FSOUND_Stream_Stop(", 0), 0u) << lines[i];
+  EXPECT_EQ(lines[i + 1].rfind("Called: FSOUND_Stream_Close(", 0), 0u) << lines[i + 1];
+  EXPECT_EQ(lines[i + 2], "Called: FSOUND_Close()");
+  EXPECT_NE(log.back(), '\n');
+  struct stat info;
+  ASSERT_EQ(::stat((dir / "state/sorvante/stubs.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+}  // namespace
