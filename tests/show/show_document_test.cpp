@@ -1,0 +1,226 @@
+// The show the demo embeds, as a document: made the same on every build, framed as the
+// player reads it, and loaded with the classes the executable registers without a word of
+// error, holding every effect, importer and parameter group of the image and blur classes.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "player/builtin_classes.h"
+#include "player_fixture.h"
+#include "plugins/image/jpg_image_importer.h"
+#include "plugins/image/render_state_effect.h"
+#include "plugins/image/texture_image_importable.h"
+#include "runtime/chunk_reader.h"
+#include "runtime/effect.h"
+#include "runtime/file_handle.h"
+#include "runtime/file_list.h"
+#include "runtime/importable.h"
+#include "runtime/int_param.h"
+#include "runtime/layer.h"
+#include "runtime/param.h"
+#include "runtime/param_group.h"
+#include "runtime/player.h"
+#include "runtime/plugin_dll.h"
+#include "runtime/scene.h"
+#include "runtime/scene_import.h"
+
+namespace {
+
+using player_test::TempDir;
+
+std::vector<uint8_t> build_show(const TempDir& dir, const std::string& name) {
+  std::string output;
+  const int code = player_test::run_program(
+      {SORVANTE_SHOW_BUILDER, dir / name, std::to_string(SORVANTE_SHOW_SECONDS)}, dir.path(), {},
+      output);
+  EXPECT_EQ(code, 0) << output;
+  return player_test::read_file(dir / name);
+}
+
+uint32_t u32_at(const std::vector<uint8_t>& bytes, size_t at) {
+  return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+         static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+// An int parameter's value at time 0; -1 for another kind.
+int int_value(ParamC* param) {
+  if (param == nullptr || param->get_type() != PARAM_TYPE_INT) return -1;
+  int value = -1;
+  static_cast<IntParamC*>(param)->get_val(0, value);
+  return value;
+}
+
+struct TopLevel {
+  int chunks = 0;
+  int file_entries = 0;
+  int folders = 0;
+  bool framed = true;  // every chunk lies inside the document
+  std::vector<uint32_t> ids;
+};
+
+TopLevel top_level(const std::vector<uint8_t>& bytes) {
+  TopLevel result;
+  size_t at = DOCUMENT_MAGIC_LENGTH;
+  while (at + 12 <= bytes.size()) {
+    const uint32_t id = u32_at(bytes, at);
+    const uint32_t version = u32_at(bytes, at + 4);
+    const uint32_t size = u32_at(bytes, at + 8);
+    if (size < 12 || size > bytes.size() - at) {
+      result.framed = false;
+      break;
+    }
+    ++result.chunks;
+    result.ids.push_back(id);
+    if (id == 0x1000) {
+      ++result.file_entries;
+      if (version == 0x10001 && size >= 16 && (u32_at(bytes, at + 12) & 1) != 0) ++result.folders;
+    }
+    at += size;
+  }
+  if (at != bytes.size()) result.framed = false;
+  return result;
+}
+
+// The player set up as the executable sets it up: its built-in classes and the blur module.
+class ShowLoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("SORVANTE_UNATTENDED", "window", 1);
+    player = std::make_unique<PlayerC>();
+    player->init(nullptr, false);
+    register_builtin_classes(*player);
+    ASSERT_TRUE(blur.load(SORVANTE_BLUR_MODULE));
+    for (int i = 0; i < blur.get_classdesc_count(); ++i) {
+      player->register_class(blur.get_classdesc(i));
+    }
+  }
+  void TearDown() override { player.reset(); }
+
+  // The classes of every effect in the scene and, through the Scene files, the nested ones.
+  void collect(SceneC* scene, std::set<std::string>& effects, std::vector<EffectC*>& all) {
+    for (int i = 0; i < scene->get_layer_count(); ++i) {
+      LayerC* layer = scene->get_layer(i);
+      for (int j = 0; j < layer->get_effect_count(); ++j) {
+        EffectC* effect = layer->get_effect(j);
+        effects.insert(effect->get_class_name());
+        all.push_back(effect);
+      }
+    }
+  }
+
+  PluginDllC blur;  // outlives the player, which holds its objects
+  std::unique_ptr<PlayerC> player;
+};
+
+TEST(ShowDocument, TwoBuildsGiveTheSameBytesAsTheEmbeddedShow) {
+  TempDir dir;
+  const std::vector<uint8_t> first = build_show(dir, "first.dmo");
+  const std::vector<uint8_t> second = build_show(dir, "second.dmo");
+  ASSERT_GT(first.size(), 10000u);
+  EXPECT_TRUE(first == second);
+  EXPECT_TRUE(first == player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo"));
+}
+
+TEST(ShowDocument, TopLevelChunksAreFileEntriesThenSceneMusicAndDevice) {
+  TempDir dir;
+  const std::vector<uint8_t> document = build_show(dir, "show.dmo");
+  ASSERT_GT(document.size(), static_cast<size_t>(DOCUMENT_MAGIC_LENGTH));
+  EXPECT_EQ(std::memcmp(document.data(), DOCUMENT_MAGIC, DOCUMENT_MAGIC_LENGTH), 0);
+  const TopLevel top = top_level(document);
+  EXPECT_TRUE(top.framed);
+  EXPECT_GE(top.chunks, 154);
+  EXPECT_EQ(top.file_entries, top.chunks - 3);
+  EXPECT_GE(top.folders, 5);
+  ASSERT_GE(top.ids.size(), 3u);
+  EXPECT_EQ(top.ids[top.ids.size() - 3], 0x2000u);
+  EXPECT_EQ(top.ids[top.ids.size() - 2], 0x4000u);
+  EXPECT_EQ(top.ids[top.ids.size() - 1], 0x5000u);
+}
+
+TEST_F(ShowLoad, LoadsWithoutErrorsAndHoldsEveryClass) {
+  const std::vector<uint8_t> document = player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo");
+  ASSERT_FALSE(document.empty());
+  ::testing::internal::CaptureStderr();
+  const int status = player->load_document_from_memory(document.data(), document.size());
+  const std::string shown = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, IO_OK);
+  EXPECT_EQ(shown, "");
+  EXPECT_EQ(player->get_music_file_name(), "music.mp3");
+
+  SceneC* scene = player->get_scene();
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene->get_length(), SORVANTE_SHOW_SECONDS * 2048);
+
+  std::set<std::string> effects;
+  std::vector<EffectC*> all;
+  collect(scene, effects, all);
+  std::set<std::string> importers;
+  int folders = 0;
+  bool png = false, jpeg = false, jp2 = false, j2k = false;
+  FileListC* files = player->get_file_list();
+  for (int i = 0; i < files->get_file_count(); ++i) {
+    FileHandleC* handle = files->get_file(i);
+    ASSERT_NE(handle, nullptr) << i;
+    if ((handle->get_kind() & FILE_KIND_FOLDER) != 0) {
+      ++folders;
+      continue;
+    }
+    ImportableC* importable = handle->get_importable();
+    ASSERT_NE(importable, nullptr) << i;
+    const std::string name = importable->get_class_name();
+    importers.insert(name);
+    if (name == "Scene") collect(static_cast<SceneImportC*>(importable)->get_scene(), effects, all);
+    if (name == "VRK PNG Image" || name == "VRK JPG Image") {
+      auto* image = static_cast<TextureImageImportable*>(importable);
+      EXPECT_TRUE(image->is_loaded()) << i;
+      const uint8_t* head = image->get_stored_bytes();
+      ASSERT_GE(image->get_stored_size(), 12u) << i;
+      png = png || name == "VRK PNG Image";
+      jpeg = jpeg || (head[0] == 0xFF && head[1] == 0xD8);
+      j2k = j2k || (head[0] == 0xFF && head[1] == 0x4F);
+      jp2 = jp2 || (head[4] == 'j' && head[5] == 'P');
+    }
+  }
+  EXPECT_GE(folders, 5);
+  EXPECT_TRUE(png && jpeg && jp2 && j2k);
+  EXPECT_EQ(importers, (std::set<std::string>{"VRK PNG Image", "VRK JPG Image", "Scene",
+                                              "Scene to Image"}));
+  EXPECT_EQ(effects, (std::set<std::string>{"VRK Simple Image", "VRK Extended Image",
+                                            "VRK Render State", "Blur", "Scene Effect"}));
+
+  // Every state group of the Render State effect is set somewhere; the Extended Image's
+  // border and blur groups are switched on somewhere; some parameters are animated.
+  std::set<int> states;
+  bool border = false, trail = false;
+  int animated = 0;
+  for (EffectC* effect : all) {
+    const std::string name = effect->get_class_name();
+    if (name == "VRK Render State") {
+      for (const auto& entry : static_cast<RenderStateEffect*>(effect)->get_entries()) {
+        if (entry.active) states.insert(entry.type);
+      }
+    }
+    for (int g = 0; g < effect->get_param_group_count(); ++g) {
+      ParamGroupC* group = effect->get_param_group(g);
+      for (int p = 0; p < group->get_parameter_count(); ++p) {
+        if ((group->get_parameter(p)->get_flags() & PARAM_ANIMATED) != 0) ++animated;
+      }
+    }
+    if (name == "VRK Extended Image") {
+      border = border || int_value(effect->get_param_group(3)->get_parameter(0)) == 1;
+      trail = trail || int_value(effect->get_param_group(4)->get_parameter(0)) == 1;
+    }
+  }
+  EXPECT_EQ(states.size(), 15u);
+  EXPECT_TRUE(border);
+  EXPECT_TRUE(trail);
+  EXPECT_GT(animated, 50);
+}
+
+}  // namespace

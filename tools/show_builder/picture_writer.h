@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The show's pictures: RGB pixels made from formulas, and their encodings as PNG (libpng),
+// JPEG (libjpeg) and JPEG-2000 (OpenJPEG). Every encoder is deterministic, so two builds of
+// the show give the same bytes.
+namespace show_pictures {
+
+using Bytes = std::vector<uint8_t>;
+
+// Interleaved 8-bit RGB, top-down.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  Bytes rgb;
+};
+
+Picture solid(int width, int height, uint8_t r, uint8_t g, uint8_t b);
+// A diagonal blend between two colours with soft bands.
+Picture gradient(int width, int height, const uint8_t from[3], const uint8_t to[3]);
+// Concentric rings around the centre; phase (0..1) moves them outwards.
+Picture rings(int width, int height, double phase, int hue);
+// Checkers of the cell size, tinted by hue.
+Picture checkers(int width, int height, int cell, int hue);
+// A classic sine plasma at time t.
+Picture plasma(int width, int height, double t);
+
+// Empty on failure.
+Bytes encode_png(const Picture& picture);
+Bytes encode_jpeg(const Picture& picture, int quality);
+// A JP2 file when jp2, otherwise a raw code stream; lossless.
+Bytes encode_j2k(const Picture& picture, bool jp2);
+
+}  // namespace show_pictures

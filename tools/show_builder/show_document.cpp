@@ -1,0 +1,150 @@
+#include "tools/show_builder/show_document.h"
+
+#include <cstdio>
+
+#include "plugins/image/jpg_image_importer.h"
+#include "plugins/image/png_image_importer.h"
+#include "runtime/chunk_reader.h"
+#include "runtime/effect.h"
+#include "runtime/file_chunk_writer.h"
+#include "runtime/file_handle.h"
+#include "runtime/importable.h"
+#include "runtime/layer.h"
+#include "runtime/opengl_device.h"
+#include "runtime/time_segment.h"
+
+namespace {
+
+constexpr uint32_t CHUNK_FILE_ENTRY = 0x1000;
+constexpr uint32_t CHUNK_SCENE = 0x2000;
+constexpr uint32_t CHUNK_MUSIC_NAME = 0x4000;
+constexpr uint32_t CHUNK_DEVICE = 0x5000;
+constexpr uint32_t FILE_ENTRY_VERSION = 0x10001;
+constexpr uint32_t FILE_ENTRY_FOLDER = 1;
+
+void make_visible(TimeSegmentC* segment, int from, int to) {
+  segment->add_key(from);
+  segment->add_key(to);
+}
+
+}  // namespace
+
+ShowDocumentC::ShowDocumentC(const std::string& work_folder, int length_ticks)
+    : m_folder_path(work_folder) {
+  m_scene.set_name("Sorvante");
+  m_scene.set_size(800, 600);
+  m_scene.set_timing(120, 4, 2, 4);
+  m_scene.set_length(length_ticks);
+  *m_scene.get_colour() = ColorC(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void ShowDocumentC::begin_folder(const char* name) {
+  FileHandleC* folder = m_files.add_folder(name, 0);
+  folder->set_folder_index(-1);
+  m_current_folder = m_files.get_file_count() - 1;
+}
+
+FileHandleC* ShowDocumentC::import_picture(ImportableC* importer, const char* name,
+                                           const show_pictures::Bytes& bytes) {
+  const std::string path = m_folder_path + "/" + name;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool written = file != nullptr && !bytes.empty() &&
+                 std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (file != nullptr && std::fclose(file) != 0) written = false;
+  // The importer keeps the name it was given: the bare one, the same in every build.
+  const bool imported = written && importer->load_file(name, nullptr);
+  std::remove(path.c_str());
+  if (!imported) {
+    std::fprintf(stderr, "show builder: picture %s does not import\n", name);
+    release_object(importer);
+    return nullptr;
+  }
+  return add_importable(importer);
+}
+
+FileHandleC* ShowDocumentC::add_png(const char* name, const show_pictures::Picture& picture) {
+  return import_picture(new PngImageImporter(), name, show_pictures::encode_png(picture));
+}
+
+FileHandleC* ShowDocumentC::add_jpeg(const char* name, const show_pictures::Picture& picture,
+                                     int quality) {
+  return import_picture(new JpgImageImporter(), name,
+                        show_pictures::encode_jpeg(picture, quality));
+}
+
+FileHandleC* ShowDocumentC::add_j2k(const char* name, const show_pictures::Picture& picture,
+                                    bool jp2) {
+  return import_picture(new JpgImageImporter(), name, show_pictures::encode_j2k(picture, jp2));
+}
+
+FileHandleC* ShowDocumentC::add_importable(ImportableC* importable) {
+  FileHandleC* handle = m_files.add_file(importable, 0);
+  handle->set_folder_index(m_current_folder);
+  return handle;
+}
+
+LayerC* ShowDocumentC::add_layer(const char* name, EffectC* effect, int from, int to) {
+  return add_nested_layer(&m_scene, m_layers, name, effect, from, to);
+}
+
+LayerC* ShowDocumentC::add_nested_layer(SceneC* scene, std::vector<LayerC*>& layers,
+                                        const char* name, EffectC* effect, int from, int to) {
+  LayerC* layer = LayerC::create(scene);
+  layer->set_name(name);
+  make_visible(layer->get_time_segment(), from, to);
+  make_visible(effect->get_time_segment(), from, to);
+  layer->add_effect(effect);
+  layers.push_back(layer);
+  return layer;
+}
+
+void ShowDocumentC::finish_nested(SceneC* scene, std::vector<LayerC*>& layers) {
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) scene->add_layer(*it);
+  layers.clear();
+}
+
+int ShowDocumentC::write(const char* path) {
+  finish_nested(&m_scene, m_layers);
+  // Stored references are file-list indices: every handle is numbered before anything that
+  // refers to one is saved.
+  for (int i = 0; i < m_files.get_file_count(); ++i) m_files.get_file(i)->set_host_value(i);
+
+  FileChunkWriterC writer;
+  int status = writer.open(path, DOCUMENT_MAGIC, DOCUMENT_MAGIC_LENGTH);
+  if (status != IO_OK) return status;
+  for (int i = 0; i < m_files.get_file_count(); ++i) {
+    FileHandleC* handle = m_files.get_file(i);
+    writer.begin_chunk(CHUNK_FILE_ENTRY, FILE_ENTRY_VERSION);
+    if ((handle->get_kind() & FILE_KIND_FOLDER) != 0) {
+      writer.write_u32(FILE_ENTRY_FOLDER);
+      writer.write_i32(handle->get_folder_index());
+      writer.write_string(handle->get_name());
+    } else {
+      ImportableC* importable = handle->get_importable();
+      writer.write_u32(0);
+      writer.write_i32(handle->get_folder_index());
+      writer.write_u32(importable->get_class_id().get_id_a());
+      writer.write_u32(importable->get_class_id().get_id_b());
+      writer.write_string(importable->get_class_name());
+      importable->save(&writer);
+    }
+    writer.end_chunk();
+  }
+
+  writer.begin_chunk(CHUNK_SCENE, 0x10000);
+  m_scene.save(&writer);
+  writer.end_chunk();
+
+  writer.begin_chunk(CHUNK_MUSIC_NAME, 0x10000);
+  writer.write_string("music.mp3");
+  writer.end_chunk();
+
+  OpenGLDeviceC device;
+  writer.begin_chunk(CHUNK_DEVICE, 0x10000);
+  writer.write_u32(device.get_class_id().get_id_a());
+  writer.write_u32(device.get_class_id().get_id_b());
+  writer.write_string("OpenGL Device Driver");
+  device.save(&writer);
+  writer.end_chunk();
+  return writer.close();
+}
