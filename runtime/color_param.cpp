@@ -22,11 +22,7 @@ ColorParamC::ColorParamC() { m_controller = KeyControllerC::create(CONTROLLER_TY
 ColorParamC* ColorParamC::create(ParamGroupC* owner, const char* name, const ColorC& value,
                                  int id, int style, bool animatable) {
   auto* param = new ColorParamC();
-  param->set_owner(owner);
-  param->set_name(name);
-  param->set_id(id);
-  param->set_style(style);
-  if (animatable) param->add_flags(PARAM_ANIMATABLE);
+  param->init(owner, name, id, style, animatable);
   param->m_value = value;
   return param;
 }
@@ -39,14 +35,12 @@ void ColorParamC::copy(EditableC* other) {
   auto* param = static_cast<ColorParamC*>(other);
   copy_base(*param);
   m_value = param->m_value;
-  if (m_controller != nullptr && param->m_controller != nullptr) {
-    m_controller->copy(param->m_controller);
-  }
+  copy_controller(*param);
 }
 
 void ColorParamC::restore(EditableC* other) {
   auto* param = static_cast<ColorParamC*>(other);
-  copy_base(*param);
+  restore_base(*param);
   m_value = param->m_value;
   m_controller = param->m_controller;
 }
@@ -65,8 +59,7 @@ int ColorParamC::load(ChunkReaderC* reader) {
   return load_chunks(reader, true, [this, reader](uint32_t id) {
     if (id != CHUNK_VALUE) return IO_OK;
     float f[4] = {};
-    int status = IO_OK;
-    for (int i = 0; status == IO_OK && i < 4; ++i) status = reader->read_float(f[i]);
+    const int status = read_floats(reader, f, 4);
     if (status == IO_OK) m_value = ColorC(f[0], f[1], f[2], f[3]);
     return status;
   });
@@ -86,11 +79,8 @@ bool ColorParamC::get_min_max(float* min, float* max) {
 
 int ColorParamC::set_val(int time, const ColorC& value) {
   m_value = clamped(value);
-  if (writes_keys()) {
-    const float values[4] = {m_value.r, m_value.g, m_value.b, m_value.a};
-    write_key(time, values);
-  }
-  return notify_owner(time);
+  const float values[4] = {m_value.r, m_value.g, m_value.b, m_value.a};
+  return store_values(time, values);
 }
 
 void ColorParamC::get_val(int time, ColorC& out) {

@@ -30,11 +30,7 @@ FileParamC* FileParamC::create(ParamGroupC* owner, const char* name,
                                SuperClassIdC super_class_filter, ClassIdC class_filter, int id,
                                int style, bool animatable) {
   auto* param = new FileParamC();
-  param->set_owner(owner);
-  param->set_name(name);
-  param->set_id(id);
-  param->set_style(style);
-  if (animatable) param->add_flags(PARAM_ANIMATABLE);
+  param->init(owner, name, id, style, animatable);
   param->m_super_class_filter = super_class_filter;
   param->m_class_filter = class_filter;
   return param;
@@ -54,7 +50,11 @@ void FileParamC::copy(EditableC* other) {
   m_scale = param->m_scale;
 }
 
-void FileParamC::restore(EditableC* other) { copy(other); }
+void FileParamC::restore(EditableC* other) {
+  copy(other);
+  // copy() leaves the owner alone; an undo copy keeps its source's.
+  m_owner = static_cast<FileParamC*>(other)->m_owner;
+}
 
 int FileParamC::save(ChunkWriterC* writer) {
   int status = save_header(writer, false);

@@ -15,11 +15,7 @@ FloatParamC* FloatParamC::create(ParamGroupC* owner, const char* name, float val
                                  int style, bool animatable, float min, float max,
                                  float increment) {
   auto* param = new FloatParamC();
-  param->set_owner(owner);
-  param->set_name(name);
-  param->set_id(id);
-  param->set_style(style);
-  if (animatable) param->add_flags(PARAM_ANIMATABLE);
+  param->init(owner, name, id, style, animatable);
   param->m_increment = increment;
   param->set_min_max(min, max);
   param->m_value = param->clamped(value);
@@ -31,7 +27,6 @@ CoreObjectC* FloatParamC::create() { return new FloatParamC(); }
 EditableC* FloatParamC::create_undo_copy() { return new FloatParamC(this); }
 
 void FloatParamC::copy_values(const FloatParamC& other) {
-  copy_base(other);
   m_value = other.m_value;
   m_min = other.m_min;
   m_max = other.m_max;
@@ -40,14 +35,14 @@ void FloatParamC::copy_values(const FloatParamC& other) {
 
 void FloatParamC::copy(EditableC* other) {
   auto* param = static_cast<FloatParamC*>(other);
+  copy_base(*param);
   copy_values(*param);
-  if (m_controller != nullptr && param->m_controller != nullptr) {
-    m_controller->copy(param->m_controller);
-  }
+  copy_controller(*param);
 }
 
 void FloatParamC::restore(EditableC* other) {
   auto* param = static_cast<FloatParamC*>(other);
+  restore_base(*param);
   copy_values(*param);
   m_controller = param->m_controller;
 }
@@ -66,8 +61,7 @@ int FloatParamC::load(ChunkReaderC* reader) {
   return load_chunks(reader, true, [this, reader](uint32_t id) {
     if (id != CHUNK_VALUE) return IO_OK;
     float fields[4] = {};
-    int status = IO_OK;
-    for (int i = 0; status == IO_OK && i < 4; ++i) status = reader->read_float(fields[i]);
+    const int status = read_floats(reader, fields, 4);
     if (status != IO_OK) return status;
     m_value = fields[0];
     m_increment = fields[1];
@@ -90,11 +84,7 @@ bool FloatParamC::get_min_max(float* min, float* max) {
 void FloatParamC::set_min_max(float min, float max) {
   m_min = min;
   m_max = max;
-  if (min == max) {
-    m_flags &= ~PARAM_CLAMP;
-  } else {
-    m_flags |= PARAM_CLAMP;
-  }
+  set_clamp(!(min == max));
 }
 
 float FloatParamC::get_min() { return m_min; }
@@ -102,18 +92,13 @@ float FloatParamC::get_max() { return m_max; }
 
 float FloatParamC::clamped(float value) const {
   if ((m_flags & PARAM_CLAMP) == 0) return value;
-  if (value < m_min) value = m_min;
-  if (value > m_max) value = m_max;
-  return value;
+  return clamp_to(value, m_min, m_max);
 }
 
 int FloatParamC::set_val(int time, const float& value) {
   m_value = clamped(value);
-  if (writes_keys()) {
-    const float values[4] = {m_value, 0.0f, 0.0f, 0.0f};
-    write_key(time, values);
-  }
-  return notify_owner(time);
+  const float values[4] = {m_value, 0.0f, 0.0f, 0.0f};
+  return store_values(time, values);
 }
 
 void FloatParamC::get_val(int time, float& out) {

@@ -17,11 +17,7 @@ IntParamC::IntParamC() { m_controller = KeyControllerC::create(CONTROLLER_TYPE_I
 IntParamC* IntParamC::create(ParamGroupC* owner, const char* name, int value, int id, int style,
                              bool animatable, int min, int max, int increment) {
   auto* param = new IntParamC();
-  param->set_owner(owner);
-  param->set_name(name);
-  param->set_id(id);
-  param->set_style(style);
-  if (animatable) param->add_flags(PARAM_ANIMATABLE);
+  param->init(owner, name, id, style, animatable);
   param->m_increment = increment;
   param->set_min_max(min, max);
   param->m_value = param->clamped(value);
@@ -33,7 +29,6 @@ CoreObjectC* IntParamC::create() { return new IntParamC(); }
 EditableC* IntParamC::create_undo_copy() { return new IntParamC(this); }
 
 void IntParamC::copy_values(const IntParamC& other) {
-  copy_base(other);
   m_value = other.m_value;
   m_increment = other.m_increment;
   m_min = other.m_min;
@@ -43,14 +38,14 @@ void IntParamC::copy_values(const IntParamC& other) {
 
 void IntParamC::copy(EditableC* other) {
   auto* param = static_cast<IntParamC*>(other);
+  copy_base(*param);
   copy_values(*param);
-  if (m_controller != nullptr && param->m_controller != nullptr) {
-    m_controller->copy(param->m_controller);
-  }
+  copy_controller(*param);
 }
 
 void IntParamC::restore(EditableC* other) {
   auto* param = static_cast<IntParamC*>(other);
+  restore_base(*param);
   copy_values(*param);
   m_controller = param->m_controller;
 }
@@ -112,11 +107,7 @@ bool IntParamC::get_min_max(float* min, float* max) {
 void IntParamC::set_min_max(int min, int max) {
   m_min = min;
   m_max = max;
-  if (min == max) {
-    m_flags &= ~PARAM_CLAMP;
-  } else {
-    m_flags |= PARAM_CLAMP;
-  }
+  set_clamp(!(min == max));
 }
 
 int IntParamC::get_min() { return m_min; }
@@ -124,9 +115,7 @@ int IntParamC::get_max() { return m_max; }
 
 int IntParamC::clamped(int value) const {
   if ((m_flags & PARAM_CLAMP) == 0) return value;
-  if (value < m_min) value = m_min;
-  if (value > m_max) value = m_max;
-  return value;
+  return clamp_to(value, m_min, m_max);
 }
 
 void IntParamC::clear_labels() { m_labels.clear(); }
@@ -167,11 +156,8 @@ void IntParamC::remove_label(int value) {
 
 int IntParamC::set_val(int time, const int& value) {
   m_value = clamped(value);
-  if (writes_keys()) {
-    const float values[4] = {static_cast<float>(m_value), 0.0f, 0.0f, 0.0f};
-    write_key(time, values);
-  }
-  return notify_owner(time);
+  const float values[4] = {static_cast<float>(m_value), 0.0f, 0.0f, 0.0f};
+  return store_values(time, values);
 }
 
 void IntParamC::get_val(int time, int& out) {

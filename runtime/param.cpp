@@ -37,13 +37,50 @@ int ParamC::get_style() { return m_style; }
 void ParamC::set_owner(ParamGroupC* owner) { m_owner = owner; }
 ParamGroupC* ParamC::get_owner() { return m_owner; }
 
+void ParamC::init(ParamGroupC* owner, const char* name, int id, int style, bool animatable) {
+  set_owner(owner);
+  set_name(name);
+  set_id(id);
+  set_style(style);
+  if (animatable) add_flags(PARAM_ANIMATABLE);
+}
+
 void ParamC::copy_base(const ParamC& other) {
   m_id = other.m_id;
   m_style = other.m_style;
   m_flags = other.m_flags;
   m_int_setting = other.m_int_setting;
-  m_owner = other.m_owner;
   m_name = other.m_name;
+}
+
+void ParamC::restore_base(const ParamC& other) {
+  copy_base(other);
+  m_owner = other.m_owner;
+}
+
+void ParamC::copy_controller(const ParamC& other) {
+  if (m_controller != nullptr && other.m_controller != nullptr) {
+    m_controller->copy(other.m_controller);
+  }
+}
+
+void ParamC::set_clamp(bool clamp) {
+  if (clamp) {
+    m_flags |= PARAM_CLAMP;
+  } else {
+    m_flags &= ~PARAM_CLAMP;
+  }
+}
+
+int ParamC::store_values(int time, const float* values) {
+  if (writes_keys()) write_key(time, values);
+  return notify_owner(time);
+}
+
+int ParamC::read_floats(ChunkReaderC* reader, float* out, int count) {
+  int status = IO_OK;
+  for (int i = 0; status == IO_OK && i < count; ++i) status = reader->read_float(out[i]);
+  return status;
 }
 
 int ParamC::save_header(ChunkWriterC* writer, bool with_controller) {

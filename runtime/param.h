@@ -65,8 +65,25 @@ class ParamC : public EditableC {
   virtual ParamGroupC* get_owner();
 
  protected:
-  // The fields every kind copies and restores: id, style, flags, int setting, owner, name.
+  // Common start of every kind's create(): owner, name, id, style and the animatable flag.
+  void init(ParamGroupC* owner, const char* name, int id, int style, bool animatable);
+  // The fields every kind copies: id, style, flags, int setting, name. Not the owner: a
+  // copy belongs to the group that holds it.
   void copy_base(const ParamC& other);
+  // copy_base() and the owner: an undo copy is the same parameter at another moment.
+  void restore_base(const ParamC& other);
+  // The other's keys into this parameter's own controller, when both have one.
+  void copy_controller(const ParamC& other);
+  // The clamp flag follows whether a kind's min and max differ.
+  void set_clamp(bool clamp);
+  // Clamping of one channel to min..max.
+  template <typename T>
+  static T clamp_to(T value, T min, T max);
+  // After a kind stored its (clamped) value: the value's channels into a key when the
+  // parameter is animated, then the owner's notification.
+  int store_values(int time, const float* values);
+  // count floats in a row; stops at the first failure.
+  static int read_floats(ChunkReaderC* reader, float* out, int count);
   // Chunk 0x1000: flags, int setting and, when with_controller, the controller's chunks.
   int save_header(ChunkWriterC* writer, bool with_controller);
   // Reads the fields of chunk 0x1000 (and the nested controller when with_controller).
@@ -95,6 +112,13 @@ class ParamC : public EditableC {
   std::string m_name;
   ParamGroupC* m_owner = nullptr;
 };
+
+template <typename T>
+T ParamC::clamp_to(T value, T min, T max) {
+  if (value < min) value = min;
+  if (value > max) value = max;
+  return value;
+}
 
 template <typename ReadValue>
 int ParamC::load_chunks(ChunkReaderC* reader, bool with_controller, ReadValue read_value) {

@@ -41,7 +41,11 @@ void ParamListGroupC::copy(EditableC* other) {
     release_parameters();
   }
   for (ParamC* param : group->m_params) {
-    if (auto* clone = static_cast<ParamC*>(param->clone())) m_params.push_back(clone);
+    auto* clone = static_cast<ParamC*>(param->clone());
+    if (clone == nullptr) continue;
+    // The copy's parameters tell this group of their changes, not the source group.
+    clone->set_owner(this);
+    m_params.push_back(clone);
   }
 }
 

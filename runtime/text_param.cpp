@@ -15,10 +15,7 @@ constexpr uint32_t CHUNK_VALUE = 0x7000;
 TextParamC* TextParamC::create(ParamGroupC* owner, const char* name, const char* text, int id,
                                int style) {
   auto* param = new TextParamC();
-  param->set_owner(owner);
-  param->set_name(name);
-  param->set_id(id);
-  param->set_style(style);
+  param->init(owner, name, id, style, false);
   param->m_text = text != nullptr ? text : "";
   return param;
 }
@@ -33,7 +30,11 @@ void TextParamC::copy(EditableC* other) {
   m_text = param->m_text;
 }
 
-void TextParamC::restore(EditableC* other) { copy(other); }
+void TextParamC::restore(EditableC* other) {
+  auto* param = static_cast<TextParamC*>(other);
+  restore_base(*param);
+  m_text = param->m_text;
+}
 
 int TextParamC::save(ChunkWriterC* writer) {
   save_header(writer, false);

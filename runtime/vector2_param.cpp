@@ -7,12 +7,6 @@ namespace {
 
 constexpr uint32_t CHUNK_VALUE = 0x4000;
 
-float clamp_component(float value, float min, float max) {
-  if (value < min) value = min;
-  if (value > max) value = max;
-  return value;
-}
-
 }  // namespace
 
 Vector2ParamC::Vector2ParamC() { m_controller = KeyControllerC::create(CONTROLLER_TYPE_VECTOR2); }
@@ -21,11 +15,7 @@ Vector2ParamC* Vector2ParamC::create(ParamGroupC* owner, const char* name, const
                                      int id, int style, bool animatable, const Vector2C& min,
                                      const Vector2C& max, float increment) {
   auto* param = new Vector2ParamC();
-  param->set_owner(owner);
-  param->set_name(name);
-  param->set_id(id);
-  param->set_style(style);
-  if (animatable) param->add_flags(PARAM_ANIMATABLE);
+  param->init(owner, name, id, style, animatable);
   param->m_increment = increment;
   param->set_min_max(min, max);
   param->m_value = param->clamped(value);
@@ -37,7 +27,6 @@ CoreObjectC* Vector2ParamC::create() { return new Vector2ParamC(); }
 EditableC* Vector2ParamC::create_undo_copy() { return new Vector2ParamC(this); }
 
 void Vector2ParamC::copy_values(const Vector2ParamC& other) {
-  copy_base(other);
   m_value = other.m_value;
   m_min = other.m_min;
   m_max = other.m_max;
@@ -46,14 +35,14 @@ void Vector2ParamC::copy_values(const Vector2ParamC& other) {
 
 void Vector2ParamC::copy(EditableC* other) {
   auto* param = static_cast<Vector2ParamC*>(other);
+  copy_base(*param);
   copy_values(*param);
-  if (m_controller != nullptr && param->m_controller != nullptr) {
-    m_controller->copy(param->m_controller);
-  }
+  copy_controller(*param);
 }
 
 void Vector2ParamC::restore(EditableC* other) {
   auto* param = static_cast<Vector2ParamC*>(other);
+  restore_base(*param);
   copy_values(*param);
   m_controller = param->m_controller;
 }
@@ -75,8 +64,7 @@ int Vector2ParamC::load(ChunkReaderC* reader) {
   return load_chunks(reader, true, [this, reader](uint32_t id) {
     if (id != CHUNK_VALUE) return IO_OK;
     float f[7] = {};
-    int status = IO_OK;
-    for (int i = 0; status == IO_OK && i < 7; ++i) status = reader->read_float(f[i]);
+    const int status = read_floats(reader, f, 7);
     if (status != IO_OK) return status;
     m_value = Vector2C(f[0], f[1]);
     m_increment = f[2];
@@ -101,11 +89,7 @@ bool Vector2ParamC::get_min_max(float* min, float* max) {
 void Vector2ParamC::set_min_max(const Vector2C& min, const Vector2C& max) {
   m_min = min;
   m_max = max;
-  if (min == max) {
-    m_flags &= ~PARAM_CLAMP;
-  } else {
-    m_flags |= PARAM_CLAMP;
-  }
+  set_clamp(!(min == max));
 }
 
 Vector2C& Vector2ParamC::get_min() { return m_min; }
@@ -113,17 +97,14 @@ Vector2C& Vector2ParamC::get_max() { return m_max; }
 
 Vector2C Vector2ParamC::clamped(const Vector2C& value) const {
   if ((m_flags & PARAM_CLAMP) == 0) return value;
-  return Vector2C(clamp_component(value.x, m_min.x, m_max.x),
-                  clamp_component(value.y, m_min.y, m_max.y));
+  return Vector2C(clamp_to(value.x, m_min.x, m_max.x),
+                  clamp_to(value.y, m_min.y, m_max.y));
 }
 
 int Vector2ParamC::set_val(int time, const Vector2C& value) {
   m_value = clamped(value);
-  if (writes_keys()) {
-    const float values[4] = {m_value.x, m_value.y, 0.0f, 0.0f};
-    write_key(time, values);
-  }
-  return notify_owner(time);
+  const float values[4] = {m_value.x, m_value.y, 0.0f, 0.0f};
+  return store_values(time, values);
 }
 
 void Vector2ParamC::get_val(int time, Vector2C& out) {

@@ -7,12 +7,6 @@ namespace {
 
 constexpr uint32_t CHUNK_VALUE = 0x5000;
 
-float clamp_component(float value, float min, float max) {
-  if (value < min) value = min;
-  if (value > max) value = max;
-  return value;
-}
-
 }  // namespace
 
 Vector3ParamC::Vector3ParamC() { m_controller = KeyControllerC::create(CONTROLLER_TYPE_VECTOR3); }
@@ -21,11 +15,7 @@ Vector3ParamC* Vector3ParamC::create(ParamGroupC* owner, const char* name, const
                                      int id, int style, bool animatable, const Vector3C& min,
                                      const Vector3C& max, float increment) {
   auto* param = new Vector3ParamC();
-  param->set_owner(owner);
-  param->set_name(name);
-  param->set_id(id);
-  param->set_style(style);
-  if (animatable) param->add_flags(PARAM_ANIMATABLE);
+  param->init(owner, name, id, style, animatable);
   param->m_increment = increment;
   param->set_min_max(min, max);
   param->m_value = param->clamped(value);
@@ -37,7 +27,6 @@ CoreObjectC* Vector3ParamC::create() { return new Vector3ParamC(); }
 EditableC* Vector3ParamC::create_undo_copy() { return new Vector3ParamC(this); }
 
 void Vector3ParamC::copy_values(const Vector3ParamC& other) {
-  copy_base(other);
   m_value = other.m_value;
   m_min = other.m_min;
   m_max = other.m_max;
@@ -46,14 +35,14 @@ void Vector3ParamC::copy_values(const Vector3ParamC& other) {
 
 void Vector3ParamC::copy(EditableC* other) {
   auto* param = static_cast<Vector3ParamC*>(other);
+  copy_base(*param);
   copy_values(*param);
-  if (m_controller != nullptr && param->m_controller != nullptr) {
-    m_controller->copy(param->m_controller);
-  }
+  copy_controller(*param);
 }
 
 void Vector3ParamC::restore(EditableC* other) {
   auto* param = static_cast<Vector3ParamC*>(other);
+  restore_base(*param);
   copy_values(*param);
   m_controller = param->m_controller;
 }
@@ -78,8 +67,7 @@ int Vector3ParamC::load(ChunkReaderC* reader) {
   return load_chunks(reader, true, [this, reader](uint32_t id) {
     if (id != CHUNK_VALUE) return IO_OK;
     float f[10] = {};
-    int status = IO_OK;
-    for (int i = 0; status == IO_OK && i < 10; ++i) status = reader->read_float(f[i]);
+    const int status = read_floats(reader, f, 10);
     if (status != IO_OK) return status;
     m_value = Vector3C(f[0], f[1], f[2]);
     m_increment = f[3];
@@ -106,11 +94,7 @@ bool Vector3ParamC::get_min_max(float* min, float* max) {
 void Vector3ParamC::set_min_max(const Vector3C& min, const Vector3C& max) {
   m_min = min;
   m_max = max;
-  if (min == max) {
-    m_flags &= ~PARAM_CLAMP;
-  } else {
-    m_flags |= PARAM_CLAMP;
-  }
+  set_clamp(!(min == max));
 }
 
 Vector3C& Vector3ParamC::get_min() { return m_min; }
@@ -118,18 +102,15 @@ Vector3C& Vector3ParamC::get_max() { return m_max; }
 
 Vector3C Vector3ParamC::clamped(const Vector3C& value) const {
   if ((m_flags & PARAM_CLAMP) == 0) return value;
-  return Vector3C(clamp_component(value.x, m_min.x, m_max.x),
-                  clamp_component(value.y, m_min.y, m_max.y),
-                  clamp_component(value.z, m_min.z, m_max.z));
+  return Vector3C(clamp_to(value.x, m_min.x, m_max.x),
+                  clamp_to(value.y, m_min.y, m_max.y),
+                  clamp_to(value.z, m_min.z, m_max.z));
 }
 
 int Vector3ParamC::set_val(int time, const Vector3C& value) {
   m_value = clamped(value);
-  if (writes_keys()) {
-    const float values[4] = {m_value.x, m_value.y, m_value.z, 0.0f};
-    write_key(time, values);
-  }
-  return notify_owner(time);
+  const float values[4] = {m_value.x, m_value.y, m_value.z, 0.0f};
+  return store_values(time, values);
 }
 
 void Vector3ParamC::get_val(int time, Vector3C& out) {

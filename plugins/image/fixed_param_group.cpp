@@ -38,7 +38,7 @@ void FixedParamGroup::copy(EditableC* other) {
   for (size_t i = 0; i < count; ++i) {
     if (m_params[i] == nullptr || group->m_params[i] == nullptr) continue;
     m_params[i]->copy(group->m_params[i]);
-    // Copying takes the counterpart's owner too; the parameter still belongs here.
+    // The parameter belongs here whatever group the counterpart is in.
     m_params[i]->set_owner(this);
   }
 }

@@ -126,6 +126,39 @@ TEST(ParamGroupTest, CopyClonesAndRestoreShares) {
   group->release();
 }
 
+TEST(ParamGroupTest, CopiedParametersBelongToTheCopy) {
+  // A copied group's parameters must tell their own group (and so their own effect) of
+  // changes, never the group they were copied from.
+  TestEffectC source_effect;
+  TestEffectC target_effect;
+  source_effect.m_notifications.clear();
+  target_effect.m_notifications.clear();
+  ParamListGroupC* source = ParamListGroupC::create(&source_effect, "S", 4);
+  source->add_parameter(FloatParamC::create(source, "five", 1.0f, 5, 0, true, 0, 0, 0.1f));
+  ParamListGroupC* target = ParamListGroupC::create(&target_effect, "T", 4);
+  target->copy(source);
+  ASSERT_EQ(target->get_parameter_count(), 1);
+  ParamC* copied = target->get_parameter(0);
+  EXPECT_EQ(copied->get_owner(), target);
+  EXPECT_EQ(source->get_parameter(0)->get_owner(), source);
+  static_cast<FloatParamC*>(copied)->set_val(7, 2.0f);
+  EXPECT_TRUE(source_effect.m_notifications.empty());
+  ASSERT_EQ(target_effect.m_notifications.size(), 1u);
+  EXPECT_EQ(target_effect.m_notifications[0].group_id, 4);
+  EXPECT_EQ(target_effect.m_notifications[0].param_id, 5);
+  EXPECT_EQ(target_effect.m_notifications[0].time, 7);
+
+  auto* clone = static_cast<ParamListGroupC*>(source->clone());
+  EXPECT_EQ(clone->get_parameter(0)->get_owner(), clone);
+  // An undo copy shares the parameters themselves, which stay with their group.
+  auto* undo_copy = static_cast<ParamListGroupC*>(source->clone_for_undo());
+  EXPECT_EQ(undo_copy->get_parameter(0)->get_owner(), source);
+  undo_copy->release();
+  clone->release();
+  target->release();
+  source->release();
+}
+
 TEST(ParamGroupTest, EffectGroupsRoundTripWithAnimation) {
   TestEffectC effect;
   effect.set_name("fx");
