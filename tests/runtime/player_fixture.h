@@ -17,6 +17,7 @@
 #include "runtime/matrix2x3.h"
 #include "runtime/mem_chunk_writer.h"
 #include "runtime/sound_calls.h"
+#include "tests/runtime/composition_fixture.h"
 
 class ImportableC;
 class OpenGLViewportC;
@@ -135,31 +136,7 @@ class RecordingDeviceC : public GraphicsDeviceC {
 
 // Descriptor of one test class.
 template <typename T>
-class ClassDescOfC : public PluginClass::ClassDescC {
- public:
-  ClassDescOfC(int class_type, ClassIdC class_id, SuperClassIdC super_class_id, const char* name)
-      : m_type(class_type), m_id(class_id), m_super(super_class_id), m_name(name) {}
-  CoreObjectC* create() override { return new T(); }
-  int get_class_type() const override { return m_type; }
-  ClassIdC get_class_id() const override { return m_id; }
-  SuperClassIdC get_super_class_id() const override { return m_super; }
-  const char* get_name() const override { return m_name; }
-  const char* get_long_name() const override { return m_name; }
-  const char* get_author() const override { return "tests"; }
-  const char* get_copyright() const override { return "tests"; }
-  const char* get_web_url() const override { return ""; }
-  const char* get_help_url() const override { return ""; }
-  int get_extension_count() const override { return 0; }
-  const char* get_extension(int) const override { return nullptr; }
-  int get_required_interface_count() const override { return 0; }
-  const ClassIdC* get_required_interface(int) const override { return &CLASS_NONE; }
-
- private:
-  int m_type;
-  ClassIdC m_id;
-  SuperClassIdC m_super;
-  const char* m_name;
-};
+using ClassDescOfC = composition_test::TestDescC<T>;
 
 PluginClass::ClassDescC* probe_effect_desc();
 PluginClass::ClassDescC* recording_device_desc();
