@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the whole suite under Xvfb,
-# the tests that do not draw once more under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and each fuzzer for a bounded number of runs.
+# Installs what is missing, builds, and runs every test: the whole suite under Xvfb, the tests
+# that do not draw once more under AddressSanitizer and UndefinedBehaviorSanitizer, and each
+# fuzzer for a bounded number of runs from its seeds. Each pass builds only what it runs, and
+# a compiler cache outside the checkout serves every pass and every clone.
+#
+# Fuzzers: every fuzz_* target of the fuzz build (sorvante_add_fuzzer) runs with the flags of
+# build-fuzz/fuzz/<name>.options (its run count); FUZZ_RUNS, when set, overrides every count.
+# Its corpus starts from the seeds in tests/<folder>/corpus/<name>/ (kept in the source tree)
+# and build-fuzz/fuzz/seeds/<name>/ (made at build time, sorvante_add_fuzz_seeds), copied into
+# build-fuzz/corpus/<name>/ so that no run writes to either.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
@@ -9,25 +16,95 @@ jobs=$(nproc)
 
 export SDL_AUDIODRIVER=dummy
 export SORVANTE_UNATTENDED=${SORVANTE_UNATTENDED:-window}
+# The cache (ccache's own folder, outside the checkout) hits across clones and build folders:
+# paths below the checkout are hashed relative to it.
+export CCACHE_BASEDIR=$PWD
+export CCACHE_NOHASHDIR=1
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+timings=()
+pass_start=0
+begin_pass() {
+  echo "== $1"
+  pass_start=$SECONDS
+}
+end_pass() {
+  timings+=("$1: $((SECONDS - pass_start)) s")
+}
+
+# Everything, drawing tests included; a drawing test that finds no X server fails here
+# instead of skipping, since the run provides one. Benchmarks are not run, so not built.
+begin_pass "build and test"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANTE_BENCHMARKS=OFF >/dev/null
 cmake --build build -j "$jobs"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j "$jobs"
+SORVANTE_REQUIRE_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir build --output-on-failure -j "$jobs"
+end_pass "build and test"
 
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANTE_SANITIZE=ON -DSORVANTE_BENCHMARKS=OFF >/dev/null
-cmake --build build-sanitize -j "$jobs"
+# The tests that do not draw, and only what they need.
+begin_pass "sanitizers"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANTE_SANITIZE=ON \
+  -DSORVANTE_BENCHMARKS=OFF >/dev/null
+cmake --build build-sanitize -j "$jobs" --target sorvante_tests_without_gl
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE gl
+end_pass "sanitizers"
 
+# The fuzzers alone, each for a bounded number of runs.
+begin_pass "fuzzers"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSORVANTE_FUZZ=ON -DSORVANTE_BENCHMARKS=OFF >/dev/null
-fuzzers=$(cmake --build build-fuzz --target help | sed -n 's/^\(fuzz_[a-z_]*\):.*/\1/p')
-if [ -n "$fuzzers" ]; then
-  # shellcheck disable=SC2086
-  cmake --build build-fuzz -j "$jobs" --target $fuzzers
-  for f in $fuzzers; do
-    echo "== $f"
-    mkdir -p "build-fuzz/corpus/$f"
-    "build-fuzz/fuzz/$f" -runs="${FUZZ_RUNS:-200000}" -max_len=4096 "build-fuzz/corpus/$f" 2>&1 | tail -n 2
+fuzzers=()
+for f in $(cmake --build build-fuzz --target help | sed -n 's/^\(fuzz_[a-z0-9_]*\):.*/\1/p'); do
+  # Only the programs: their seed targets share the prefix.
+  if [ -f "build-fuzz/fuzz/$f.options" ]; then fuzzers+=("$f"); fi
+done
+# One fuzzer a core at a time; each prints its summary, or the end of its log, when done.
+run_fuzzer() {
+  local f=$1
+  local corpus="build-fuzz/corpus/$f"
+  local artifacts="build-fuzz/artifacts/$f"
+  local log="build-fuzz/$f.log"
+  rm -rf "$corpus"
+  mkdir -p "$corpus" "$artifacts"
+  for seeds in tests/*/corpus/"$f" "build-fuzz/fuzz/seeds/$f"; do
+    if [ -d "$seeds" ]; then cp -R "$seeds/." "$corpus/"; fi
   done
+  local options
+  options=$(cat "build-fuzz/fuzz/$f.options")
+  # The target's own output (a refused document's message box) is closed off; libFuzzer and
+  # the sanitizers still report. Findings land in the build folder, not the checkout.
+  # shellcheck disable=SC2086
+  if "build-fuzz/fuzz/$f" -runs=200000 $options ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} \
+      -timeout=60 -close_fd_mask=3 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1; then
+    echo "== $f: $(tail -n 1 "$log")"
+    return 0
+  fi
+  echo "== $f FAILED; its log is $log, the input that failed is in $artifacts/"
+  tail -n 80 "$log"
+  return 1
+}
+if [ ${#fuzzers[@]} -gt 0 ]; then
+  cmake --build build-fuzz -j "$jobs" --target "${fuzzers[@]}"
+  failures=0
+  running=0
+  for f in "${fuzzers[@]}"; do
+    run_fuzzer "$f" &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then
+      wait -n || failures=$((failures + 1))
+      running=$((running - 1))
+    fi
+  done
+  while [ "$running" -gt 0 ]; do
+    wait -n || failures=$((failures + 1))
+    running=$((running - 1))
+  done
+  if [ "$failures" -gt 0 ]; then
+    echo "$failures fuzzer(s) failed"
+    exit 1
+  fi
 fi
+end_pass "fuzzers"
+
+echo "== time per pass"
+printf '%s\n' "${timings[@]}"

@@ -14,6 +14,19 @@ function(sorvante_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   if(T_GL)
     set_tests_properties(${name} PROPERTIES LABELS gl)
+  else()
+    set_property(GLOBAL APPEND PROPERTY SORVANTE_TESTS_WITHOUT_GL ${name})
+  endif()
+endfunction()
+
+# sorvante_add_test_groups(): after every test folder, the target sorvante_tests_without_gl
+# builds the test programs that do not draw (and, through their dependencies, what they run),
+# so that the sanitizer pass builds no more than it runs.
+function(sorvante_add_test_groups)
+  get_property(tests GLOBAL PROPERTY SORVANTE_TESTS_WITHOUT_GL)
+  add_custom_target(sorvante_tests_without_gl)
+  if(tests)
+    add_dependencies(sorvante_tests_without_gl ${tests})
   endif()
 endfunction()
 
@@ -28,9 +41,12 @@ function(sorvante_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# sorvante_add_fuzzer(NAME SOURCES ... LIBS ...): only in a SORVANTE_FUZZ build.
+# sorvante_add_fuzzer(NAME SOURCES ... LIBS ... [RUNS n]): only in a SORVANTE_FUZZ build. The
+# program is fuzz/NAME of the build; test.sh runs every fuzz_* target for a bounded number of
+# runs: RUNS when given (a target whose runs are slow), else its default. The count goes to
+# fuzz/NAME.options, the flags test.sh passes. Seeds: see sorvante_add_fuzz_seeds.
 function(sorvante_add_fuzzer name)
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "RUNS" "SOURCES;LIBS" ${ARGN})
   if(NOT SORVANTE_FUZZ)
     return()
   endif()
@@ -39,4 +55,28 @@ function(sorvante_add_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set(options "")
+  if(F_RUNS)
+    set(options "-runs=${F_RUNS}")
+  endif()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/${name}.options CONTENT "${options}\n")
+endfunction()
+
+# sorvante_add_fuzz_seeds(NAME OUTPUTS file... COMMAND ... DEPENDS ...): seeds of fuzzer NAME
+# made at build time by the command, run in fuzz/seeds/NAME/ of the build; OUTPUTS are files the
+# command writes there. Building the fuzzer makes them. Seeds kept in the source tree go to
+# tests/<folder>/corpus/NAME/. test.sh copies both into a scratch corpus, so no run writes to
+# either.
+function(sorvante_add_fuzz_seeds name)
+  cmake_parse_arguments(S "" "" "OUTPUTS;COMMAND;DEPENDS" ${ARGN})
+  if(NOT SORVANTE_FUZZ OR NOT TARGET ${name})
+    return()
+  endif()
+  set(dir ${CMAKE_BINARY_DIR}/fuzz/seeds/${name})
+  file(MAKE_DIRECTORY ${dir})
+  list(TRANSFORM S_OUTPUTS PREPEND ${dir}/)
+  add_custom_command(OUTPUT ${S_OUTPUTS} COMMAND ${S_COMMAND} WORKING_DIRECTORY ${dir}
+                     DEPENDS ${S_DEPENDS} VERBATIM)
+  add_custom_target(${name}_seeds DEPENDS ${S_OUTPUTS})
+  add_dependencies(${name} ${name}_seeds)
 endfunction()

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 
@@ -32,6 +33,22 @@ bool make_folders(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Every sound call writes a line, the clock reading every frame: the folders are made at the
+// first line only (per log folder, should the environment name another one later), not before
+// every line. A folder removed while the program runs is not made again; the lines then reach
+// the debugger output only.
+bool prepare_folder_once(const std::string& folder) {
+  static std::mutex mutex;
+  static std::string prepared;
+  static bool prepared_ok = false;
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (folder != prepared) {
+    prepared = folder;
+    prepared_ok = make_folders(folder);
+  }
+  return prepared_ok;
+}
+
 }  // namespace
 
 std::string call_log_path() {
@@ -41,7 +58,7 @@ std::string call_log_path() {
 
 bool append_call_log(const char* text) {
   const std::string folder = log_folder();
-  if (folder.empty() || !make_folders(folder)) return false;
+  if (folder.empty() || !prepare_folder_once(folder)) return false;
   const std::string path = folder + "/stubs.txt";
   // O_NONBLOCK keeps a FIFO planted in the log's place from blocking the open.
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC |

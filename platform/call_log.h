@@ -9,8 +9,9 @@ namespace platform {
 // worked out (no HOME).
 std::string call_log_path();
 
-// Appends the text unchanged to the call log: the folder is created (0700) when missing,
-// the file is created 0600 and opened without following a link, written and closed again,
+// Appends the text unchanged to the call log: the folder is created (0700) when missing at
+// the first line (not again for later lines of the same folder), the file is created 0600
+// and opened without following a link, written and closed again for every line,
 // so every line is on disk when this returns. False when the log cannot be written (a link
 // or something other than a regular file in its place, no permission).
 bool append_call_log(const char* text);

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/debug_sink.h"
 #include "platform/dialog_layout.h"
 #include "platform/gtk_owner.h"
 
@@ -25,6 +26,7 @@ struct DialogState {
   SetupDialogResult* result = nullptr;
   GtkWidget* fullscreen = nullptr;
   GtkWidget* resolutions = nullptr;
+  bool drawn = false;
   bool done = false;
 };
 
@@ -39,9 +41,28 @@ void end_dialog(DialogState* state, int button) {
   state->done = true;
 }
 
+// The debugger lines below let a script that drives the dialog through X wait for each
+// step to have been handled instead of guessing with delays.
 void on_fullscreen_toggled(GtkToggleButton* button, gpointer data) {
   auto* state = static_cast<DialogState*>(data);
-  gtk_widget_set_sensitive(state->resolutions, gtk_toggle_button_get_active(button));
+  const bool checked = gtk_toggle_button_get_active(button) != FALSE;
+  gtk_widget_set_sensitive(state->resolutions, checked);
+  debug_printf("Setup dialog: fullscreen %d, list %s\n", checked ? 1 : 0,
+               gtk_widget_get_sensitive(state->resolutions) ? "enabled" : "disabled");
+}
+
+void on_resolution_changed(GtkComboBox* list, gpointer) {
+  debug_printf("Setup dialog: resolution %d\n", gtk_combo_box_get_active(list));
+}
+
+// After the first draw every control has its place and takes clicks.
+gboolean on_drawn(GtkWidget*, cairo_t*, gpointer data) {
+  auto* state = static_cast<DialogState*>(data);
+  if (!state->drawn) {
+    state->drawn = true;
+    debug_output("Setup dialog: ready\n");
+  }
+  return FALSE;
 }
 
 void on_run(GtkButton*, gpointer data) { end_dialog(static_cast<DialogState*>(data), SETUP_DIALOG_RUN); }
@@ -110,6 +131,8 @@ bool run_setup_dialog(const SetupDialogRequest& request, SetupDialogResult& resu
   place_dialog_control(fixed, exit, kExit);
 
   g_signal_connect(state.fullscreen, "toggled", G_CALLBACK(on_fullscreen_toggled), &state);
+  g_signal_connect(state.resolutions, "changed", G_CALLBACK(on_resolution_changed), &state);
+  g_signal_connect_after(window, "draw", G_CALLBACK(on_drawn), &state);
   g_signal_connect(www, "clicked", G_CALLBACK(on_www), &state);
   g_signal_connect(run, "clicked", G_CALLBACK(on_run), &state);
   g_signal_connect(exit, "clicked", G_CALLBACK(on_exit), &state);

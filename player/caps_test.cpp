@@ -3,7 +3,6 @@
 #include <GL/glew.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/glx_config.h"
 #include "platform/glx_context.h"
@@ -12,6 +11,7 @@
 #include "platform/x11_events.h"
 #include "platform/x11_window.h"
 #include "player/fatal_error.h"
+#include "runtime/gl_extension_list.h"
 
 namespace {
 
@@ -41,15 +41,6 @@ void shutdown_error(const char* text) {
 }
 
 }  // namespace
-
-bool is_extension_listed(const char* extensions, const char* name) {
-  if (extensions == nullptr || name == nullptr || name[0] == '\0') return false;
-  const char* found = std::strstr(extensions, name);
-  if (found == nullptr) return false;
-  const char after = found[std::strlen(name)];
-  const bool starts_word = found == extensions || found[-1] == ' ';
-  return starts_word && (after == ' ' || after == '\0');
-}
 
 bool version_at_least(const char* version, int major, int minor) {
   if (version == nullptr) return false;
@@ -115,8 +106,8 @@ void test_caps() {
       glew_ready ? GLEW_VERSION_1_3 != 0
                  : version_at_least(reinterpret_cast<const char*>(glGetString(GL_VERSION)), 1, 3);
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  const bool ok = version_ok && is_extension_listed(extensions, "GL_ARB_vertex_program") &&
-                  is_extension_listed(extensions, "GL_ARB_fragment_program");
+  const bool ok = version_ok && is_gl_extension_listed(extensions, "GL_ARB_vertex_program") &&
+                  is_gl_extension_listed(extensions, "GL_ARB_fragment_program");
   if (ok) {
     destroy_caps_test_window();
     return;

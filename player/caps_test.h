@@ -12,8 +12,5 @@ bool create_caps_test_window(int width, int height, const char* title, int colou
 // Releases the context and the window ("SHUTDOWN ERROR" boxes name a step that fails).
 void destroy_caps_test_window();
 
-// Whether the name occurs in the extension text as a whole word at its first occurrence
-// (only the first occurrence is looked at).
-bool is_extension_listed(const char* extensions, const char* name);
 // Whether the version text ("major.minor...") is at least major.minor.
 bool version_at_least(const char* version, int major, int minor);

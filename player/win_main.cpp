@@ -12,6 +12,7 @@
 #include "player/command_line.h"
 #include "player/fatal_error.h"
 #include "player/fmod_binding.h"
+#include "player/frame_capture.h"
 #include "player/loading_thread.h"
 #include "player/module_search.h"
 #include "player/resource_export.h"
@@ -119,6 +120,10 @@ int run_player(StartupMode mode) {
   }
   player.set_progress_callback(on_load_progress);
   load_media(mode, player);
+
+  // Only when a test asks for frames by the environment.
+  FrameCapture capture;
+  if (capture.configure_from_environment()) capture.install(player);
 
   stop_loading_thread();
   hide_cursor();

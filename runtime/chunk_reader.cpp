@@ -7,11 +7,8 @@
 namespace {
 
 constexpr uint32_t CHUNK_HEADER_SIZE = 12;
-
-uint32_t decode_u32(const uint8_t* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
+// Room for the file references of a typical document before the list has to grow.
+constexpr size_t INITIAL_PATCH_CAPACITY = 1024;
 
 }  // namespace
 
@@ -43,6 +40,7 @@ int ChunkReaderC::open(const char* path, const void* magic, uint32_t magic_lengt
     return IO_NOT_OPEN;
   }
   m_data_size = status.st_size;
+  m_patches.reserve(INITIAL_PATCH_CAPACITY);
 
   // A file shorter than the magic simply does not match.
   std::vector<uint8_t> found(magic_length);
@@ -67,6 +65,7 @@ int ChunkReaderC::open_block(const uint8_t* block, uint64_t block_size, const vo
   m_data_size = static_cast<int64_t>(block_size);
   m_position = magic_length;
   m_status = IO_OK;
+  m_patches.reserve(INITIAL_PATCH_CAPACITY);
   return IO_OK;
 }
 
@@ -90,10 +89,6 @@ uint64_t ChunkReaderC::read_bytes(void* destination, uint64_t byte_count) {
   return copied;
 }
 
-uint64_t ChunkReaderC::remaining() const {
-  return m_position < m_data_size ? static_cast<uint64_t>(m_data_size - m_position) : 0;
-}
-
 bool ChunkReaderC::seek_forward(int64_t position) {
   if (position < m_position || position > m_data_size) return false;
   if (m_file != nullptr && ::fseeko(m_file, position, SEEK_SET) != 0) return false;
@@ -107,8 +102,14 @@ int ChunkReaderC::open_chunk() {
   if (!m_chunks.empty() && m_position >= m_chunks.back().end_position) return IO_END;
   if (m_file != nullptr ? m_hit_end_of_file : m_position >= m_data_size) return IO_EOF;
 
-  uint8_t header[CHUNK_HEADER_SIZE];
-  if (read_bytes(header, CHUNK_HEADER_SIZE) != CHUNK_HEADER_SIZE) return IO_READ_ERROR;
+  uint8_t copied_header[CHUNK_HEADER_SIZE];
+  const uint8_t* header = copied_header;
+  if (m_block != nullptr && remaining() >= CHUNK_HEADER_SIZE) {
+    header = m_block + m_position;  // read in place
+    m_position += CHUNK_HEADER_SIZE;
+  } else if (read_bytes(copied_header, CHUNK_HEADER_SIZE) != CHUNK_HEADER_SIZE) {
+    return IO_READ_ERROR;
+  }
   const uint32_t id = decode_u32(header);
   const uint32_t version = decode_u32(header + 4);
   const uint32_t size = decode_u32(header + 8);
@@ -137,21 +138,28 @@ uint32_t ChunkReaderC::get_chunk_size() {
 
 int ChunkReaderC::get_chunk_depth() { return static_cast<int>(m_chunks.size()); }
 
-int ChunkReaderC::skip_chunk() {
+int ChunkReaderC::skip_chunk() { return leave_chunk(); }
+
+int ChunkReaderC::leave_chunk() {
   if (m_status != IO_OK) return m_status;
   if (!is_open() || m_chunks.empty()) return IO_NOT_OPEN;
   // Reads may run past a chunk's end; going back to it would read bytes twice, so a
   // chunk whose fields overran it is malformed.
-  if (!seek_forward(m_chunks.back().end_position)) {
+  const int64_t end_position = m_chunks.back().end_position;
+  const bool moved = m_file == nullptr ? end_position >= m_position && end_position <= m_data_size
+                                       : seek_forward(end_position);
+  if (!moved) {
     m_status = IO_READ_ERROR;
     return m_status;
   }
+  m_position = end_position;
   m_chunks.pop_back();
   return IO_OK;
 }
 
 int ChunkReaderC::close_chunk() {
-  const int status = skip_chunk();
+  // Every chunk of a document is closed once: the shared step is called directly.
+  const int status = leave_chunk();
   if (status != IO_OK) return status;
   if (m_position >= m_data_size) m_status = IO_END;
   return IO_OK;
@@ -180,7 +188,10 @@ int ChunkReaderC::read_string(char* destination, uint32_t buffer_size) {
     m_status = IO_READ_ERROR;
     return m_status;
   }
-  if (read_bytes(destination, length) != length) {
+  if (m_block != nullptr) {
+    if (length > 0) std::memcpy(destination, m_block + m_position, length);  // checked above
+    m_position += length;
+  } else if (read_bytes(destination, length) != length) {
     m_status = IO_READ_ERROR;
     return m_status;
   }
@@ -221,32 +232,16 @@ int64_t ChunkReaderC::get_data_size() { return m_data_size; }
 
 int64_t ChunkReaderC::tell() { return is_open() ? m_position : 0; }
 
-int ChunkReaderC::read_u32(uint32_t& value) {
+int ChunkReaderC::read_u32_checked(uint32_t& value) {
   uint8_t bytes[4];
   const int status = read(bytes, sizeof bytes);
   if (status == IO_OK) value = decode_u32(bytes);
   return status;
 }
 
-int ChunkReaderC::read_i32(int32_t& value) {
-  uint32_t bits = 0;
-  const int status = read_u32(bits);
-  if (status == IO_OK) value = static_cast<int32_t>(bits);
-  return status;
-}
-
-int ChunkReaderC::read_u16(uint16_t& value) {
+int ChunkReaderC::read_u16_checked(uint16_t& value) {
   uint8_t bytes[2];
   const int status = read(bytes, sizeof bytes);
   if (status == IO_OK) value = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-  return status;
-}
-
-int ChunkReaderC::read_u8(uint8_t& value) { return read(&value, 1); }
-
-int ChunkReaderC::read_float(float& value) {
-  uint32_t bits = 0;
-  const int status = read_u32(bits);
-  if (status == IO_OK) std::memcpy(&value, &bits, sizeof value);
   return status;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -66,12 +67,59 @@ class ChunkReaderC {
   // The current position; 0 when nothing is open.
   virtual int64_t tell();
 
-  // Fixed-width little-endian fields through read(); each returns read()'s status.
-  int read_u32(uint32_t& value);
-  int read_i32(int32_t& value);
-  int read_u16(uint16_t& value);
-  int read_u8(uint8_t& value);
-  int read_float(float& value);
+  // Fixed-width little-endian fields; each returns what read() would. A memory block is
+  // read in place here, since a document is millions of these; everything else, and every
+  // case that would fail, goes through read() with its checks.
+  int read_u32(uint32_t& value) {
+    if (const uint8_t* bytes = take_from_block(4)) {
+      value = decode_u32(bytes);
+      return IO_OK;
+    }
+    return read_u32_checked(value);
+  }
+  int read_i32(int32_t& value) {
+    uint32_t bits = 0;
+    const int status = read_u32(bits);
+    if (status == IO_OK) value = static_cast<int32_t>(bits);
+    return status;
+  }
+  int read_u16(uint16_t& value) {
+    if (const uint8_t* bytes = take_from_block(2)) {
+      value = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+      return IO_OK;
+    }
+    return read_u16_checked(value);
+  }
+  int read_u8(uint8_t& value) {
+    if (const uint8_t* bytes = take_from_block(1)) {
+      value = bytes[0];
+      return IO_OK;
+    }
+    return read(&value, 1);
+  }
+  int read_float(float& value) {
+    uint32_t bits = 0;
+    const int status = read_u32(bits);
+    if (status == IO_OK) std::memcpy(&value, &bits, sizeof value);
+    return status;
+  }
+
+  // The next byte_count bytes (at most the buffer's size) for decoding field by field: in
+  // place from a memory block, otherwise read() into the buffer. Null when read() fails,
+  // with its status in status.
+  const uint8_t* read_record(uint8_t* buffer, uint32_t byte_count, int& status) {
+    if (const uint8_t* bytes = take_from_block(byte_count)) {
+      status = IO_OK;
+      return bytes;
+    }
+    status = read(buffer, byte_count);
+    return status == IO_OK ? buffer : nullptr;
+  }
+
+  static uint32_t decode_u32(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+  }
 
  protected:
   struct ChunkEntry {
@@ -88,12 +136,28 @@ class ChunkReaderC {
   // Copies up to byte_count bytes from the current position; returns the count copied.
   uint64_t read_bytes(void* destination, uint64_t byte_count);
   // Bytes between the current position and the end of the document.
-  uint64_t remaining() const;
+  uint64_t remaining() const {
+    return m_position < m_data_size ? static_cast<uint64_t>(m_data_size - m_position) : 0;
+  }
+  // The next byte_count bytes of a memory block, consumed, when a read of them would succeed
+  // (no sticky status, a chunk open, enough bytes left); null otherwise, with nothing moved.
+  const uint8_t* take_from_block(uint32_t byte_count) {
+    if (m_block == nullptr || m_status != IO_OK || m_chunks.empty() || remaining() < byte_count) {
+      return nullptr;
+    }
+    const uint8_t* bytes = m_block + m_position;
+    m_position += byte_count;
+    return bytes;
+  }
   // Moves forward to position (never backwards); false when that fails.
   bool seek_forward(int64_t position);
 
  private:
   void forget_source();
+  // Moves to the end of the innermost chunk and pops it (skip_chunk and close_chunk).
+  int leave_chunk();
+  int read_u32_checked(uint32_t& value);
+  int read_u16_checked(uint16_t& value);
 
   ClassRegistryC* m_factory;
   std::FILE* m_file = nullptr;

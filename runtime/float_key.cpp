@@ -1,6 +1,8 @@
 #include "runtime/float_key.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
@@ -64,28 +66,35 @@ int FloatKeyC::load(ChunkReaderC* reader) {
   uint8_t channel_count = 0;
   status = reader->read_u8(channel_count);
   if (status != IO_OK) return status;
-  // The key was made with its controller's channel count; a record with another count
-  // does not belong to this controller (and could not fit a key of at most four).
-  if (channel_count != m_channels) return IO_READ_ERROR;
-  float values[MAX_CHANNELS] = {};
-  for (int i = 0; status == IO_OK && i < channel_count; ++i) status = reader->read_float(values[i]);
-  int32_t time = 0;
-  uint8_t flags = 0;
-  float shape[5] = {};
-  if (status == IO_OK) status = reader->read_i32(time);
-  if (status == IO_OK) status = reader->read_u8(flags);
-  for (int i = 0; status == IO_OK && i < 5; ++i) status = reader->read_float(shape[i]);
-  if (status != IO_OK) return status;
-  std::copy(values, values + MAX_CHANNELS, m_values);
+  // The record's own count wins over the one the key was made with: the controller reads
+  // the channels a key has and zeros for the rest. Only a count no key can hold is broken.
+  if (channel_count < 1 || channel_count > MAX_CHANNELS) return IO_READ_ERROR;
+
+  // The rest of the record in one read (a document holds hundreds of thousands of keys),
+  // then decoded field by field: n values, i32 time, byte flags, five shape values.
+  constexpr uint32_t TAIL_SIZE = 4 + 1 + 5 * 4;
+  uint8_t record[MAX_CHANNELS * 4 + TAIL_SIZE];
+  const uint8_t* field = reader->read_record(record, channel_count * 4u + TAIL_SIZE, status);
+  if (field == nullptr) return status;
+  auto next_float = [&field] {
+    const uint32_t bits = ChunkReaderC::decode_u32(field);
+    field += 4;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  };
+  m_channels = channel_count;
+  for (int i = 0; i < MAX_CHANNELS; ++i) m_values[i] = i < channel_count ? next_float() : 0.0f;
   std::fill(m_in, m_in + MAX_CHANNELS, 0.0f);
   std::fill(m_out, m_out + MAX_CHANNELS, 0.0f);
-  m_time = time;
-  m_flags = flags;
-  m_ease_in = shape[0];
-  m_ease_out = shape[1];
-  m_tension = shape[2];
-  m_continuity = shape[3];
-  m_bias = shape[4];
+  m_time = static_cast<int32_t>(ChunkReaderC::decode_u32(field));
+  m_flags = field[4];
+  field += 5;
+  m_ease_in = next_float();
+  m_ease_out = next_float();
+  m_tension = next_float();
+  m_continuity = next_float();
+  m_bias = next_float();
   return IO_OK;
 }
 

@@ -31,7 +31,7 @@ class FloatKeyC : public KeyC {
   void restore(EditableC* other) override;
   // byte 2, byte n, n values, i32 time, byte flags, five shape values.
   int save(ChunkWriterC* writer) override;
-  // A stored channel count that differs from the key's own is a read error.
+  // The key takes the stored channel count (1 to 4); any other count is a read error.
   int load(ChunkReaderC* reader) override;
 
   virtual float get_ease_in();

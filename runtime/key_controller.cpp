@@ -22,12 +22,20 @@ constexpr uint32_t CHUNK_FILE_KEY = 0x3000;
 
 constexpr int CHANNELS_OF_TYPE[] = {0, 1, 1, 2, 3, 4, 0};
 
+// The fewest bytes a key chunk takes: a file key record (header 12, byte version, i32 time,
+// byte flags, i32 offset, f32 scale, i32 index); a float key takes at least 43.
+constexpr size_t SMALLEST_KEY_CHUNK = 30;
+constexpr size_t LARGEST_KEY_RESERVE = 256;
+
 bool repeats(int ort) { return ort == ORT_REPEAT || ort == ORT_LOOP; }
 
-// Copies the key's first n values; a key of another kind reads as zeros.
+// Copies the key's first n values. A key may hold fewer channels than its controller (it
+// keeps the count it was stored with); the channels it lacks, and every channel of a key of
+// another kind, read as zeros.
 void copy_values(KeyC* key, float* out, int n) {
   const FloatKeyC* float_key = FloatKeyC::cast(key);
-  for (int j = 0; j < n; ++j) out[j] = float_key != nullptr ? float_key->values()[j] : 0.0f;
+  const int held = float_key != nullptr ? float_key->channel_count() : 0;
+  for (int j = 0; j < n; ++j) out[j] = j < held ? float_key->values()[j] : 0.0f;
 }
 
 // The ease curve between two keys: a = ease out of the earlier key, b = ease in of the
@@ -160,6 +168,12 @@ int KeyControllerC::save(ChunkWriterC* writer) {
 
 int KeyControllerC::load(ChunkReaderC* reader) {
   ChunkDepthGuardC depth_guard(reader);
+  // The enclosing chunk bounds how many key records can follow; room for them at once
+  // spares the list its growing steps (a document holds hundreds of thousands of keys).
+  // Capped, so a chunk that only claims to be large reserves little.
+  const size_t key_bound = std::min<size_t>(reader->get_chunk_size() / SMALLEST_KEY_CHUNK,
+                                            LARGEST_KEY_RESERVE);
+  if (m_keys.capacity() < m_keys.size() + key_bound) m_keys.reserve(m_keys.size() + key_bound);
   int status;
   while ((status = reader->open_chunk()) == IO_OK) {
     int result = IO_OK;
@@ -266,9 +280,15 @@ int KeyControllerC::get_start_ort() { return m_start_ort; }
 int KeyControllerC::get_end_ort() { return m_end_ort; }
 
 void KeyControllerC::sort_keys() {
-  // Stable, so keys on one time keep their order and a save after a load repeats it.
-  std::stable_sort(m_keys.begin(), m_keys.end(),
-                   [](const KeyC* a, const KeyC* b) { return a->time() < b->time(); });
+  // Stable, so keys on one time keep their order and a save after a load repeats it. An
+  // insertion sort: keys come stored or added in order nearly always, which makes this one
+  // pass, and unlike a merge sort it needs no buffer (every load sorts every controller).
+  for (size_t i = 1; i < m_keys.size(); ++i) {
+    KeyC* key = m_keys[i];
+    size_t j = i;
+    for (; j > 0 && m_keys[j - 1]->time() > key->time(); --j) m_keys[j] = m_keys[j - 1];
+    m_keys[j] = key;
+  }
 }
 
 void KeyControllerC::prepare() {

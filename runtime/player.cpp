@@ -60,6 +60,10 @@ constexpr int STREAM_MODE_FILE = 0x2B;
 constexpr int STREAM_MODE_BARE_FILE = 0x2002B;
 constexpr int FREE_CHANNEL = -1;
 constexpr int PAN_LEFT = -1;
+// A stream whose position stands still this long has played out (its position stays at
+// its length). Far longer than the library's update step or its start-up delay, short
+// enough that the last frame of the music is not held for long.
+constexpr uint32_t MUSIC_END_STILLNESS_MS = 500;
 
 // Process-wide, as the sound library and the module are one for the whole process.
 void* g_module_instance = nullptr;
@@ -96,9 +100,20 @@ std::string missing_class_text(const char* prefix, const char* name, const Class
   return std::string(prefix) + name + id_text + " cannot be created. Propably missing DLL.";
 }
 
-bool is_importer_type(int class_type) {
-  return class_type == CLASS_TYPE_IMPORTER || class_type == CLASS_TYPE_SCENE_TO_IMAGE_IMPORTER ||
-         class_type == CLASS_TYPE_SCENE_IMPORTER;
+// Families are numbered with their kind in the top byte: importers 0x02xxxxxx (plain,
+// image, image map), device interfaces 0x03xxxxxx (devices and what they hand out).
+constexpr uint32_t FAMILY_KIND_MASK = 0xFF000000;
+constexpr uint32_t FAMILY_KIND_IMPORT = 0x02000000;
+constexpr uint32_t FAMILY_KIND_DEVICE = 0x03000000;
+// The importers of CgFX effect files, which the CgFX render state finds in the file list.
+constexpr uint32_t FAMILY_CGFX_EFFECT_FILE = 0x10ABC000;
+
+// Whether objects of the family may stand in a file entry (as an importable) or in a device
+// chunk (as a device interface); what is created is cast to that base, so nothing else may.
+bool is_stored_family(const SuperClassIdC& family, bool device) {
+  const uint32_t id = family.get_id();
+  if (device) return (id & FAMILY_KIND_MASK) == FAMILY_KIND_DEVICE;
+  return (id & FAMILY_KIND_MASK) == FAMILY_KIND_IMPORT || id == FAMILY_CGFX_EFFECT_FILE;
 }
 
 }  // namespace
@@ -141,6 +156,11 @@ void PlayerC::set_music_data(const void* data, std::size_t size) {
 }
 
 void PlayerC::set_progress_callback(ProgressCallback callback) { m_progress_callback = callback; }
+
+void PlayerC::set_frame_hook(FrameHook hook, void* user) {
+  m_frame_hook = hook;
+  m_frame_hook_user = user;
+}
 
 void PlayerC::release_document() {
   release_object(m_scene);
@@ -208,14 +228,10 @@ void PlayerC::report_progress(ChunkReaderC& reader) {
 
 CoreObjectC* PlayerC::create_stored_object(const ClassIdC& class_id, bool device) {
   PluginClass::ClassDescC* desc = m_registry.find_class(class_id);
-  if (desc == nullptr) return nullptr;
   // The stored chunk says what the object must be; an effect or an importer read as a device
-  // (or the other way round) would be called through the wrong table.
-  const int class_type = desc->get_class_type();
-  const bool wrong_kind = device ? (class_type == CLASS_TYPE_EFFECT || is_importer_type(class_type))
-                                 : (class_type == CLASS_TYPE_EFFECT ||
-                                    class_type == CLASS_TYPE_DEVICE_DRIVER);
-  if (wrong_kind) return nullptr;
+  // (or the other way round) would be called through the wrong table. The family decides,
+  // as it does for the effects of a layer: the class type is only the editor's grouping.
+  if (desc == nullptr || !is_stored_family(desc->get_super_class_id(), device)) return nullptr;
   return m_registry.create_object(class_id);
 }
 
@@ -466,6 +482,7 @@ void PlayerC::draw_frame(GraphicsDeviceC& device, int32_t tick, TimeContextC& ti
   }
   device.end_effects();
   device.end_frame();
+  if (m_frame_hook != nullptr) m_frame_hook(m_frame_hook_user, device, tick);
   device.flush();
 }
 
@@ -519,6 +536,9 @@ void PlayerC::start_clock() {
     sound->stream_set_time(g_stream, 0);
     g_stream_channel = sound->stream_play(FREE_CHANNEL, g_stream);
     sound->set_pan(g_stream_channel, PAN_LEFT);
+    m_music_position = 0;
+    m_music_position_since = platform::counter_milliseconds();
+    m_music_ended = false;
     return;
   }
   m_ticks_per_second = m_scene != nullptr ? TimeContextC(m_scene->get_tempo(),
@@ -532,7 +552,24 @@ void PlayerC::start_clock() {
 int32_t PlayerC::get_clock() {
   const SoundCallsC* sound = get_sound_calls();
   if (sound != nullptr && g_sound_initialized && g_stream != nullptr) {
-    return sound->stream_get_time(g_stream);
+    const int32_t position = sound->stream_get_time(g_stream);
+    const uint32_t now = platform::counter_milliseconds();
+    if (!m_music_ended && position > m_music_position) {
+      m_music_position = position;
+      m_music_position_since = now;
+      return position;
+    }
+    // Unsigned, so the difference stays right when the 32-bit counter wraps.
+    const uint32_t still = now - m_music_position_since;
+    // A position that stands still or goes back (a library that rewinds a finished stream)
+    // means the music is over; from then on the counter carries the clock, starting where
+    // the stream stood still, so the frames go on without a jump.
+    if (!m_music_ended && (position < m_music_position || still >= MUSIC_END_STILLNESS_MS)) {
+      m_music_ended = true;
+    }
+    if (!m_music_ended) return position;
+    const uint32_t beyond = still > MUSIC_END_STILLNESS_MS ? still - MUSIC_END_STILLNESS_MS : 0;
+    return static_cast<int32_t>(static_cast<uint32_t>(m_music_position) + beyond);
   }
   // Unsigned, so the difference stays right when the 32-bit counter wraps; the result is
   // the low 32 bits as a signed value.

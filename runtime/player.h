@@ -50,6 +50,12 @@ class PlayerC {
   // outlive playback.
   void set_music_data(const void* data, std::size_t size);
   void set_progress_callback(ProgressCallback callback);
+  // Called after each frame of playback is drawn and before it is shown, with the device
+  // and the frame's tick: the device's back buffer then holds the finished frame. For tools
+  // and tests that read frames back; none by default, and the user pointer stays the
+  // caller's.
+  using FrameHook = void (*)(void* user, GraphicsDeviceC& device, int32_t tick);
+  void set_frame_hook(FrameHook hook, void* user);
 
   // Replace the document by the one read from the file or block; an I/O status (IO_OK when
   // loaded). Failures are shown to the user in a "Load Error" box.
@@ -67,7 +73,9 @@ class PlayerC {
   // open; without a sound-call table there is no music and nothing is shown.
   bool init_music();
   void start_clock();
-  // Milliseconds since the clock started: the stream's position, or the counter's.
+  // Milliseconds since the clock started: the stream's position, or the counter's. Once the
+  // stream has stopped advancing (music shorter than the scene) the counter carries the
+  // clock on from the stream's last position, so the show still reaches its end.
   int32_t get_clock();
   void stop_music();
   // Closes the stream and the sound library when they are open (run does so at its end).
@@ -95,8 +103,9 @@ class PlayerC {
   int read_file_entry(ChunkReaderC& reader, std::vector<FileHandleC*>& handles);
   int read_device(ChunkReaderC& reader);
   void report_progress(ChunkReaderC& reader);
-  // An object of the class from the registry, or null when there is none or its descriptor
-  // says it is of another kind than the chunk stores.
+  // An object of the class from the registry, or null when there is none or its descriptor's
+  // family is not one the chunk may store (importers for file entries, device interfaces for
+  // device chunks).
   CoreObjectC* create_stored_object(const ClassIdC& class_id, bool device);
   // Releases the document, the device context and the time context after playback.
   void release_playback();
@@ -112,9 +121,16 @@ class PlayerC {
   // Counter milliseconds at the start, kept unsigned so the difference wraps cleanly.
   uint32_t m_start_time = 0;
   double m_ticks_per_second = 0.0;
+  // The music clock's watch on the stream: the furthest position it reported, the counter
+  // milliseconds when it got there, and whether it has ended.
+  int32_t m_music_position = 0;
+  uint32_t m_music_position_since = 0;
+  bool m_music_ended = false;
   const void* m_music_data = nullptr;
   std::size_t m_music_size = 0;
   int m_fullscreen_width = 0;
   int m_fullscreen_height = 0;
   ProgressCallback m_progress_callback = nullptr;
+  FrameHook m_frame_hook = nullptr;
+  void* m_frame_hook_user = nullptr;
 };

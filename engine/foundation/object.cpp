@@ -1,6 +1,7 @@
 #include "engine/foundation/object.h"
 
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 
 #include "engine/foundation/factory_map.h"
@@ -14,8 +15,20 @@ namespace zel {
 namespace {
 
 // IDs of objects made in this process. Addresses do not fit in 32 bits here, so a counter gives
-// each new object its unique starting ID; loaded objects keep the ID they were saved with.
+// each new object its starting ID; loaded objects keep the ID they were saved with. The counter
+// wraps from INT32_MAX to 1 instead of overflowing, so an ID is never 0 or negative.
 int32_t g_next_id = 1;
+
+int32_t TakeNextId() {
+  const int32_t id = g_next_id;
+  g_next_id = id == std::numeric_limits<int32_t>::max() ? 1 : id + 1;
+  return id;
+}
+
+// Objects whose count reached zero while another object was being deleted, deleted in turn by
+// the outermost Release: a destructor that releases a long chain then never nests.
+Object* g_to_delete = nullptr;
+bool g_deleting = false;
 
 Object::VantControllerSearch g_vant_controller_search = nullptr;
 Object::NextControllerLink g_next_controller_link = nullptr;
@@ -45,9 +58,11 @@ const TypeRecord Object::TYPE("Object", nullptr);
 void AcquireObject(Object* object) { object->IncrementReferences(); }
 void ReleaseObject(Object* object) { object->Release(); }
 
-Object::Object() : m_id(g_next_id++) {
-  if (g_next_id <= 0) g_next_id = 1;
-}
+Object::Object() : m_id(TakeNextId()) {}
+
+int32_t Object::GetNextID() { return g_next_id; }
+
+void Object::SetNextID(int32_t id) { g_next_id = id < 1 ? 1 : id; }
 
 Object::~Object() {
   m_controllers = nullptr;
@@ -56,7 +71,16 @@ Object::~Object() {
 }
 
 void Object::Release() {
-  if (--m_references == 0) delete this;
+  if (--m_references != 0) return;
+  m_next_to_delete = g_to_delete;
+  g_to_delete = this;
+  if (g_deleting) return;
+  g_deleting = true;
+  while (Object* object = g_to_delete) {
+    g_to_delete = object->m_next_to_delete;
+    delete object;
+  }
+  g_deleting = false;
 }
 
 bool Object::RegisterStreamFactory() {
@@ -77,11 +101,10 @@ void Object::Load(SceneStream& stream, LinkRecord& record) {
 
 void Object::Link(SceneStream& stream, LinkRecord& record) {
   Object* head = stream.ResolveId(static_cast<uint32_t>(record.NextId()));
-  // A stored id that names something other than a controller (or the object itself) would put
-  // a foreign object into the controller walks; it links to nothing instead.
-  if (!DerivesFromKey(head, "ZelController") || ReachesThroughControllerLinks(head, this)) {
-    head = nullptr;
-  }
+  // A stored id that names something other than a controller would put a foreign object into
+  // the controller walks; it links to nothing instead. A head that closes a loop is cut by the
+  // stream's loop check once every link of the load is in place.
+  if (!DerivesFromKey(head, "ZelController")) head = nullptr;
   m_controllers = head;
 }
 
@@ -211,6 +234,10 @@ Object* Object::FindVantController(Object* object, int32_t param_id) {
 }
 
 void Object::SetNextControllerLink(NextControllerLink next) { g_next_controller_link = next; }
+
+bool Object::HasNextControllerLink() { return g_next_controller_link != nullptr; }
+
+bool Object::HasVantControllerSearch() { return g_vant_controller_search != nullptr; }
 
 Object* Object::NextController(Object* controller) {
   if (!controller || !g_next_controller_link) return nullptr;

@@ -71,7 +71,9 @@ class Object {
 
   // Reference counting (main thread only; plain integers).
   void IncrementReferences() { ++m_references; }
-  // Decrements the count and deletes the object when it reaches zero.
+  // Decrements the count and deletes the object when it reaches zero. Objects that the deletion
+  // frees in turn are deleted one after the other, not inside each other's destructors, so a
+  // chain of any length is freed in constant stack depth.
   void Release();
   int32_t GetReferenceCount() const { return m_references; }
 
@@ -97,21 +99,33 @@ class Object {
   // The track controllers sit above this library; their unit hands over the list search.
   using VantControllerSearch = Object* (*)(Object* object, int32_t param_id);
   static void SetVantControllerSearch(VantControllerSearch search);
+  // True once a list search has been handed over (the executable tests that it is).
+  static bool HasVantControllerSearch();
 
   // The Controller class sits above this library; its unit hands over how to follow a
   // controller's next link, so the controller list can be walked here.
   using NextControllerLink = Object* (*)(Object* controller);
   static void SetNextControllerLink(NextControllerLink next);
+  // True once the next link has been handed over.
+  static bool HasNextControllerLink();
   // The controller after `controller` in its list, or null.
   static Object* NextController(Object* controller);
 
   // True when `from` is `target` or reaches it through counted controller links (controller-list
-  // heads and next links). A stream that would make such a link closes a reference loop, which
-  // would never be freed and would make the list walks endless.
+  // heads and next links). Such a link would close a reference loop, which would never be freed
+  // and would make the list walks endless; the setters refuse it (a load cuts its loops once
+  // every link is in place instead).
   static bool ReachesThroughControllerLinks(Object* from, const Object* target);
 
   // Enters "ZelObject" (abstract) in the factory map; always false.
   static bool RegisterStreamFactory();
+
+  // The ID that the next constructed object takes. IDs run from 1 to INT32_MAX and then start
+  // again at 1, so they stay positive and non-zero; only an object that outlives 2^31 - 1 later
+  // constructions can share its ID with a new one. Tests use the setter to reach the wrap;
+  // values below 1 restart the count at 1.
+  static int32_t GetNextID();
+  static void SetNextID(int32_t id);
 
  private:
   int32_t m_references = 0;
@@ -120,6 +134,8 @@ class Object {
   std::unique_ptr<char[]> m_name;
   int32_t m_id;
   ObjectRef m_controllers;
+  // Link of the list of objects whose last reference went while another deletion ran.
+  Object* m_next_to_delete = nullptr;
 };
 
 }  // namespace zel

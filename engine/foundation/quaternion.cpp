@@ -138,10 +138,9 @@ Quaternion Quaternion::SlerpExtraSpins(const Quaternion& p, const Quaternion& q,
                std::sin(angle));
 }
 
-Quaternion Quaternion::Squad(const Quaternion& p, const Quaternion& q, const Quaternion& a,
-                             const Quaternion& b, float t, int spins) {
-  return Slerp(SlerpExtraSpins(p, q, t, spins), SlerpExtraSpins(a, b, t, spins),
-               2.0f * t * (1.0f - t));
+Quaternion Quaternion::Squad(const SquadQuadrangle& corners, float t, int spins) {
+  return Slerp(SlerpExtraSpins(corners.P, corners.Q, t, spins),
+               SlerpExtraSpins(corners.A, corners.B, t, spins), 2.0f * t * (1.0f - t));
 }
 
 }  // namespace zel

@@ -5,6 +5,7 @@
 namespace zel {
 
 class Matrix3f;
+struct SquadQuadrangle;
 
 // Rotation quaternion stored W first: a rotation by angle a about the unit axis n is
 // (cos(a/2), sin(a/2) * n). Interpolation never flips an operand to the shorter arc: callers
@@ -42,15 +43,25 @@ class Quaternion {
   static Quaternion SlerpWithSpins(const Quaternion& p, const Quaternion& q, float t, int spins) {
     return SlerpExtraSpins(p, q, t, spins);
   }
-  // Slerp(SlerpExtraSpins(p, q, t, spins), SlerpExtraSpins(a, b, t, spins), 2t(1 - t)): p and q
-  // are the keys, a and b their inner control points.
-  static Quaternion Squad(const Quaternion& p, const Quaternion& q, const Quaternion& a,
-                          const Quaternion& b, float t, int spins);
+  // Slerp(SlerpExtraSpins(P, Q, t, spins), SlerpExtraSpins(A, B, t, spins), 2t(1 - t)): P and Q
+  // are the keys, A and B their inner control points. The four come in one named quadrangle
+  // so that the keys and the control points cannot trade places unnoticed; write it with
+  // designated initializers, {.P = p, .A = a, .B = b, .Q = q}, which the compiler checks.
+  static Quaternion Squad(const SquadQuadrangle& corners, float t, int spins);
 
   float W = 0.0f;
   float X = 0.0f;
   float Y = 0.0f;
   float Z = 0.0f;
+};
+
+// The corners of a squad segment in the order they lie along it: the start key P, the start
+// key's outgoing control point A, the end key's incoming control point B, the end key Q.
+struct SquadQuadrangle {
+  Quaternion P;
+  Quaternion A;
+  Quaternion B;
+  Quaternion Q;
 };
 
 inline constexpr Quaternion Quaternion::IDENTITY{1.0f, 0.0f, 0.0f, 0.0f};

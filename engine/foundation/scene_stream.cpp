@@ -1,5 +1,6 @@
 #include "engine/foundation/scene_stream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -17,6 +18,7 @@ constexpr uint32_t kHostChunkVersion = 100;
 constexpr size_t kHostKeyBufferSize = 1024;
 
 SceneStream::ObjectPassStep g_object_passes[3] = {nullptr, nullptr, nullptr};
+SceneStream::LinkCheck g_link_check = nullptr;
 
 int32_t LengthOf(const char* text) {
   if (!text) return 0;
@@ -32,7 +34,7 @@ SceneStream::SceneStream() = default;
 
 SceneStream::~SceneStream() {
   m_top_level.clear();
-  m_unheld.clear();
+  m_loaded.reset();
   ReleaseLoaded();
   delete[] m_write_buffer;
 }
@@ -49,6 +51,24 @@ void SceneStream::RegisterTopLevel() {
 void SceneStream::ClearRegistered() {
   m_registered.clear();
   m_registered_list.clear();
+  m_chained.clear();
+}
+
+void SceneStream::RegisterChained(Object* object) {
+  if (!object) return;
+  m_chained.push_back(object);
+  if (m_draining_chained) return;
+  m_draining_chained = true;
+  while (!m_chained.empty()) {
+    Object* next = m_chained.back();
+    m_chained.pop_back();
+    const size_t mark = m_chained.size();
+    next->Register(*this);
+    // What this object queued is taken first, in the order it was queued, as a recursive
+    // walk would have met it.
+    std::reverse(m_chained.begin() + static_cast<std::ptrdiff_t>(mark), m_chained.end());
+  }
+  m_draining_chained = false;
 }
 
 int32_t SceneStream::ResolveHostFiles(HostContext* context) {
@@ -123,6 +143,14 @@ int32_t SceneStream::LoadHostChunks(ChunkReaderC& reader) {
 void SceneStream::SetObjectPass(ObjectPass pass, ObjectPassStep step) {
   g_object_passes[static_cast<int>(pass)] = step;
 }
+
+bool SceneStream::HasObjectPass(ObjectPass pass) {
+  return g_object_passes[static_cast<int>(pass)] != nullptr;
+}
+
+void SceneStream::SetLinkCheck(LinkCheck check) { g_link_check = check; }
+
+bool SceneStream::HasLinkCheck() { return g_link_check != nullptr; }
 
 void SceneStream::RunObjectPass(ObjectPass pass) {
   ObjectPassStep step = g_object_passes[static_cast<int>(pass)];
@@ -212,7 +240,7 @@ bool SceneStream::ReadRecord() {
 
 bool SceneStream::LoadFromMemory(int32_t start, int32_t end, const uint8_t* block) {
   m_top_level.clear();
-  m_unheld.clear();
+  m_loaded.reset();
   ReleaseLoaded();
   ClearRegistered();
   if (start == 0) {
@@ -250,13 +278,18 @@ bool SceneStream::LoadFromMemory(int32_t start, int32_t end, const uint8_t* bloc
     return false;
   }
 
-  for (auto& [id, record] : m_link_table) record->GetObject()->Link(*this, *record);
+  std::vector<Object*> loaded;
+  loaded.reserve(m_link_records.size());
+  for (auto& record : m_link_records) loaded.push_back(record->GetObject());
+  // Held before the link pass and the loop check, either of which may drop the last counted
+  // link to an object whose record is still to be visited. Records that lost their stored id
+  // to an earlier one are linked by nothing, yet they were created by the load and go with the
+  // rest of it.
+  m_loaded = std::make_shared<LoadedObjects>(std::vector<ObjectRef>(loaded.begin(), loaded.end()));
 
-  // Objects that no reference holds after linking would otherwise never be freed.
-  for (auto& record : m_link_records) {
-    Object* object = record->GetObject();
-    if (object->GetReferenceCount() == 0) m_unheld.emplace_back(object);
-  }
+  // The map orders the stored ids as unsigned values.
+  for (auto& [id, record] : m_link_table) record->GetObject()->Link(*this, *record);
+  if (g_link_check) g_link_check(loaded);
   ReleaseLoaded();
   ClearRegistered();
   return true;
@@ -277,11 +310,15 @@ bool SceneStream::LoadFile(const char* path) {
   }
   fclose(file);
   if (!ok) return false;
-  StreamVersion version =
-      StreamVersion::FromHeader(reinterpret_cast<const char*>(data.data()), HEADER_SIZE);
+  return LoadFileFromMemory(data.data(), static_cast<int32_t>(data.size()));
+}
+
+bool SceneStream::LoadFileFromMemory(const uint8_t* data, int32_t size) {
+  if (!data || size < HEADER_SIZE) return false;
+  StreamVersion version = StreamVersion::FromHeader(reinterpret_cast<const char*>(data), HEADER_SIZE);
   if (!version.IsValid()) return false;
   m_version = version;
-  return LoadFromMemory(HEADER_SIZE, static_cast<int32_t>(data.size()), data.data());
+  return LoadFromMemory(HEADER_SIZE, size, data);
 }
 
 // ---------------------------------------------------------------- saving

@@ -9,6 +9,7 @@
 
 #include "engine/foundation/factory_map.h"
 #include "engine/foundation/link_record.h"
+#include "engine/foundation/loaded_objects.h"
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/stream_version.h"
 
@@ -25,6 +26,13 @@ class Object;
 // objects into one byte block and back, and drives the passes that run over a whole graph.
 // A block read from outside is untrusted: every read is checked against the block; a read that
 // would run past the end makes the stream fail (sticky) and gives zeros.
+//
+// Ownership of a load: every object that a successful load created lives as long as the graph
+// that was loaded. The stream puts all of them into one LoadedObjects holder (GetLoadedObjects);
+// whoever keeps the loaded graph (its root) keeps that holder beside it and releases both
+// together, and then every object of the load is freed. The stream shares the holder only until
+// it is destroyed or loads again, so a caller that keeps the root but not the holder may be left
+// with raw links into freed objects.
 class SceneStream {
  public:
   // Header of a scene file: "Vexor3D Version 1.06" and its terminator.
@@ -66,6 +74,13 @@ class SceneStream {
   bool LoadFromMemory(int32_t start, int32_t end, const uint8_t* block);
   // Reads a scene file: header, then the body.
   bool LoadFile(const char* path);
+  // The same for a whole scene file already in memory (size bytes from data, owned by the
+  // caller): false for fewer than HEADER_SIZE bytes or a header without a valid version, both
+  // without changing the top-level list.
+  bool LoadFileFromMemory(const uint8_t* data, int32_t size);
+  // The objects of the last successful load (see the ownership rule above); null before any
+  // load and after a failed one.
+  std::shared_ptr<LoadedObjects> GetLoadedObjects() const { return m_loaded; }
   // Writes the registered graph; the caller owns the block.
   bool SaveToMemory(std::vector<uint8_t>& block);
 
@@ -107,6 +122,13 @@ class SceneStream {
   // --- helpers for the classes' Save and Register ---
   // Adds the object to the registered set; true when it was not there yet.
   bool AddRegistered(Object* object);
+  // Registers the object that a list link (a controller's or effect's next) leads to. Inside a
+  // registration already running through such links it is queued and registered when the
+  // current object's Register returns, so a chain of any length registers in constant stack
+  // depth; the objects still come in the order of a depth-first walk, except that a class
+  // which registers its own references after its base part does so before the chain that
+  // follows it.
+  void RegisterChained(Object* object);
   bool IsRegistered(const Object* object) const;
   int32_t GetRegisteredCount() const { return static_cast<int32_t>(m_registered_list.size()); }
   Object* GetRegistered(int32_t index) const;
@@ -133,7 +155,16 @@ class SceneStream {
   enum class ObjectPass { CREATE_BUFFER, RELEASE_BUFFER, CHOOSE_BUFFER_USAGE };
   using ObjectPassStep = void (*)(Object* object);
   static void SetObjectPass(ObjectPass pass, ObjectPassStep step);
+  // True once a step has been entered for the pass (the executable tests that it is).
+  static bool HasObjectPass(ObjectPass pass);
 
+  // The links that must not close a loop (controller lists, chains, a controller's object)
+  // belong to the scene library; its unit enters one check here that runs once over every
+  // object of a load (in reading order) after the link pass and cuts such links. Checking each
+  // link as it is made would cost the length of the chain every time.
+  using LinkCheck = void (*)(const std::vector<Object*>& loaded);
+  static void SetLinkCheck(LinkCheck check);
+  static bool HasLinkCheck();
  private:
   void ReleaseLoaded();
   void RunObjectPass(ObjectPass pass);
@@ -146,9 +177,11 @@ class SceneStream {
   std::map<uint32_t, LinkRecord*> m_link_table;
   // Loading: one record per object read, in reading order.
   std::vector<std::unique_ptr<LinkRecord>> m_link_records;
-  // Objects of the last load that nothing else holds; released with the stream, so raw links
-  // between loaded objects never point at freed memory while the stream lives.
-  std::vector<ObjectRef> m_unheld;
+  // Every object of the last successful load, shared with whoever keeps the graph.
+  std::shared_ptr<LoadedObjects> m_loaded;
+  // Registration: objects queued by RegisterChained, and whether a walk is draining them.
+  std::vector<Object*> m_chained;
+  bool m_draining_chained = false;
   // Registration: object -> place in m_registered_list + 1.
   std::unordered_map<const Object*, uint32_t> m_registered;
   std::vector<Object*> m_registered_list;

@@ -7,6 +7,7 @@
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
+#include "engine/scene/chain_walk.h"
 #include "runtime/float_to_int.h"
 
 namespace zel {
@@ -21,16 +22,10 @@ Object* NextOf(Object* object) {
   return controller ? controller->GetNext() : nullptr;
 }
 
-// The object base walks controller lists through this link.
+// The object base walks controller lists through this link, and every load runs the loop check
+// over its links; this unit is linked wherever a controller can exist.
 [[maybe_unused]] const bool g_next_link_entered =
-    (Object::SetNextControllerLink(&NextOf), true);
-
-// A controller animates a scene object; another controller or an effect as its object would
-// let name searches run round in circles.
-bool IsControllableObject(const Object* object) {
-  return object && !Object::DerivesFromKey(object, "ZelController") &&
-         !Object::DerivesFromKey(object, "ZelEffectState");
-}
+    (Object::SetNextControllerLink(&NextOf), SceneStream::SetLinkCheck(&ChainWalk::CutLoops), true);
 
 }  // namespace
 
@@ -61,17 +56,16 @@ void Controller::Load(SceneStream& stream, LinkRecord& record) {
 
 void Controller::Link(SceneStream& stream, LinkRecord& record) {
   Object::Link(stream, record);
-  Object* object = stream.ResolveId(static_cast<uint32_t>(record.NextId()));
-  m_object = IsControllableObject(object) ? object : nullptr;
+  // Loops are cut by the stream's loop check once the whole load is linked.
+  m_object = stream.ResolveId(static_cast<uint32_t>(record.NextId()));
   Object* next = stream.ResolveId(static_cast<uint32_t>(record.NextId()));
-  m_next = nullptr;
-  SetNext(static_cast<Controller*>(CastTo(next, TYPE)));
+  m_next = static_cast<Controller*>(CastTo(next, TYPE));
 }
 
 bool Controller::Register(SceneStream& stream) {
   if (!Object::Register(stream)) return false;
-  if (m_object) m_object->Register(stream);
-  if (m_next) m_next->Register(stream);
+  stream.RegisterChained(m_object);
+  stream.RegisterChained(m_next.Get());
   return true;
 }
 
@@ -107,19 +101,10 @@ int32_t Controller::GetMemorySize() const {
 
 int32_t Controller::GetDiskSize() const { return Object::GetDiskSize() + 32; }
 
-Object* Controller::FindByName(const char* name) {
-  if (Object* found = Object::FindByName(name)) return found;
-  if (m_object) {
-    if (Object* found = m_object->FindByName(name)) return found;
-  }
-  if (m_next) return m_next->FindByName(name);
-  return nullptr;
-}
+Object* Controller::FindByName(const char* name) { return ChainWalk::FindByName(this, name); }
 
 void Controller::FindAllByName(const char* name, std::vector<Object*>& found) {
-  Object::FindAllByName(name, found);
-  if (m_object) m_object->FindAllByName(name, found);
-  if (m_next) m_next->FindAllByName(name, found);
+  ChainWalk::FindAllByName(this, name, found);
 }
 
 void Controller::SetObject(Object* object) { m_object = object; }

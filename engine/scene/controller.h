@@ -9,7 +9,9 @@ namespace zel {
 
 // Abstract base of everything that animates a scene-graph object over time. A controller sits
 // in its object's controller list (the object holds the head, each controller its successor);
-// the controlled object is not held.
+// the controlled object is not held. The controlled object may be any object, another
+// controller or an effect included (a track controller writes into their fields); only links
+// that close a loop are refused.
 class Controller : public Object {
  public:
   static const TypeRecord TYPE;
@@ -49,7 +51,8 @@ class Controller : public Object {
   Object* GetObject() const { return m_object; }
   Controller* GetNext() const { return m_next.Get(); }
   // Makes `next` this controller's successor; false (nothing changed) when that would close a
-  // loop of counted references back to this controller.
+  // loop of counted references back to this controller. A load links its chains without this
+  // test and cuts the loops afterwards (ChainWalk::CutLoops).
   bool SetNext(Controller* next);
 
   int32_t GetRepeat() const { return m_repeat; }
@@ -79,8 +82,14 @@ class Controller : public Object {
   float m_max_time = 0.0f;
   float m_phase = 0.0f;
   float m_frequency = 1.0f;
+
+ private:
+  // The loop check of a load cuts these links directly.
+  friend class ChainWalk;
   Object* m_object = nullptr;  // not held: the object holds this controller
   Pointer<Controller> m_next;
+
+ protected:
   uint8_t m_active = 1;
   int32_t m_mode = TRANSFORM;
 };

@@ -6,18 +6,10 @@
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
+#include "engine/scene/chain_walk.h"
 #include "engine/scene/controller.h"
 
 namespace zel {
-
-namespace {
-// An effect draws from a scene object; a controller or another effect as its target would let
-// name searches run round in circles.
-bool IsEffectTarget(const Object* object) {
-  return object && !Object::DerivesFromKey(object, "ZelController") &&
-         !Object::DerivesFromKey(object, "ZelEffectState");
-}
-}  // namespace
 
 const TypeRecord EffectState::TYPE("EffectState", &Object::TYPE);
 
@@ -40,17 +32,16 @@ void EffectState::Load(SceneStream& stream, LinkRecord& record) {
 
 void EffectState::Link(SceneStream& stream, LinkRecord& record) {
   Object::Link(stream, record);
-  Object* target = stream.ResolveId(static_cast<uint32_t>(record.NextId()));
-  m_target = IsEffectTarget(target) ? target : nullptr;
+  // Loops are cut by the stream's loop check once the whole load is linked.
+  m_target = stream.ResolveId(static_cast<uint32_t>(record.NextId()));
   Object* next = stream.ResolveId(static_cast<uint32_t>(record.NextId()));
-  m_next = nullptr;
-  SetNext(static_cast<EffectState*>(CastTo(next, TYPE)));
+  m_next = static_cast<EffectState*>(CastTo(next, TYPE));
 }
 
 bool EffectState::Register(SceneStream& stream) {
   if (!Object::Register(stream)) return false;
-  if (m_target) m_target->Register(stream);
-  if (m_next) m_next->Register(stream);
+  stream.RegisterChained(m_target);
+  stream.RegisterChained(m_next.Get());
   return true;
 }
 
@@ -74,19 +65,10 @@ int32_t EffectState::GetMemorySize() const {
 
 int32_t EffectState::GetDiskSize() const { return Object::GetDiskSize() + 8; }
 
-Object* EffectState::FindByName(const char* name) {
-  if (Object* found = Object::FindByName(name)) return found;
-  if (m_target) {
-    if (Object* found = m_target->FindByName(name)) return found;
-  }
-  if (m_next) return m_next->FindByName(name);
-  return nullptr;
-}
+Object* EffectState::FindByName(const char* name) { return ChainWalk::FindByName(this, name); }
 
 void EffectState::FindAllByName(const char* name, std::vector<Object*>& found) {
-  Object::FindAllByName(name, found);
-  if (m_target) m_target->FindAllByName(name, found);
-  if (m_next) m_next->FindAllByName(name, found);
+  ChainWalk::FindAllByName(this, name, found);
 }
 
 void EffectState::SetTarget(Object* target) { m_target = target; }

@@ -8,7 +8,8 @@
 namespace zel {
 
 // Abstract base of the procedural effects attached to scene nodes: an effect draws from its
-// target (not held) and chains to the next effect of its node (held).
+// target (not held) and chains to the next effect of its node (held). The target may be any
+// object; effect classes test its type before drawing.
 class EffectState : public Object {
  public:
   static const TypeRecord TYPE;
@@ -44,13 +45,16 @@ class EffectState : public Object {
 
   Object* GetTarget() const { return m_target; }
   EffectState* GetNext() const { return m_next.Get(); }
-  // Makes `next` the successor; false (nothing changed) when that would close a loop.
+  // Makes `next` the successor; false (nothing changed) when that would close a loop. A load
+  // links its chains without this test and cuts the loops afterwards (ChainWalk::CutLoops).
   bool SetNext(EffectState* next);
 
   // Enters "ZelEffectState" (abstract) in the factory map; always false.
   static bool RegisterStreamFactory();
 
- protected:
+ private:
+  // The loop check of a load cuts these links directly.
+  friend class ChainWalk;
   Object* m_target = nullptr;  // not held
   Pointer<EffectState> m_next;
 };

@@ -8,6 +8,11 @@ size_t DecodedImage::byte_size() const {
   return checked_size(width, height, bytes_per_pixel);
 }
 
+bool DecodedImage::is_acceptable_picture(int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return false;
+  return width * height <= kMaxImagePixels;
+}
+
 size_t DecodedImage::checked_size(int64_t width, int64_t height, int64_t bytes_per_pixel) {
   if (width <= 0 || height <= 0 || bytes_per_pixel <= 0) return 0;
   if (width > kMaxImageSide || height > kMaxImageSide) return 0;
@@ -22,6 +27,7 @@ size_t DecodedImage::checked_size(int64_t width, int64_t height, int64_t bytes_p
 
 bool DecodedImage::allocate(int new_width, int new_height, int new_bytes_per_pixel) {
   clear();
+  if (!is_acceptable_picture(new_width, new_height)) return false;
   const size_t size = checked_size(new_width, new_height, new_bytes_per_pixel);
   if (size == 0) return false;
   pixels.reset(new (std::nothrow) uint8_t[size]);

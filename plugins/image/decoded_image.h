@@ -10,6 +10,13 @@
 // Each decoder checks the stored sides against it before anything is allocated.
 inline constexpr int kMaxImageSide = 32768;
 
+// Most pixels one stored picture may have: 4096 x 4096 (16,777,216), the largest texture the
+// graphics cards of the shows' time take and far above any picture a show holds. Each decoder
+// checks the sides its header gives before it decodes or allocates anything, so a small file
+// that claims a huge picture costs nothing. The power-of-two step may still grow a picture
+// under the limit by up to 1.5 a side.
+inline constexpr int64_t kMaxImagePixels = int64_t{4096} * 4096;
+
 // Pixels of one decoded picture in the layout the texture upload takes: components
 // interleaved, rows tightly packed (width * bytes_per_pixel bytes each) and bottom-up (the
 // first row in memory is the bottom row of the picture). Samples of more than 8 bits take
@@ -23,13 +30,18 @@ struct DecodedImage {
   // Number of pixel bytes: width * height * bytes_per_pixel.
   size_t byte_size() const;
 
+  // Whether a picture of these sides may be decoded: both sides positive and at most
+  // kMaxImageSide, and at most kMaxImagePixels pixels in all.
+  static bool is_acceptable_picture(int64_t width, int64_t height);
+
   // Byte size for the given sides and pixel size, or 0 when a side or the pixel size is not
   // positive, a side passes kMaxImageSide, or the product would overflow.
   static size_t checked_size(int64_t width, int64_t height, int64_t bytes_per_pixel);
 
   // Replaces the pixels with an uninitialised block of the given shape; the decoders write
-  // every byte. Returns false (and leaves the image empty) when the shape is refused by
-  // checked_size or the memory cannot be had. Never throws.
+  // every byte. Returns false (and leaves the image empty) when the sides are not an
+  // acceptable picture, the shape is refused by checked_size or the memory cannot be had.
+  // Never throws.
   bool allocate(int new_width, int new_height, int new_bytes_per_pixel);
 
   // Empties the image.

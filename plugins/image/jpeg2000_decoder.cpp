@@ -215,14 +215,128 @@ bool convert_to_rgb(const opj_image_t& image, Colour colour, DecodedImage* out) 
   return true;
 }
 
+uint16_t read_be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+uint32_t read_be32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+         static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+uint64_t read_be64(const uint8_t* p) {
+  return static_cast<uint64_t>(read_be32(p)) << 32 | read_be32(p + 4);
+}
+
+constexpr uint32_t box_type(const char (&name)[5]) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(name[0])) << 24 |
+         static_cast<uint32_t>(static_cast<uint8_t>(name[1])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(name[2])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(name[3]));
+}
+
+struct ByteSpan {
+  const uint8_t* data;
+  size_t size;
+};
+
+// One box of a JP2 file: where its content lies. False for a header that does not fit or
+// a length that runs past the bytes.
+bool read_box(ByteSpan bytes, size_t at, uint32_t* type, ByteSpan* content) {
+  if (bytes.size - at < 8) return false;
+  const uint8_t* box = bytes.data + at;
+  const uint64_t length = read_be32(box);
+  *type = read_be32(box + 4);
+  uint64_t header = 8;
+  uint64_t total = length;
+  if (length == 1) {
+    if (bytes.size - at < 16) return false;
+    header = 16;
+    total = read_be64(box + 8);
+  } else if (length == 0) {
+    total = bytes.size - at;  // the box runs to the end of the file
+  }
+  if (total < header || total > bytes.size - at) return false;
+  *content = ByteSpan{box + header, static_cast<size_t>(total - header)};
+  return true;
+}
+
+// The code stream of a JP2 file, the content of its top-level "jp2c" box. A palette box
+// ("pclr" in "jp2h") of more channels than a picture may have is refused here: the decoder
+// would expand it into one whole plane a channel before anything could look at it.
+bool find_jp2_code_stream(ByteSpan file, ByteSpan* code_stream) {
+  size_t at = 0;
+  while (at < file.size) {
+    uint32_t type = 0;
+    ByteSpan content{};
+    if (!read_box(file, at, &type, &content)) return false;
+    if (type == box_type("jp2c")) {
+      *code_stream = content;
+      return true;
+    }
+    if (type == box_type("jp2h")) {
+      size_t inner = 0;
+      while (inner < content.size) {
+        uint32_t inner_type = 0;
+        ByteSpan inner_content{};
+        if (!read_box(content, inner, &inner_type, &inner_content)) return false;
+        // Palette box: u16 entries, u8 channels, ...
+        if (inner_type == box_type("pclr") &&
+            (inner_content.size < 3 || inner_content.data[2] > Jpeg2000Decoder::kMaxComponents)) {
+          return false;
+        }
+        inner = static_cast<size_t>(inner_content.data + inner_content.size - content.data);
+      }
+    }
+    at = static_cast<size_t>(content.data + content.size - file.data);
+  }
+  return false;
+}
+
+// Smallest coded tile: a tile-part header (SOT marker segment, 12 bytes) and its SOD marker.
+// Every tile has at least one tile-part.
+constexpr uint64_t kMinTileBytes = 14;
+
+// Checks the main header's SIZ marker segment, which follows SOC at the start of the code
+// stream, before the decoder reads it: the decoder sets up state for every tile while it
+// reads the header and a whole plane for every component before it decodes, so a stream of
+// a few hundred bytes that claims a huge picture or tens of thousands of tiles would cost
+// seconds and gigabytes. Refuses pictures that are not acceptable, more components than a
+// picture may have and more tiles than the stream has bytes to code.
+bool size_marker_acceptable(ByteSpan code_stream) {
+  // SOC, SIZ, Lsiz, Rsiz, then eight u32 fields and Csiz: 42 bytes.
+  constexpr size_t kSizeFieldsEnd = 42;
+  if (code_stream.size < kSizeFieldsEnd) return false;
+  const uint8_t* siz = code_stream.data;
+  if (std::memcmp(siz, kCodeStreamSignature, sizeof kCodeStreamSignature) != 0) return false;
+  const uint64_t x1 = read_be32(siz + 8);
+  const uint64_t y1 = read_be32(siz + 12);
+  const uint64_t x0 = read_be32(siz + 16);
+  const uint64_t y0 = read_be32(siz + 20);
+  const uint64_t tile_width = read_be32(siz + 24);
+  const uint64_t tile_height = read_be32(siz + 28);
+  const uint64_t tile_x0 = read_be32(siz + 32);
+  const uint64_t tile_y0 = read_be32(siz + 36);
+  const uint16_t components = read_be16(siz + 40);
+  if (x1 <= x0 || y1 <= y0 || tile_width == 0 || tile_height == 0) return false;
+  // The tile grid starts at or before the picture and its first tile overlaps it.
+  if (tile_x0 > x0 || tile_y0 > y0 || tile_x0 + tile_width <= x0 || tile_y0 + tile_height <= y0) {
+    return false;
+  }
+  if (!DecodedImage::is_acceptable_picture(static_cast<int64_t>(x1 - x0),
+                                           static_cast<int64_t>(y1 - y0))) {
+    return false;
+  }
+  if (components == 0 || components > Jpeg2000Decoder::kMaxComponents) return false;
+  const uint64_t tiles_across = (x1 - tile_x0 + tile_width - 1) / tile_width;
+  const uint64_t tiles_down = (y1 - tile_y0 + tile_height - 1) / tile_height;
+  const uint64_t most_tiles = code_stream.size / kMinTileBytes;
+  return tiles_across <= most_tiles && tiles_down <= most_tiles / tiles_across;
+}
+
 // Header checks made before the decoder allocates the sample planes.
 bool header_acceptable(const opj_image_t& image) {
   if (image.numcomps == 0 || image.numcomps > Jpeg2000Decoder::kMaxComponents) return false;
   if (image.x1 <= image.x0 || image.y1 <= image.y0) return false;
-  if (image.x1 - image.x0 > static_cast<uint32_t>(kMaxImageSide) ||
-      image.y1 - image.y0 > static_cast<uint32_t>(kMaxImageSide)) {
-    return false;
-  }
+  if (!DecodedImage::is_acceptable_picture(image.x1 - image.x0, image.y1 - image.y0)) return false;
   for (uint32_t k = 0; k < image.numcomps; ++k) {
     const opj_image_comp_t& comp = image.comps[k];
     if (comp.prec == 0 || comp.prec > 31 || comp.dx == 0 || comp.dy == 0) return false;
@@ -248,6 +362,11 @@ bool Jpeg2000Decoder::decode(const uint8_t* data, size_t size, DecodedImage& ima
   image.clear();
   const Format format = detect(data, size);
   if (format == Format::kNone) return false;
+  ByteSpan code_stream{data, size};
+  if (format == Format::kJp2 && !find_jp2_code_stream(ByteSpan{data, size}, &code_stream)) {
+    return false;
+  }
+  if (!size_marker_acceptable(code_stream)) return false;
 
   std::unique_ptr<opj_codec_t, CodecDeleter> codec(
       opj_create_decompress(format == Format::kJp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
@@ -258,12 +377,14 @@ bool Jpeg2000Decoder::decode(const uint8_t* data, size_t size, DecodedImage& ima
   opj_dparameters_t parameters;
   opj_set_default_decoder_parameters(&parameters);
   if (!opj_setup_decoder(codec.get(), &parameters)) return false;
-  // A truncated code stream is an error, not a picture decoded as far as the data go.
+  // The decoder's own guard: a truncated code stream is an error, not a picture decoded as
+  // far as the data go.
   if (!opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE)) return false;
 
   MemoryStream memory{data, size, 0};
+  // The bytes are in memory already: a read-ahead buffer larger than they are buys nothing.
   std::unique_ptr<opj_stream_t, StreamDeleter> stream(
-      opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
+      opj_stream_create(std::min<size_t>(size, OPJ_J2K_STREAM_CHUNK_SIZE), OPJ_TRUE));
   if (!stream) return false;
   opj_stream_set_user_data(stream.get(), &memory, nullptr);
   opj_stream_set_user_data_length(stream.get(), size);

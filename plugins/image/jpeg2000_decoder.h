@@ -25,6 +25,8 @@ class Jpeg2000Decoder {
 
   // Decodes the whole picture. A truncated or corrupt stream, components of different sizes
   // where no conversion resamples them, an unsupported colour space, more than
-  // kMaxComponents components or a side above kMaxImageSide fail and leave the image empty.
+  // kMaxComponents components, a picture that DecodedImage::is_acceptable_picture refuses
+  // or more tiles than the stream has bytes to code fail and leave the image empty. Sides,
+  // components and tiles are checked from the main header before the decoder reads it.
   static bool decode(const uint8_t* data, size_t size, DecodedImage& image);
 };

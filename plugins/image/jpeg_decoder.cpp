@@ -53,6 +53,12 @@ bool decode_with_libjpeg(const uint8_t* data, size_t size, DecodedImage* image) 
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
+  // A small file may claim a huge picture: refuse it before the decoder sets up its
+  // buffers, which for a progressive file hold every coefficient of the picture.
+  if (!DecodedImage::is_acceptable_picture(info.image_width, info.image_height)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
 
   switch (info.jpeg_color_space) {
     case JCS_GRAYSCALE:
@@ -65,7 +71,6 @@ bool decode_with_libjpeg(const uint8_t* data, size_t size, DecodedImage* image) 
       jpeg_destroy_decompress(&info);
       return false;
   }
-  // Sides are checked from the header, before the decoder allocates its buffers.
   if (!image->allocate(static_cast<int>(info.image_width), static_cast<int>(info.image_height),
                        3)) {
     jpeg_destroy_decompress(&info);

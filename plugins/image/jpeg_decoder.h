@@ -14,7 +14,8 @@ class JpegDecoder {
   static bool has_signature(const uint8_t* bytes, size_t size);
 
   // Decodes the whole file. Any error or corrupt-data warning of the decoder (a truncated
-  // file among them) fails the decode and leaves the image empty; the decoder never ends
+  // file among them), or a picture that DecodedImage::is_acceptable_picture refuses (checked
+  // from the header), fails the decode and leaves the image empty; the decoder never ends
   // the process.
   static bool decode(const uint8_t* data, size_t size, DecodedImage& image);
 };

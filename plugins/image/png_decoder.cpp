@@ -62,12 +62,18 @@ bool decode_with_libpng(PngReadContext* context) {
   png_set_sig_bytes(png, static_cast<int>(PngDecoder::kSignatureSize));
   // Refused in the header, before libpng or we allocate anything for the rows.
   png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+  // Only the pixels, the palette and its transparency make the texture. Every other
+  // ancillary chunk (texts, profiles) is passed over unread, so a file of compressed texts
+  // cannot make libpng inflate megabytes per chunk before the first row.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
 
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
   context->bit_depth = png_get_bit_depth(png, info);
   context->colour_type = png_get_color_type(png, info);
+  // A small file may claim a huge picture: refuse it before a single row is allocated.
+  if (!DecodedImage::is_acceptable_picture(width, height)) png_error(png, "Picture too large");
 
   if (context->colour_type == PNG_COLOR_TYPE_GRAY ||
       context->colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) {

@@ -18,8 +18,10 @@ class PngDecoder {
   static bool has_signature(const uint8_t* bytes, size_t size);
 
   // Decodes the stored bytes (a PNG file without its signature) into bottom-up pixels.
-  // A truncated or corrupt stream, or a side above kMaxImageSide, fails and leaves the image
-  // empty. Remembers the file's colour type and bit depth for the information line.
+  // A truncated or corrupt stream, or a picture that DecodedImage::is_acceptable_picture
+  // refuses (checked from the header, before any row is allocated), fails and leaves the
+  // image empty. Ancillary chunks other than the transparency are passed over unread.
+  // Remembers the file's colour type and bit depth for the information line.
   bool decode(const uint8_t* stored, size_t stored_size, DecodedImage& image);
 
   // PNG colour type of the last decoded picture: 0 gray, 2 RGB, 3 palette, 4 gray with

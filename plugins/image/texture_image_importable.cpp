@@ -126,8 +126,19 @@ int TextureImageImportable::load(ChunkReaderC* reader) {
           break;
       }
     }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
+    if (result == IO_OK || result == IO_END) result = reader->close_chunk();
+    if (result != IO_OK && result != IO_END) {
+      status = result;
+      break;
+    }
+  }
+  if (status != IO_END) {
+    // The chunk list is broken: what was read of it is no picture. Nothing half-read may
+    // stay, nor pixels or a loaded flag from before.
+    release_stored();
+    release_pixels();
+    m_loaded = false;
+    return status;
   }
 
   release_pixels();
@@ -246,6 +257,8 @@ void TextureImageImportable::release_pixels() {
   m_texture_width = 0;
   m_texture_height = 0;
   m_bytes_per_pixel = 0;
+  m_image_width = 0;
+  m_image_height = 0;
 }
 
 bool TextureImageImportable::read_file(const char* path, uint8_t* head, size_t head_size,

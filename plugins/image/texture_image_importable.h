@@ -36,7 +36,8 @@ class TextureImageImportable : public ImageImportableC {
   // Chunks 0x1000 file name, 0x2000 loaded flag and, when loaded, 0x3000 the stored bytes.
   int save(ChunkWriterC* writer) override;
   // Reads those chunks and decodes the stored bytes; IO_WRONG_FORMAT (6) when they do not
-  // decode, otherwise the status that ended the chunk list.
+  // decode, otherwise the status that ended the chunk list. A list that ends with a failing
+  // status returns it undecoded and leaves the importer empty and not loaded.
   int load(ChunkReaderC* reader) override;
   // Creates the texture when the device context holds the OpenGL device.
   int initialize(int reason, DeviceContextC* device_context, TimeContextC* time_context) override;

@@ -16,6 +16,7 @@
 #include "runtime/time_context.h"
 #include "runtime/vector2_param.h"
 #include "runtime/viewport.h"
+#include "tests/platform/display_required.h"
 
 using namespace blur_test;
 
@@ -61,7 +62,7 @@ class Picture {
 class BlurDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (platform::X11Display::get() == nullptr) GTEST_SKIP() << "no X server";
+    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
     auto device = std::make_unique<OpenGLDeviceC>();
     m_viewport = static_cast<ViewportC*>(device->query_interface(SUPERCLASS_VIEWPORT));
     ASSERT_NE(m_viewport, nullptr);

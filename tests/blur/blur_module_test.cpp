@@ -49,6 +49,27 @@ struct Released {
   EffectC* effect;
 };
 
+// A memory writer that remembers where each top-level chunk ended: the only document sizes
+// at which a cut copy holds nothing but whole chunks.
+class ChunkEndWriter : public MemChunkWriterC {
+ public:
+  int begin_chunk(uint32_t id, uint32_t version) override {
+    const int status = MemChunkWriterC::begin_chunk(id, version);
+    if (status == IO_OK) ++depth_;
+    return status;
+  }
+  int end_chunk() override {
+    const int status = MemChunkWriterC::end_chunk();
+    if (status == IO_OK && --depth_ == 0) ends_.insert(get_bytes().size());
+    return status;
+  }
+  const std::set<size_t>& ends() const { return ends_; }
+
+ private:
+  int depth_ = 0;
+  std::set<size_t> ends_;
+};
+
 TEST(BlurModule, AnswersApiVersionSevenAndOneClass) {
   PluginDllC& dll = module();
   ASSERT_NE(dll.get_classdesc(0), nullptr) << "module not loaded from " << SORVANTE_BLUR_MODULE;
@@ -395,24 +416,69 @@ TEST(BlurEffect, SavedChunksRoundTripByteForByte) {
   EXPECT_EQ(size, 17);
 }
 
-TEST(BlurEffect, BrokenStreamsFailWithoutReadingPastTheirEnd) {
+TEST(BlurEffect, ACutDocumentLoadsOnlyWhenItEndsAtAChunkEnd) {
   EffectC* source = create_effect();
   ASSERT_NE(source, nullptr);
   Released source_guard(source);
+  source->set_name("Cut");
   vector2_param(source, TRANSFORM, 2)->add_flags(PARAM_ANIMATED);
   vector2_param(source, TRANSFORM, 2)->set_val(10, Vector2C(2, 2));
-  const std::vector<uint8_t> saved = save_effect(source);
-  // Every cut of the document: no crash, no overrun (the sanitizer pass watches), and the
-  // cuts inside a chunk header or a field are errors.
-  for (size_t length = DOCUMENT_MAGIC_LENGTH; length < saved.size(); ++length) {
+  ChunkEndWriter writer;
+  writer.open_memory(DOCUMENT_MAGIC, DOCUMENT_MAGIC_LENGTH);
+  ASSERT_EQ(source->save(&writer), IO_OK);
+  writer.close();
+  const std::vector<uint8_t> saved = writer.get_bytes();
+  const std::set<size_t>& ends = writer.ends();
+  // Three chunks: the effect base, the transform group and the attributes group.
+  ASSERT_EQ(ends.size(), 3u);
+  ASSERT_EQ(*ends.rbegin(), saved.size());
+
+  // The magic alone holds no chunk at all.
+  {
+    std::vector<uint8_t> magic(saved.begin(), saved.begin() + DOCUMENT_MAGIC_LENGTH);
+    EffectC* effect = create_effect();
+    Released guard(effect);
+    EXPECT_EQ(load_effect(effect, magic), IO_EOF);
+  }
+  // Every other cut. Where a top-level chunk has just ended, closing it reaches the end of
+  // the document, which ends the load cleanly. Anywhere else the cut falls inside a header
+  // or a field, or leaves a chunk that claims more bytes than the document still has (also
+  // where one of its inner chunks has just ended), and the load fails. No crash and no
+  // overrun either way (the sanitizer pass watches).
+  int loaded = 0;
+  for (size_t length = DOCUMENT_MAGIC_LENGTH + 1; length < saved.size(); ++length) {
     std::vector<uint8_t> cut(saved.begin(), saved.begin() + static_cast<long>(length));
     EffectC* effect = create_effect();
+    Released guard(effect);
     const int status = load_effect(effect, cut);
-    EXPECT_TRUE(status == IO_OK || status == IO_EOF || status == IO_READ_ERROR)
-        << length << ": " << status;
-    effect->release();
+    if (ends.count(length) != 0) {
+      ++loaded;
+      EXPECT_TRUE(status == IO_OK || status == IO_END) << "cut after a chunk, " << length << ": "
+                                                       << status;
+    } else {
+      EXPECT_TRUE(status == IO_EOF || status == IO_READ_ERROR)
+          << "cut inside a chunk, " << length << ": " << status;
+    }
   }
-  // A chunk whose size is below its own header stops the load with a read error.
+  EXPECT_EQ(loaded, 2);
+  // Cut after the first top-level chunk, the effect base (its size word follows the id and
+  // the version): the name is read and the groups keep their defaults.
+  size_t base_end = 0;
+  for (int i = 3; i >= 0; --i) base_end = base_end << 8 | saved[DOCUMENT_MAGIC_LENGTH + 8 + i];
+  base_end += DOCUMENT_MAGIC_LENGTH;
+  ASSERT_EQ(ends.count(base_end), 1u);
+  std::vector<uint8_t> base_only(saved.begin(), saved.begin() + static_cast<long>(base_end));
+  EffectC* effect = create_effect();
+  Released guard(effect);
+  const int status = load_effect(effect, base_only);
+  EXPECT_TRUE(status == IO_OK || status == IO_END) << status;
+  EXPECT_STREQ(effect->get_name(), "Cut");
+  Vector2C scale;
+  vector2_param(effect, TRANSFORM, 2)->get_val(10, scale);
+  EXPECT_EQ(scale, Vector2C(1, 1));
+}
+
+TEST(BlurEffect, AChunkSmallerThanItsHeaderIsAReadError) {
   std::vector<uint8_t> bad(DOCUMENT_MAGIC, DOCUMENT_MAGIC + DOCUMENT_MAGIC_LENGTH);
   for (uint8_t byte : {0x00, 0x10, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00}) {
     bad.push_back(byte);

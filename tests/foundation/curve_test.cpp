@@ -123,12 +123,31 @@ TEST(TCBCurveTest, ArcLengthMatchesDenseSampling) {
 }
 
 TEST(TCBCurveTest, LengthIsIntegratedInLocalTime) {
-  // Speed is |dX/du| evaluated at the local time itself, so a segment twice as long in time has
-  // the integral of that speed over [0, 2].
-  const auto curve = MakeCurve({0.0f, 2.0f, 3.0f}, kCorner);
-  const float expected = RombergIntegral(0.0f, 2.0f, [&](float t) { return curve->GetSpeedKey(0, t); });
-  EXPECT_EQ(curve->GetLengthKey(0, 0.0f, 2.0f), expected);
-  EXPECT_FLOAT_EQ(curve->GetLength(0.0f, 2.0f), expected);
+  // Straight, evenly spaced keys two seconds apart: each segment is X(u) = P + u (6, 0, 8), so
+  // B = (6, 0, 8), C = D = 0 and the speed |B| = 10 is taken at the local time itself, over
+  // local times 0..2: each segment counts 20, twice its geometric length.
+  const auto line = MakeCurve({0.0f, 2.0f, 4.0f}, {{0.0f, 0.0f, 0.0f}, {6.0f, 0.0f, 8.0f}, {12.0f, 0.0f, 16.0f}});
+  const struct {
+    float t0, t1, length;
+  } line_spans[] = {{0.0f, 2.0f, 20.0f}, {0.0f, 4.0f, 40.0f}, {0.0f, 1.0f, 10.0f}, {1.0f, 3.0f, 20.0f},
+                    {2.5f, 4.0f, 15.0f}};
+  for (const auto& s : line_spans) {
+    EXPECT_NEAR(line->GetLength(s.t0, s.t1), s.length, 1e-4f) << s.t0 << ".." << s.t1;
+  }
+
+  // Keys 0, 1, 4 on the x axis one second apart: segment 0 is x(u) = u - u^2 + u^3, segment 1
+  // x(u) = 1 + 2u + 2u^2 - u^3, both rising, so every length is the distance travelled:
+  // x0(0.5) = 0.375, x1(0.5) = 2.375.
+  const auto bend = MakeCurve({0.0f, 1.0f, 2.0f}, {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 0.0f}});
+  ExpectVector({0.375f, 0.0f, 0.0f}, bend->GetPosition(0.5f));
+  ExpectVector({2.375f, 0.0f, 0.0f}, bend->GetPosition(1.5f));
+  const struct {
+    float t0, t1, length;
+  } bend_spans[] = {{0.0f, 1.0f, 1.0f}, {0.0f, 0.5f, 0.375f}, {0.5f, 1.5f, 2.0f}, {0.0f, 2.0f, 4.0f},
+                    {1.5f, 2.0f, 1.625f}};
+  for (const auto& s : bend_spans) {
+    EXPECT_NEAR(bend->GetLength(s.t0, s.t1), s.length, 1e-5f) << s.t0 << ".." << s.t1;
+  }
 }
 
 TEST(TCBCurveTest, GetTimeInvertsGetLength) {

@@ -160,15 +160,33 @@ TEST(QuaternionTest, SquadArgumentOrder) {
   const Quaternion q = Quaternion::FromAxisAngle(1.2f, {0.0f, 1.0f, 0.0f});
   const Quaternion a = Quaternion::FromAxisAngle(0.3f, {0.0f, 0.6f, 0.8f});
   const Quaternion b = Quaternion::FromAxisAngle(0.9f, {0.0f, 0.8f, 0.6f});
+  const SquadQuadrangle corners{.P = p, .A = a, .B = b, .Q = q};
   for (float t : {0.0f, 0.3f, 0.5f, 1.0f}) {
     const Quaternion expected =
         Quaternion::Slerp(Quaternion::SlerpExtraSpins(p, q, t, 1),
                           Quaternion::SlerpExtraSpins(a, b, t, 1), 2.0f * t * (1.0f - t));
-    EXPECT_EQ(Quaternion::Squad(p, q, a, b, t, 1), expected) << t;
+    EXPECT_EQ(Quaternion::Squad(corners, t, 1), expected) << t;
   }
   // The ends are the keys.
-  ExpectQuaternion(p, Quaternion::Squad(p, q, a, b, 0.0f, 0));
-  ExpectQuaternion(q, Quaternion::Squad(p, q, a, b, 1.0f, 0), 1e-6f);
+  ExpectQuaternion(p, Quaternion::Squad(corners, 0.0f, 0));
+  ExpectQuaternion(q, Quaternion::Squad(corners, 1.0f, 0), 1e-6f);
+}
+
+TEST(QuaternionTest, SquadMidpointWorkedByHand) {
+  // Keys and control points about one axis, so every slerp is a plain blend of half angles:
+  // P = 0, A = 0.2, B = 0.6, Q = 1 (rotations 0, 0.4, 1.2, 2). At t = 0.5: outer slerp 0.5,
+  // inner 0.4, weight 2t(1 - t) = 0.5, half angle 0.45, a rotation by 0.9.
+  const Vector3f axis{0.0f, 0.0f, 1.0f};
+  const SquadQuadrangle corners{.P = Quaternion::FromAxisAngle(0.0f, axis),
+                                .A = Quaternion::FromAxisAngle(0.4f, axis),
+                                .B = Quaternion::FromAxisAngle(1.2f, axis),
+                                .Q = Quaternion::FromAxisAngle(2.0f, axis)};
+  ExpectQuaternion(Quaternion::FromAxisAngle(0.9f, axis), Quaternion::Squad(corners, 0.5f, 0), 1e-6f);
+  // At t = 0.25: outer half angle 0.25, inner 0.2 + 0.25 * 0.4 = 0.3, weight 0.375:
+  // 0.25 + 0.375 * 0.05 = 0.26875, a rotation by 0.5375. With A and B in the key places
+  // (the other argument order) it would be 0.05 + 0.375 * 0.65 = 0.29375.
+  ExpectQuaternion(Quaternion::FromAxisAngle(0.5375f, axis), Quaternion::Squad(corners, 0.25f, 0),
+                   1e-6f);
 }
 
 }  // namespace

@@ -195,3 +195,61 @@ TEST(FactoryMap, RegisteringAgainReplacesTheEntry) {
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->CreateFromStream, &CreateFromStreamOf<TestNode>);
 }
+
+TEST(Object, IdCounterWrapsToOneInsteadOfOverflowing) {
+  const int32_t saved = Object::GetNextID();
+  struct Case {
+    int32_t next;
+    int32_t first, second, after;
+  } cases[] = {
+      {0x7FFFFFFD, 0x7FFFFFFD, 0x7FFFFFFE, 0x7FFFFFFF},
+      {0x7FFFFFFE, 0x7FFFFFFE, 0x7FFFFFFF, 1},
+      {0x7FFFFFFF, 0x7FFFFFFF, 1, 2},  // the largest int32, then 1: never 0 or negative
+      {0, 1, 2, 3},                    // a restart below 1 starts at 1
+      {-7, 1, 2, 3},
+  };
+  for (const Case& c : cases) {
+    Object::SetNextID(c.next);
+    auto first = MakeNode();
+    auto second = MakeNode();
+    EXPECT_EQ(first->GetID(), c.first) << c.next;
+    EXPECT_EQ(second->GetID(), c.second) << c.next;
+    EXPECT_EQ(Object::GetNextID(), c.after) << c.next;
+  }
+  Object::SetNextID(saved);
+}
+
+TEST(Object, ReleasingAVeryDeepOwnershipChainNeedsNoDeepStack) {
+  // 300000 nodes, each owning the next: a recursive release would need a stack frame per node.
+  const int before = TestNode::live_count;
+  {
+    Pointer<TestNode> head = MakeNode("head");
+    TestNode* tail = head.Get();
+    for (int i = 0; i < 300000; ++i) {
+      Pointer<TestNode> next = MakeNode();
+      tail->children.emplace_back(next.Get());
+      tail = next.Get();
+    }
+    EXPECT_EQ(TestNode::live_count, before + 300001);
+  }
+  EXPECT_EQ(TestNode::live_count, before);
+}
+
+TEST(Object, HooksAreObservable) {
+  // The foundation alone has no controller class: the next link is not handed over here.
+  EXPECT_FALSE(Object::HasNextControllerLink());
+  EXPECT_FALSE(Object::HasVantControllerSearch());
+  EXPECT_FALSE(SceneStream::HasLinkCheck());
+  Object::SetVantControllerSearch([](Object*, int32_t) -> Object* { return nullptr; });
+  EXPECT_TRUE(Object::HasVantControllerSearch());
+  Object::SetVantControllerSearch(nullptr);
+  EXPECT_FALSE(Object::HasVantControllerSearch());
+  for (auto pass : {SceneStream::ObjectPass::CREATE_BUFFER, SceneStream::ObjectPass::RELEASE_BUFFER,
+                    SceneStream::ObjectPass::CHOOSE_BUFFER_USAGE}) {
+    EXPECT_FALSE(SceneStream::HasObjectPass(pass));
+    SceneStream::SetObjectPass(pass, [](Object*) {});
+    EXPECT_TRUE(SceneStream::HasObjectPass(pass));
+    SceneStream::SetObjectPass(pass, nullptr);
+    EXPECT_FALSE(SceneStream::HasObjectPass(pass));
+  }
+}

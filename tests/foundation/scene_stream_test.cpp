@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include "engine/foundation/factory_map.h"
+#include "engine/foundation/link_record.h"
+#include "engine/foundation/loaded_objects.h"
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/stream_version.h"
@@ -146,8 +148,9 @@ TEST(SceneStream, ReadsAddressLikeIdsOutOfOrder) {
     EXPECT_EQ(right->GetName(), nullptr);  // a length-0 name is no name
     EXPECT_EQ(right->GetID(), static_cast<int32_t>(0xFFFFFFF0u));
     EXPECT_EQ(right->owner, nullptr);  // an id that is not in the stream links to nothing
-    EXPECT_EQ(root->GetReferenceCount(), 1);
-    EXPECT_EQ(left->GetReferenceCount(), 1);
+    // The top-level list and the load's holder; the root's child list and the holder.
+    EXPECT_EQ(root->GetReferenceCount(), 2);
+    EXPECT_EQ(left->GetReferenceCount(), 2);
   }
   EXPECT_EQ(TestNode::live_count, before);
 }
@@ -354,7 +357,7 @@ TEST(SceneStream, SaveWritesSharedObjectsOnceWithFreshIds) {
   TestNode* lb = Node(loaded->children[1].Get());
   ASSERT_TRUE(la && lb);
   EXPECT_EQ(la->children[0].Get(), lb->children[0].Get());
-  EXPECT_EQ(la->children[0]->GetReferenceCount(), 2);
+  EXPECT_EQ(la->children[0]->GetReferenceCount(), 3);  // both parents and the load's holder
   EXPECT_EQ(Node(la->children[0].Get())->owner, loaded);
 }
 
@@ -480,4 +483,152 @@ TEST(SceneStream, LoadFile) {
   EXPECT_FALSE(stream.LoadFile(path.c_str()));
   EXPECT_FALSE(stream.LoadFile(nullptr));
   EXPECT_EQ(stream.GetTopLevelCount(), 1);
+}
+
+namespace {
+
+// Records the stored id of every object in the order the link pass reaches it (the stored id
+// is also saved as the object's ID, so Link can tell it).
+class LinkOrderProbe : public Object {
+ public:
+  static const TypeRecord TYPE;
+  static std::vector<uint32_t> order;
+  const TypeRecord& GetTypeRecord() const override { return TYPE; }
+  void Link(SceneStream& stream, LinkRecord& record) override {
+    Object::Link(stream, record);
+    order.push_back(static_cast<uint32_t>(GetID()));
+  }
+  static bool RegisterStreamFactory() {
+    FactoryMap::Register("ZelLinkOrderProbe",
+                         FactoryEntry{&CreateFromStreamOf<LinkOrderProbe>, &CreateNothing});
+    return false;
+  }
+};
+const TypeRecord LinkOrderProbe::TYPE("LinkOrderProbe", &Object::TYPE);
+std::vector<uint32_t> LinkOrderProbe::order;
+[[maybe_unused]] const bool g_probe_registered = LinkOrderProbe::RegisterStreamFactory();
+
+}  // namespace
+
+TEST(SceneStream, LinkPassRunsInAscendingUnsignedStoredIdOrder) {
+  // Read in this order; ids at and above 0x80000000 sort after every small one when compared
+  // unsigned (signed they would come first).
+  const uint32_t read[] = {0x80000000u, 0x00000007u, 0xFFFFFFFFu, 0x00000001u,
+                           0x7FFFFFFFu, 0x80000001u, 0x00010000u};
+  StreamBuilder b;
+  for (uint32_t id : read) {
+    if (id == read[0]) b.TopLevel();
+    b.ObjectPart("ZelLinkOrderProbe", id, "", 0, static_cast<int32_t>(id), 0);
+  }
+  LinkOrderProbe::order.clear();
+  SceneStream stream;
+  ASSERT_TRUE(Load(stream, b.bytes));
+  const std::vector<uint32_t> expected = {0x00000001u, 0x00000007u, 0x00010000u, 0x7FFFFFFFu,
+                                          0x80000000u, 0x80000001u, 0xFFFFFFFFu};
+  EXPECT_EQ(LinkOrderProbe::order, expected);
+}
+
+TEST(SceneStream, LoadedObjectsOutliveTheStreamWithTheGraph) {
+  const int before = TestNode::live_count;
+  {
+    // The root's owner link (raw) names a node that nothing counts: only the load's holder
+    // keeps it, so the root can outlive the stream without a dangling link.
+    StreamBuilder b;
+    b.TopLevel();
+    NodeRecord(b, 1, "root", 1, 1, {2}, 3);
+    NodeRecord(b, 2, "child", 2, 2, {}, 1);
+    NodeRecord(b, 3, "keeper", 3, 3, {}, 0);
+    NodeRecord(b, 3, "lost", 4, 4, {}, 0);  // loses its stored id to "keeper", still loaded
+    Pointer<Object> root;
+    std::shared_ptr<LoadedObjects> objects;
+    {
+      SceneStream stream;
+      ASSERT_TRUE(Load(stream, b.bytes));
+      root = stream.GetTopLevel(0);
+      objects = stream.GetLoadedObjects();
+    }
+    ASSERT_TRUE(root);
+    ASSERT_NE(objects, nullptr);
+    ASSERT_EQ(objects->GetCount(), 4);
+    EXPECT_EQ(objects->Get(0), root.Get());
+    EXPECT_STREQ(objects->Get(3)->GetName(), "lost");
+    EXPECT_EQ(objects->Get(4), nullptr);
+    EXPECT_EQ(TestNode::live_count, before + 4);
+    TestNode* node = Node(root.Get());
+    ASSERT_NE(node->owner, nullptr);
+    EXPECT_STREQ(node->owner->GetName(), "keeper");  // a use after free before the holder
+    EXPECT_STREQ(Node(node->children[0].Get())->owner->GetName(), "root");
+
+    // Releasing the root alone frees nothing of the load; releasing the holder then frees all.
+    root = nullptr;
+    EXPECT_EQ(TestNode::live_count, before + 4);
+    objects.reset();
+    EXPECT_EQ(TestNode::live_count, before);
+
+    // The holder alone keeps the whole load, the root included.
+    Object* raw_root = nullptr;
+    {
+      SceneStream stream;
+      ASSERT_TRUE(Load(stream, b.bytes));
+      objects = stream.GetLoadedObjects();
+      raw_root = stream.GetTopLevel(0);
+    }
+    EXPECT_EQ(TestNode::live_count, before + 4);
+    EXPECT_STREQ(raw_root->GetName(), "root");
+    objects.reset();
+  }
+  EXPECT_EQ(TestNode::live_count, before);
+}
+
+TEST(SceneStream, FailedOrEmptyLoadsHandOutNoObjects) {
+  SceneStream stream;
+  EXPECT_EQ(stream.GetLoadedObjects(), nullptr);
+  uint8_t byte = 0;
+  ASSERT_TRUE(stream.LoadFromMemory(0, 0, &byte));
+  ASSERT_NE(stream.GetLoadedObjects(), nullptr);
+  EXPECT_EQ(stream.GetLoadedObjects()->GetCount(), 0);
+  StreamBuilder bad;
+  bad.TopLevel();
+  NodeRecord(bad, 1, "n", 1, 1, {}, 0, "ZelNoSuchClass");
+  EXPECT_FALSE(Load(stream, bad.bytes));
+  EXPECT_EQ(stream.GetLoadedObjects(), nullptr);
+}
+
+TEST(SceneStream, LoadFileFromMemoryChecksTheHeader) {
+  StreamBuilder body;
+  body.TopLevel();
+  NodeRecord(body, 1, "root", 1, 1, {}, 0);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool loads;
+    int32_t version, top_level;
+  };
+  auto with_body = [&](std::vector<uint8_t> head) {
+    head.insert(head.end(), body.bytes.begin(), body.bytes.end());
+    return head;
+  };
+  std::vector<uint8_t> one_digit = StreamBuilder::Header("1.6");
+  one_digit.push_back(0);
+  std::vector<uint8_t> truncated_body = with_body(StreamBuilder::Header("1.05"));
+  truncated_body.pop_back();
+  const Case cases[] = {
+      {"header and body", with_body(StreamBuilder::Header("1.04")), true, 104, 1},
+      {"header only", StreamBuilder::Header("1.06"), true, 106, 0},
+      {"one minor digit", one_digit, false, -1, 0},
+      {"20 bytes", std::vector<uint8_t>(20, 'V'), false, -1, 0},
+      {"wrong prefix", with_body(std::vector<uint8_t>{'v', 'e', 'x', 'o', 'r', '3', 'D', ' ', 'V', 'e', 'r',
+                                                     's', 'i', 'o', 'n', ' ', '1', '.', '0', '6', 0}),
+       false, -1, 0},
+      {"body cut short", truncated_body, false, 105, 0},
+  };
+  for (const Case& c : cases) {
+    SceneStream stream;
+    EXPECT_EQ(stream.LoadFileFromMemory(c.bytes.data(), static_cast<int32_t>(c.bytes.size())), c.loads)
+        << c.what;
+    EXPECT_EQ(stream.GetVersion().GetValue(), c.version < 0 ? -101 : c.version) << c.what;
+    EXPECT_EQ(stream.GetTopLevelCount(), c.top_level) << c.what;
+  }
+  SceneStream stream;
+  EXPECT_FALSE(stream.LoadFileFromMemory(nullptr, 40));
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <jpeglib.h>
 #include <openjpeg.h>
+#include <string>
 #include <vector>
 
 #include <GL/gl.h>
@@ -307,8 +308,59 @@ void BM_Jpeg2000ImportUpload(benchmark::State& state) {
   run_import<JpgImageImporter>(state, file, side * side / 1e6, [&] { return bare_jp2(file); });
 }
 
+Bytes read_fixture(const char* name) {
+  return image_fixture::read_file(std::string(SORVANTE_TEST_FIXTURES) + "/" + name);
+}
+
+// Loads a stored picture that claims far more pixels than it holds, inside a document, and
+// times its refusal (status 6). Without the header checks each load took seconds and
+// gigabytes.
+template <typename Importer>
+void run_bomb(benchmark::State& state, const Bytes& stored) {
+  const std::vector<uint8_t> document = importer_document(stored);
+  for (auto _ : state) {
+    MemChunkReaderC reader(nullptr);
+    if (reader.open_memory(document.data(), document.size(), DOCUMENT_MAGIC,
+                           DOCUMENT_MAGIC_LENGTH) != IO_OK ||
+        reader.open_chunk() != IO_OK) {
+      state.SkipWithError("document did not open");
+      return;
+    }
+    Importer importer;
+    if (importer.load(&reader) != IO_WRONG_FORMAT) {
+      state.SkipWithError("the picture was not refused");
+      return;
+    }
+  }
+}
+
+// The crafted code stream of tests/fixtures: 864 bytes that claim 8193 x 6944 pixels in
+// 55,769 tiles.
+void BM_Jpeg2000HeaderBomb(benchmark::State& state) {
+  const Bytes bomb = read_fixture("j2k-header-bomb.j2k");
+  if (bomb.empty()) {
+    state.SkipWithError("tests/fixtures/j2k-header-bomb.j2k not found");
+    return;
+  }
+  run_bomb<JpgImageImporter>(state, bomb);
+}
+
+// A PNG of 16384 x 16384 white pixels at one bit a pixel: 33 KB stored, a gigabyte decoded.
+void BM_PngHeaderBomb(benchmark::State& state) {
+  image_fixture::PngPicture picture;
+  picture.width = 16384;
+  picture.height = 16384;
+  picture.colour_type = 0;
+  picture.bit_depth = 1;
+  picture.rows.assign(static_cast<size_t>(16384 / 8) * 16384, 0xFF);
+  const Bytes file = image_fixture::write_png(picture);
+  run_bomb<PngImageImporter>(state, Bytes(file.begin() + 8, file.end()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_Jpeg2000HeaderBomb)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PngHeaderBomb)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PngImportUpload)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegImportUpload)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Jpeg2000ImportUpload)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -26,6 +26,7 @@
 #include "runtime/viewport.h"
 #include "tests/image/image_fixture.h"
 #include "tests/image/plugin_fixture.h"
+#include "tests/platform/display_required.h"
 
 using plugin_fixture::Bytes;
 using Rgb = std::array<int, 3>;
@@ -57,7 +58,7 @@ void set_color(ParamGroupC* group, int index, const ColorC& value) {
 class ImageEffectsGlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (platform::X11Display::get() == nullptr) GTEST_SKIP() << "no X server";
+    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
     auto* device = new OpenGLDeviceC();
     m_context.add_device(device);
     ASSERT_TRUE(device->create_window(nullptr, nullptr, 0, 2, kWidth, kHeight, 0, nullptr));

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Builders of small picture files for the decoder tests and benchmarks, written with the
@@ -56,6 +57,9 @@ Bytes write_j2k(const J2kPicture& picture);
 
 // A picture of one component per colour filled with a function of (x, y).
 J2kPicture j2k_rgb(int width, int height, bool jp2, int precision = 8);
+
+// The whole content of a file; empty when it cannot be read.
+Bytes read_file(const std::string& path);
 
 // Smooth RGB test card: r = x, g = y, b = constant, scaled into 0..255.
 Bytes smooth_rgb(int width, int height);

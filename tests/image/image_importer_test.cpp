@@ -269,6 +269,52 @@ TEST(TextureImageImporters, StoredSizeIsCheckedAgainstTheChunk) {
   EXPECT_EQ(importer.get_stored_size(), 0u);
 }
 
+TEST(TextureImageImporters, BrokenChunkListEndsTheLoadWithItsStatusAndLeavesNothing) {
+  const Bytes before = plugin_fixture::solid_jpeg(16, 8, 50, 60, 70);
+  const Bytes file = plugin_fixture::solid_jpeg(8, 8, 9, 9, 9);
+  // Each list holds a good name, loaded flag and stored picture first, then breaks.
+  auto good_chunks = [&](ChunkBuilder& b) -> ChunkBuilder& {
+    b.begin(0x1000, 1).text("e.jpg").end();
+    b.begin(0x2000, 1).u8(1).end();
+    return b.begin(0x3000, 1).u32(static_cast<uint32_t>(file.size())).bytes(file).end();
+  };
+  ChunkBuilder past_parent;
+  good_chunks(past_parent).u32(0x4000).u32(1).u32(0x7FFFFFF0);
+  ChunkBuilder field_overruns;
+  good_chunks(field_overruns).begin(0x2000, 1).end();  // no byte for the flag
+  ChunkBuilder string_too_long;
+  good_chunks(string_too_long).begin(0x1000, 1).u8(0xFF).u8(0xFF).u8('x').end();
+  const struct {
+    const char* name;
+    Bytes document;
+  } cases[] = {
+      {"a chunk that runs past its parent", past_parent.document()},
+      {"a field that overruns its chunk", field_overruns.document()},
+      {"a name longer than the document", string_too_long.document()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    JpgImageImporter importer;
+    // Loaded before, so that pixels or a flag left over from then would show.
+    ASSERT_EQ(plugin_fixture::load_object(importer_document("a.jpg", 1, &before), importer),
+              IO_END);
+    ASSERT_TRUE(importer.is_loaded());
+    EXPECT_EQ(plugin_fixture::load_object(c.document, importer), IO_READ_ERROR);
+    EXPECT_FALSE(importer.is_loaded());
+    EXPECT_EQ(importer.get_data(), nullptr);
+    EXPECT_EQ(importer.get_data_width(), 0);
+    EXPECT_EQ(importer.get_data_height(), 0);
+    EXPECT_EQ(importer.get_width(), 0.0f);
+    EXPECT_EQ(importer.get_stored_size(), 0u);
+    EXPECT_EQ(importer.get_stored_bytes(), nullptr);
+    EXPECT_STREQ(importer.get_info(), "error loading file");
+    // Saved again, it holds no picture.
+    const Bytes saved = plugin_fixture::save_object(importer);
+    JpgImageImporter reloaded;
+    EXPECT_EQ(plugin_fixture::load_object(saved, reloaded), IO_WRONG_FORMAT);
+  }
+}
+
 TEST(TextureImageImporters, SecondStoredChunkReplacesTheFirst) {
   const Bytes first = plugin_fixture::solid_jpeg(8, 8, 9, 9, 9);
   const Bytes second = plugin_fixture::solid_jpeg(16, 8, 200, 200, 200);

@@ -96,6 +96,12 @@ Bytes ChunkBuilder::document() const {
   return out;
 }
 
+Bytes ChunkBuilder::top_level_document() const {
+  Bytes out(DOCUMENT_MAGIC, DOCUMENT_MAGIC + DOCUMENT_MAGIC_LENGTH);
+  out.insert(out.end(), m_bytes.begin(), m_bytes.end());
+  return out;
+}
+
 Bytes solid_png_file(int width, int height, int colour_type, const std::vector<uint8_t>& pixel) {
   image_fixture::PngPicture picture;
   picture.width = width;

@@ -31,6 +31,8 @@ class ChunkBuilder {
   ChunkBuilder& bytes(const Bytes& value);
   // The magic, chunk 0x2000 version 1 around what was built, and a trailing chunk.
   Bytes document() const;
+  // The magic and what was built, as the document's top-level chunks.
+  Bytes top_level_document() const;
 
  private:
   Bytes m_bytes;

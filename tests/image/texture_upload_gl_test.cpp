@@ -16,6 +16,7 @@
 #include "plugins/image/image_rescaler.h"
 #include "plugins/image/png_decoder.h"
 #include "tests/image/image_fixture.h"
+#include "tests/platform/display_required.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ DecodedImage image_of(int width, int height, int bytes_per_pixel, std::vector<ui
 class TextureUploadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (platform::X11Display::get() == nullptr) GTEST_SKIP() << "no X server";
+    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
     // Double buffered: a single-buffered pbuffer with 8-bit alpha is refused on Xvfb.
     platform::FramebufferRequest request;
     request.alpha_bits = 8;

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/x11_display.h"
+#include "tests/platform/display_required.h"
 
 namespace {
 
 class DisplayModesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (platform::X11Display::get() == nullptr) GTEST_SKIP() << "no X server";
+    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
   }
 };
 

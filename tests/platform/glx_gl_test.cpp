@@ -11,6 +11,7 @@
 #include "platform/x11_display.h"
 #include "platform/x11_error_trap.h"
 #include "platform/x11_window.h"
+#include "tests/platform/display_required.h"
 
 // Last: Xlib defines macros (None, Bool) that clash with names in gtest.
 #include <X11/Xlib.h>
@@ -43,7 +44,7 @@ std::vector<unsigned char> read_rgba(GLenum buffer, int x, int y, int width, int
 class GlxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (platform::X11Display::get() == nullptr) GTEST_SKIP() << "no X server";
+    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
     ASSERT_TRUE(config_.choose(window_request()));
     platform::WindowRequest request;
     request.class_name = "SorvanteOpenGLDevice";
@@ -154,7 +155,7 @@ TEST_F(GlxTest, PbufferRendersAndReadsBackWithSharedObjects) {
 
 TEST(X11ErrorTrap, TurnsAnXErrorIntoAFailure) {
   platform::X11Display* display = platform::X11Display::get();
-  if (display == nullptr) GTEST_SKIP() << "no X server";
+  if (gl_test::no_display(display)) GTEST_SKIP() << "no X server";
   {
     platform::X11ErrorTrap trap(*display);
     XMapWindow(display->handle(), 0x7FFFFFF);  // no such window: BadWindow
@@ -168,7 +169,7 @@ TEST(X11ErrorTrap, TurnsAnXErrorIntoAFailure) {
 
 TEST(X11ErrorTrap, AnInnerErrorAlsoFailsTheOuterTrap) {
   platform::X11Display* display = platform::X11Display::get();
-  if (display == nullptr) GTEST_SKIP() << "no X server";
+  if (gl_test::no_display(display)) GTEST_SKIP() << "no X server";
   platform::X11ErrorTrap outer(*display);
   {
     platform::X11ErrorTrap inner(*display);

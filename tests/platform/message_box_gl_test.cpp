@@ -8,6 +8,7 @@
 #include "platform/gtk_owner.h"
 #include "platform/message_box.h"
 #include "x11_test_fixture.h"
+#include "tests/platform/display_required.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using platform::MessageBoxResult;
 class GtkMessageBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!x11_test::have_display()) GTEST_SKIP() << "no X server";
+    if (gl_test::no_display(x11_test::have_display())) GTEST_SKIP() << "no X server";
     ::unsetenv("SORVANTE_UNATTENDED");  // these boxes are real dialogs
     ASSERT_TRUE(GtkOwner::start());
   }

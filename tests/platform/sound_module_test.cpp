@@ -9,6 +9,7 @@
 #include <elf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -102,11 +103,49 @@ int size_of(const Bytes& bytes) { return static_cast<int>(bytes.size()); }
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-int64_t elapsed_ms(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                               since)
-      .count();
+using SteadyClock = std::chrono::steady_clock;
+
+int64_t elapsed_ms(SteadyClock::time_point since) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - since).count();
 }
+
+// When a call ran, by the steady clock read just before and just after it. A sleep says only
+// how long a thread asked to wait at least; on a busy machine (the sanitizer pass runs the
+// tests side by side) it may wait far longer, so how far a position may have come is bounded
+// by these readings, never by sleeps.
+struct Moment {
+  SteadyClock::time_point before;
+  SteadyClock::time_point after;
+};
+
+template <typename Call>
+auto timed(Moment* at, Call call) {
+  at->before = SteadyClock::now();
+  auto result = call();
+  at->after = SteadyClock::now();
+  return result;
+}
+
+int64_t ms_between(SteadyClock::time_point from, SteadyClock::time_point to) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
+// The position read at `reading` by a stream that was at `base` ms at `from` (a play or a seek)
+// and has played since: no more than the most time that can have passed between the two calls,
+// plus `ahead` for the rounding of the output's buffer timing; and at least `at_least` ms on
+// from `base` (what the test's own waits guarantee, less the output's latency), unless the
+// stream has reached its end (`end` ms or a little more) by then. The lower bound is not taken
+// from the clock: on a busy machine the output thread waits for its turn too, and its position
+// may then lag the clock by more than any latency.
+void expect_played(int position, int base, const Moment& from, const Moment& reading, int ahead,
+                   int at_least, int end, const char* what = "") {
+  const int64_t most = ms_between(from.before, reading.after);
+  EXPECT_LE(position, base + most + ahead) << what << " (at most " << most << " ms passed)";
+  EXPECT_GE(position, std::min(end, base + at_least)) << what;
+}
+
+// Where a tune of `seconds` may end: the encoder's last frame can stop a little short.
+int tune_end(int seconds) { return seconds * 1000 - 50; }
 
 std::string write_temp(const std::string& name, const Bytes& bytes) {
   const std::string path = ::testing::TempDir() + name;
@@ -160,14 +199,20 @@ class SoundModule : public ::testing::Test {
   FSOUND_STREAM* open_memory(const Bytes& mp3) {
     return api().open(as_data(mp3), kMemoryMode, 0, size_of(mp3));
   }
-  // Starts a stream as the player does: position 0, a free channel, full stereo.
+  // Starts a stream as the player does: position 0, a free channel, full stereo. `started_`
+  // holds when the play call ran.
   int start(FSOUND_STREAM* stream) {
     EXPECT_EQ(api().set_time(stream, 0), 1);
-    const int channel = api().play(FSOUND_FREE, stream);
+    const int channel = timed(&started_, [&] { return api().play(FSOUND_FREE, stream); });
     EXPECT_GE(channel, 0);
     EXPECT_EQ(api().set_pan(channel, FSOUND_STEREOPAN), 1);
     return channel;
   }
+  // The stream's position, with when it was read in `at`.
+  int time_at(FSOUND_STREAM* stream, Moment* at) {
+    return timed(at, [&] { return api().get_time(stream); });
+  }
+
   // Waits until the position has stopped moving (the end of what decodes); returns it.
   int settle(FSOUND_STREAM* stream, int limit_ms) {
     int last = api().get_time(stream);
@@ -180,6 +225,8 @@ class SoundModule : public ::testing::Test {
     }
     return -1;
   }
+
+  Moment started_;
 };
 
 TEST(SoundModuleExports, OnlyTheEntryPointsAreExported) {
@@ -236,20 +283,20 @@ TEST_F(SoundModule, SettingsAndSecondInitAreRefusedWhileOpen) {
 TEST_F(SoundModule, MemoryStreamClockFollowsWhatIsPlayed) {
   FSOUND_STREAM* stream = open_memory(tune(3));
   ASSERT_NE(stream, nullptr) << "error " << api().get_error();
-  const auto begin = std::chrono::steady_clock::now();
   EXPECT_EQ(start(stream), 0);
   int last = 0;
-  while (elapsed_ms(begin) < 700) {
-    const int time = api().get_time(stream);
-    const int64_t wall = elapsed_ms(begin);
+  int waited = 0;
+  Moment read;
+  do {
+    const int time = time_at(stream, &read);
     EXPECT_GE(time, last);
-    // The position is what has been played: never ahead of the wall clock by more than the
-    // rounding of the output's buffer timing.
-    EXPECT_LE(time, wall + 40);
+    // The position is what has been played: never ahead of the steady clock by more than the
+    // rounding of the output's buffer timing, and behind the waits by no more than its latency.
+    expect_played(time, 0, started_, read, 40, std::max(0, waited - 250), tune_end(3));
     last = time;
     sleep_ms(15);
-  }
-  EXPECT_GE(last, 700 - 250);
+    waited += 15;
+  } while (waited < 700);
   EXPECT_LT(last, 3000);
   EXPECT_EQ(api().stop(stream), 1);
   EXPECT_EQ(api().close_stream(stream), 1);
@@ -263,14 +310,14 @@ TEST(SoundModuleBuffer, ClockIsWhatIsPlayedNotWhatIsDecodedAhead) {
   ASSERT_EQ(api().init(44100, 32, 0), 1);
   FSOUND_STREAM* stream = api().open(as_data(tune(3)), kMemoryMode, 0, size_of(tune(3)));
   ASSERT_NE(stream, nullptr);
-  const auto begin = std::chrono::steady_clock::now();
-  ASSERT_EQ(api().play(FSOUND_FREE, stream), 0);
+  Moment played;
+  ASSERT_EQ(timed(&played, [&] { return api().play(FSOUND_FREE, stream); }), 0);
   for (int i = 0; i < 10; ++i) {
     sleep_ms(60);
-    const int time = api().get_time(stream);
-    EXPECT_LE(time, elapsed_ms(begin) + 40);
+    Moment read;
+    const int time = timed(&read, [&] { return api().get_time(stream); });
     // Sound starts at the next buffer boundary, up to one buffer (372 ms) after the call.
-    EXPECT_GE(time, elapsed_ms(begin) - 372 - 150);
+    expect_played(time, 0, played, read, 40, 60 * (i + 1) - 372 - 150, tune_end(3));
   }
   api().close();
   ASSERT_EQ(api().set_buffer_size(25), 1);
@@ -282,9 +329,9 @@ TEST_F(SoundModule, FileStreamOpensAndPlays) {
   ASSERT_NE(stream, nullptr) << "error " << api().get_error();
   start(stream);
   sleep_ms(300);
-  const int time = api().get_time(stream);
-  EXPECT_GT(time, 100);
-  EXPECT_LE(time, 400);
+  Moment read;
+  const int time = time_at(stream, &read);
+  expect_played(time, 0, started_, read, 100, 100, tune_end(2));
   EXPECT_EQ(api().close_stream(stream), 1);
   std::remove(path.c_str());
 }
@@ -348,16 +395,17 @@ TEST_F(SoundModule, SetTimeSeeks) {
   ASSERT_NE(stream, nullptr);
   start(stream);
   sleep_ms(100);
-  EXPECT_EQ(api().set_time(stream, 2000), 1);
-  const int after_seek = api().get_time(stream);
-  EXPECT_GE(after_seek, 2000);
-  EXPECT_LE(after_seek, 2060);
+  Moment seek;
+  Moment read;
+  EXPECT_EQ(timed(&seek, [&] { return api().set_time(stream, 2000); }), 1);
+  const int after_seek = time_at(stream, &read);
+  expect_played(after_seek, 2000, seek, read, 60, 0, tune_end(3), "right after the seek");
   sleep_ms(200);
-  const int later = api().get_time(stream);
-  EXPECT_GE(later, 2080);
-  EXPECT_LE(later, 2260);
-  EXPECT_EQ(api().set_time(stream, 500), 1);  // back as well as forward
-  EXPECT_LE(api().get_time(stream), 560);
+  const int later = time_at(stream, &read);
+  expect_played(later, 2000, seek, read, 60, 80, tune_end(3), "after the seek");
+  EXPECT_EQ(timed(&seek, [&] { return api().set_time(stream, 500); }), 1);  // back as well
+  const int back = time_at(stream, &read);
+  expect_played(back, 500, seek, read, 60, 0, tune_end(3), "after the seek back");
   EXPECT_EQ(api().set_time(stream, 4000), 0);
   EXPECT_EQ(api().get_error(), FSOUND_ERR_INVALID_PARAM);
   EXPECT_EQ(api().set_time(stream, -1), 0);
@@ -372,9 +420,11 @@ TEST_F(SoundModule, StreamStopsAtItsEndAndPlaysAgainFromTheStart) {
   const int end = settle(stream, 1500);
   EXPECT_GE(end, 950);
   EXPECT_LE(end, 1000);
-  EXPECT_EQ(api().play(FSOUND_FREE, stream), 0);
+  Moment played;
+  EXPECT_EQ(timed(&played, [&] { return api().play(FSOUND_FREE, stream); }), 0);
   sleep_ms(100);
-  EXPECT_LT(api().get_time(stream), 400);
+  Moment read;
+  expect_played(time_at(stream, &read), 0, played, read, 300, 0, tune_end(1), "played again");
 }
 
 TEST_F(SoundModule, StopHoldsThePositionAndPlayContinues) {
@@ -382,16 +432,18 @@ TEST_F(SoundModule, StopHoldsThePositionAndPlayContinues) {
   ASSERT_NE(stream, nullptr);
   start(stream);
   sleep_ms(300);
-  EXPECT_EQ(api().stop(stream), 1);
+  Moment stop;
+  EXPECT_EQ(timed(&stop, [&] { return api().stop(stream); }), 1);
   const int stopped = api().get_time(stream);
-  EXPECT_GT(stopped, 100);
+  expect_played(stopped, 0, started_, stop, 40, 100, tune_end(3), "stopped");
   sleep_ms(200);
   EXPECT_EQ(api().get_time(stream), stopped);
-  EXPECT_EQ(api().play(FSOUND_FREE, stream), 0);
+  Moment played;
+  EXPECT_EQ(timed(&played, [&] { return api().play(FSOUND_FREE, stream); }), 0);
   sleep_ms(200);
-  const int resumed = api().get_time(stream);
-  EXPECT_GT(resumed, stopped + 80);
-  EXPECT_LE(resumed, stopped + 260);
+  Moment read;
+  const int resumed = time_at(stream, &read);
+  expect_played(resumed, stopped, played, read, 60, 80, tune_end(3), "resumed");
 }
 
 TEST_F(SoundModule, ClosedHandlesAreRefused) {
@@ -447,9 +499,9 @@ TEST_F(SoundModule, OtherRatesAndMonoKeepTime) {
   EXPECT_EQ(api().set_time(stream, 2100), 0);
   start(stream);
   sleep_ms(400);
-  const int time = api().get_time(stream);
-  EXPECT_GE(time, 250);
-  EXPECT_LE(time, 450);
+  Moment read;
+  const int time = time_at(stream, &read);
+  expect_played(time, 0, started_, read, 50, 250, 2000 - 50);
 }
 
 TEST_F(SoundModule, PanChecksChannelAndValue) {
@@ -480,11 +532,14 @@ TEST_F(SoundModule, ChannelsRunOutAndCanBeTakenOver) {
   EXPECT_EQ(api().get_error(), FSOUND_ERR_INVALID_PARAM);
   sleep_ms(200);
   // Playing on a busy channel stops what was there; the first stream keeps its place.
-  EXPECT_EQ(api().play(0, second), 0);
+  Moment played;
+  EXPECT_EQ(timed(&played, [&] { return api().play(0, second); }), 0);
   const int held = api().get_time(first);
   sleep_ms(150);
   EXPECT_EQ(api().get_time(first), held);
-  EXPECT_GT(api().get_time(second), 50);
+  Moment read;
+  const int time = time_at(second, &read);
+  expect_played(time, 0, played, read, 40, 50, tune_end(3), "the second stream");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/x11_display.h"
 #include "platform/x11_font.h"
 #include "platform/x11_window.h"
+#include "tests/platform/display_required.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr int kHeight = 32;
 class X11FontTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (platform::X11Display::get() == nullptr) GTEST_SKIP() << "no X server";
+    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
     platform::FramebufferRequest request;
     ASSERT_TRUE(config_.choose(request));
     platform::WindowRequest window_request;

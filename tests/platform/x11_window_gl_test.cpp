@@ -9,6 +9,7 @@
 #include "platform/x11_events.h"
 #include "platform/x11_window.h"
 #include "x11_test_fixture.h"
+#include "tests/platform/display_required.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ struct Recorder {
 class X11WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!x11_test::have_display()) GTEST_SKIP() << "no X server";
+    if (gl_test::no_display(x11_test::have_display())) GTEST_SKIP() << "no X server";
   }
 
   std::unique_ptr<X11Window> make(bool fullscreen, Recorder* recorder) {
@@ -218,7 +219,7 @@ TEST_F(X11WindowTest, HiddenWindowIsNotMapped) {
 
 TEST(X11Display, DesktopBitsPerPixelFollowsPixmapFormat) {
   platform::X11Display* display = platform::X11Display::get();
-  if (display == nullptr) GTEST_SKIP() << "no X server";
+  if (gl_test::no_display(display)) GTEST_SKIP() << "no X server";
   // Depth 24 is stored in 32-bit pixels; the count must never be the depth itself.
   if (display->desktop_depth() == 24) {
     EXPECT_EQ(platform::desktop_bits_per_pixel(), 32);

@@ -52,6 +52,27 @@ TEST_F(CallLog, CreatesItsFoldersAndAPrivateFile) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
+TEST_F(CallLog, MakesItsFoldersAtTheFirstLineOnly) {
+  const std::string state = dir_ / "once/state";
+  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+  ASSERT_TRUE(platform::append_call_log("first"));
+  EXPECT_EQ(text_of(state + "/sorvante/stubs.txt"), "first");
+  // Taken away behind the log's back: a log that made its folders for every line would bring
+  // them back; one that made them at the first line cannot open the file any more.
+  ASSERT_EQ(::unlink((state + "/sorvante/stubs.txt").c_str()), 0);
+  for (const char* folder : {"/sorvante", ""}) ASSERT_EQ(::rmdir((state + folder).c_str()), 0);
+  EXPECT_FALSE(platform::append_call_log("second"));
+  struct stat info;
+  EXPECT_NE(::stat(state.c_str(), &info), 0);
+
+  // Another log folder is made at its own first line.
+  const std::string other = dir_ / "other";
+  ::setenv("XDG_STATE_HOME", other.c_str(), 1);
+  ASSERT_TRUE(platform::append_call_log("third"));
+  ASSERT_TRUE(platform::append_call_log(" fourth"));
+  EXPECT_EQ(text_of(other + "/sorvante/stubs.txt"), "third fourth");
+}
+
 TEST_F(CallLog, FallsBackToHomeForAnUnsetOrRelativeStateFolder) {
   ::setenv("HOME", dir_.path().c_str(), 1);
   for (const char* state : {static_cast<const char*>(nullptr), "", "relative/state"}) {

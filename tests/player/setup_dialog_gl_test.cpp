@@ -86,6 +86,20 @@ std::string find_window(const std::string& title, const TempDir& dir, const std:
   return std::string();
 }
 
+// Whether the child has ended, leaving it to be reaped by ChildProcess::wait.
+bool has_exited(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+// How often the line occurs in the text.
+size_t count_of(const std::string& text, const std::string& line) {
+  size_t count = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+  return count;
+}
+
 // Control centres in pixels: dialog units x 6/4 across, x 13/8 down.
 constexpr int kFullscreenX = 20, kFullscreenY = 305;
 constexpr int kListX = 124, kListY = 304;
@@ -105,12 +119,30 @@ class SetupDialog : public ::testing::Test {
     ASSERT_TRUE(child_.start({demo_}, dir_.path(), env));
     window_ = find_window(SORVANTE_WELCOME_TEXT_FOR_TESTS, dir_, server_.display(), 30);
     ASSERT_FALSE(window_.empty()) << child_.output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let it draw
+    // Mapped is not yet ready: the dialog says so after its first draw.
+    ASSERT_TRUE(wait_for_line("Setup dialog: ready\n", 0)) << child_.output();
   }
-  void click(int x, int y, const char* button = "1") {
+  // Waits until the child's debugger output holds the line more often than `seen` times,
+  // or the child ends, or a deadline far beyond a busy machine's delays passes.
+  bool wait_for_line(const std::string& line, size_t seen) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      if (count_of(child_.output(), line) > seen) return true;
+      if (std::chrono::steady_clock::now() >= deadline || has_exited(child_.pid())) {
+        return count_of(child_.output(), line) > seen;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  // Clicks at the point and, given a line, waits until the dialog has handled the click and
+  // said so.
+  void click(int x, int y, const char* button = "1", const std::string& handled = std::string()) {
+    const size_t seen = handled.empty() ? 0 : count_of(child_.output(), handled);
     run_xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y),
                  "click", button}, dir_, server_.display());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!handled.empty()) {
+      EXPECT_TRUE(wait_for_line(handled, seen)) << handled << child_.output();
+    }
   }
 
   PrivateXServer server_;  // outlives the child, which is stopped first
@@ -122,14 +154,18 @@ class SetupDialog : public ::testing::Test {
 
 TEST_F(SetupDialog, UncheckingFullscreenDisablesTheListAndRunStoresTheChoice) {
   start();
-  click(kListX, kListY, "5");  // the wheel moves the list from 800x600 to 1024x768
-  click(kFullscreenX, kFullscreenY);  // unchecked: the list is insensitive now
-  click(kListX, kListY, "5");  // ignored by the insensitive list
+  // The wheel moves the list from 800x600 to 1024x768.
+  click(kListX, kListY, "5", "Setup dialog: resolution 4\n");
+  click(kFullscreenX, kFullscreenY, "1", "Setup dialog: fullscreen 0, list disabled\n");
+  // Ignored by the insensitive list; X hands the dialog its events in order, so it has been
+  // passed over by the time the click on run arrives.
+  click(kListX, kListY, "5");
   click(kRunX, kRunY);
-  const int code = child_.wait(90);
+  const int code = child_.wait(180);  // run plays the whole show
   const std::string output = child_.output();
   EXPECT_EQ(code, 0) << output;
   EXPECT_NE(output.find("Setup dialog: run, fullscreen 0, resolution 4"), std::string::npos) << output;
+  EXPECT_EQ(count_of(output, "Setup dialog: resolution "), 1u) << output;
 }
 
 TEST_F(SetupDialog, ExitEndsWithCode0AndStartsNothing) {

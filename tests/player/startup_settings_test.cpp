@@ -94,16 +94,8 @@ TEST(LoadProgress, PercentOf155Calls) {
   EXPECT_EQ(progress_percent(166), 107);  // the bar clamps
 }
 
-TEST(Capabilities, ExtensionTestLooksAtTheFirstOccurrence) {
-  const char* list = "GL_ARB_multitexture GL_ARB_vertex_program GL_ARB_fragment_program_shadow";
-  EXPECT_TRUE(is_extension_listed(list, "GL_ARB_multitexture"));
-  EXPECT_TRUE(is_extension_listed(list, "GL_ARB_vertex_program"));
-  EXPECT_FALSE(is_extension_listed(list, "GL_ARB_fragment_program"));  // only a longer name
-  EXPECT_FALSE(is_extension_listed("GL_ARB_fragment_program_shadow GL_ARB_fragment_program",
-                                   "GL_ARB_fragment_program"));  // first occurrence only
-  EXPECT_FALSE(is_extension_listed("XGL_ARB_vertex_program", "GL_ARB_vertex_program"));
-  EXPECT_FALSE(is_extension_listed(nullptr, "GL_ARB_vertex_program"));
-  EXPECT_FALSE(is_extension_listed(list, ""));
+// The extension lookup is tested with its table in caps_extension_test.cpp.
+TEST(Capabilities, VersionTextIsComparedByMajorAndMinor) {
   EXPECT_TRUE(version_at_least("4.5 (Compatibility Profile) Mesa 22.3.6", 1, 3));
   EXPECT_TRUE(version_at_least("1.3 Mesa", 1, 3));
   EXPECT_FALSE(version_at_least("1.2.1", 1, 3));

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -87,17 +88,23 @@ ClassRegistryC& registry() {
   return *instance;
 }
 
+// The load alone: freeing the loaded document happens with the timer paused.
 void BM_LoadComposition(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = document();
   for (auto _ : state) {
-    SceneC scene;
-    FileListC files;
-    auto result = composition_test::load_document(bytes, scene, files, registry());
-    if (!result.errors.empty() || scene.get_layer_count() != LAYERS) {
+    auto* scene = new SceneC();
+    auto* files = new FileListC();
+    auto result = composition_test::load_document(bytes, *scene, *files, registry());
+    const bool loaded = result.errors.empty() && scene->get_layer_count() == LAYERS;
+    benchmark::DoNotOptimize(scene->get_layer(0));
+    state.PauseTiming();
+    scene->release();
+    files->release();
+    state.ResumeTiming();
+    if (!loaded) {
       state.SkipWithError("load failed");
       break;
     }
-    benchmark::DoNotOptimize(scene.get_layer(0));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
   state.counters["effects/s"] =
@@ -105,6 +112,19 @@ void BM_LoadComposition(benchmark::State& state) {
   state.counters["document_MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 BENCHMARK(BM_LoadComposition)->Unit(benchmark::kMillisecond);
+
+// The same bytes copied with memcpy: the rate the load is measured against in the same run.
+void BM_MemcpyDocument(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = document();
+  std::vector<uint8_t> copy(bytes.size());
+  for (auto _ : state) {
+    std::memcpy(copy.data(), bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_MemcpyDocument)->Unit(benchmark::kMillisecond);
 
 // Every parameter of every visible effect read at one tick, as a frame does.
 void BM_EvaluateAllParameters(benchmark::State& state) {

@@ -27,6 +27,7 @@
 #include "runtime/time_context.h"
 #include "runtime/time_segment.h"
 #include "runtime/viewport.h"
+#include "tests/platform/display_required.h"
 
 using namespace nested_scene_test;
 
@@ -108,7 +109,7 @@ class ProbeEffectC : public EffectC {
 class NestedSceneDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (platform::X11Display::get() == nullptr) GTEST_SKIP() << "no X server";
+    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
     setenv("SORVANTE_UNATTENDED", "window", 1);
     m_device = new OpenGLDeviceC();
     m_dc.add_device(m_device);
@@ -336,7 +337,7 @@ TEST_F(NestedSceneDrawTest, ALongChainOfScenesStopsAtTheDepthCap) {
 
 // The player plays a document whose nested scene shows itself, and ends normally.
 TEST(NestedScenePlayer, PlaysASelfReferencingDocument) {
-  if (platform::X11Display::get() == nullptr) GTEST_SKIP() << "no X server";
+  if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
   setenv("SORVANTE_UNATTENDED", "window", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "composition_fixture.h"
@@ -13,6 +15,8 @@
 #include "runtime/int_param.h"
 #include "runtime/key_controller.h"
 #include "runtime/layer.h"
+#include "runtime/mem_chunk_reader.h"
+#include "runtime/mem_chunk_writer.h"
 #include "runtime/param_list_group.h"
 #include "runtime/scene.h"
 #include "runtime/scene_effect.h"
@@ -30,6 +34,47 @@ namespace {
 std::vector<uint8_t> save_numbered(SceneC& scene, FileListC& files) {
   for (int i = 0; i < files.get_file_count(); ++i) files.get_file(i)->set_host_value(i);
   return composition_test::save_document(scene, files);
+}
+
+// Where each top-level chunk ends, walked over the headers (id, version, size, little-endian)
+// after the magic; empty when they do not frame the document exactly.
+std::set<size_t> top_level_chunk_ends(const std::vector<uint8_t>& bytes) {
+  std::set<size_t> ends;
+  size_t at = DOCUMENT_MAGIC_LENGTH;
+  while (at + 12 <= bytes.size()) {
+    const uint32_t size = static_cast<uint32_t>(bytes[at + 8]) | bytes[at + 9] << 8 |
+                          bytes[at + 10] << 16 | static_cast<uint32_t>(bytes[at + 11]) << 24;
+    if (size < 12 || size > bytes.size() - at) return {};
+    at += size;
+    ends.insert(at);
+  }
+  if (at != bytes.size()) return {};
+  return ends;
+}
+
+// Loads every cut of the document (past its magic, short of its end). A cut right after a
+// top-level chunk holds only whole chunks and must load (IO_OK or IO_END); any other falls
+// inside a header or a field, or leaves a chunk claiming more bytes than remain (also just
+// after one of its inner chunks), and must fail (IO_EOF or IO_READ_ERROR). Answers how many
+// cuts loaded.
+int expect_only_whole_chunk_cuts_load(const std::vector<uint8_t>& document,
+                                      const std::function<int(const std::vector<uint8_t>&)>& load) {
+  const std::set<size_t> ends = top_level_chunk_ends(document);
+  EXPECT_FALSE(ends.empty());
+  int loaded = 0;
+  for (size_t length = DOCUMENT_MAGIC_LENGTH + 1; length < document.size(); ++length) {
+    const std::vector<uint8_t> cut(document.begin(), document.begin() + static_cast<long>(length));
+    const int status = load(cut);
+    if (ends.count(length) != 0) {
+      ++loaded;
+      EXPECT_TRUE(status == IO_OK || status == IO_END) << "cut after a chunk, " << length << ": "
+                                                       << status;
+    } else {
+      EXPECT_TRUE(status == IO_EOF || status == IO_READ_ERROR)
+          << "cut inside a chunk, " << length << ": " << status;
+    }
+  }
+  return loaded;
 }
 
 void expect_box(const Box2C& box, float x0, float y0, float x1, float y1) {
@@ -172,8 +217,8 @@ TEST(NestedSceneDocument, LoadSaveRoundTripsByteForByte) {
   FileListC files2;
   composition_test::LoadResult loaded =
       composition_test::load_document(first, scene2, files2, registry);
-  ASSERT_TRUE(loaded.status == IO_OK || loaded.status == IO_END || loaded.status == IO_EOF)
-      << loaded.status;
+  // The scene chunk ends the document, so closing it ends the walk.
+  ASSERT_EQ(loaded.status, IO_END);
   ASSERT_TRUE(loaded.errors.empty()) << loaded.errors[0];
   ASSERT_EQ(files2.get_file_count(), 3);
   // The references were patched to the new handles.
@@ -207,4 +252,80 @@ TEST(NestedSceneDocument, SceneToImageStoresMinusOneWithoutSource) {
   EXPECT_EQ(result.patch_count, 0);
   EXPECT_EQ(loaded.get_source(), nullptr);
   EXPECT_STREQ(loaded.get_file_name(), "Scene to Image");
+}
+
+// The effect's own chunks as a layer's effect chunk holds them, loaded from the top level of
+// a document: three chunks, and only cuts after whole chunks load.
+TEST(SceneEffect, ACutStreamLoadsOnlyWhenItEndsAfterAWholeChunk) {
+  std::unique_ptr<SceneEffectC> source(make_scene_effect(nullptr, Vector2C(7, 8), Vector2C(3, 4), 0));
+  source->set_name("cut");
+  source->position()->add_flags(PARAM_ANIMATED);
+  source->position()->set_val(0, Vector2C(1, 2));
+  source->position()->set_val(100, Vector2C(3, 4));
+  MemChunkWriterC writer;
+  writer.open_memory(DOCUMENT_MAGIC, DOCUMENT_MAGIC_LENGTH);
+  ASSERT_EQ(source->save(&writer), IO_OK);
+  writer.close();
+  const std::vector<uint8_t> saved = writer.get_bytes();
+  ASSERT_EQ(top_level_chunk_ends(saved).size(), 3u);
+
+  const auto load = [](const std::vector<uint8_t>& bytes) {
+    SceneEffectC effect;
+    MemChunkReaderC reader(nullptr);
+    const int status =
+        reader.open_memory(bytes.data(), bytes.size(), DOCUMENT_MAGIC, DOCUMENT_MAGIC_LENGTH);
+    return status != IO_OK ? status : effect.load(&reader);
+  };
+  EXPECT_EQ(load(saved), IO_END);
+  const std::vector<uint8_t> magic(saved.begin(), saved.begin() + DOCUMENT_MAGIC_LENGTH);
+  EXPECT_EQ(load(magic), IO_EOF);
+  EXPECT_EQ(expect_only_whole_chunk_cuts_load(saved, load), 2);
+
+  // Cut after the base and the transform: both are read, the attributes keep their defaults.
+  const size_t transform_end = *std::next(top_level_chunk_ends(saved).begin());
+  const std::vector<uint8_t> two(saved.begin(), saved.begin() + static_cast<long>(transform_end));
+  SceneEffectC effect;
+  MemChunkReaderC reader(nullptr);
+  ASSERT_EQ(reader.open_memory(two.data(), two.size(), DOCUMENT_MAGIC, DOCUMENT_MAGIC_LENGTH), IO_OK);
+  EXPECT_EQ(effect.load(&reader), IO_END);
+  EXPECT_STREQ(effect.get_name(), "cut");
+  Vector2C value;
+  effect.position()->get_val(100, value);
+  EXPECT_EQ(value, Vector2C(3, 4));
+  int clear = 0;
+  effect.clear_layout()->get_val(0, clear);
+  EXPECT_EQ(clear, 1);
+}
+
+// The nested-scene document (three file entries and the scene), cut everywhere and walked as a
+// player walks it: only cuts after a whole file entry or after the scene load.
+TEST(NestedSceneDocument, ACutDocumentLoadsOnlyWhenItEndsAfterAWholeChunk) {
+  ClassRegistryC registry;
+  register_scene_classes(registry);
+  SceneC scene;
+  FileListC files;
+  SceneImportC* inner = make_scene_import(320, 240, ColorC(1, 0, 0, 1));
+  FileHandleC* inner_file = files.add_file(inner, 0);
+  auto* image = new SceneToImageImportC();
+  image->create_file(0);
+  image->set_source(inner_file);
+  files.add_file(image, 0);
+  SceneImportC* leaf = make_scene_import(64, 64, ColorC(0, 1, 0, 1));
+  FileHandleC* leaf_file = files.add_file(leaf, 0);
+  SceneEffectC* nested = make_scene_effect(leaf_file, Vector2C(32, 32), Vector2C(0.5f, 2), 0);
+  nested->scale()->add_flags(PARAM_ANIMATED);
+  nested->scale()->set_val(0, Vector2C(1, 1));
+  nested->scale()->set_val(50, Vector2C(2, 2));
+  add_layer(*inner->get_scene(), nested);
+  add_layer(scene, make_scene_effect(inner_file, Vector2C(320, 240), Vector2C(1, 1)));
+  const std::vector<uint8_t> document = save_numbered(scene, files);
+  ASSERT_EQ(top_level_chunk_ends(document).size(), 4u);
+
+  const auto load = [&registry](const std::vector<uint8_t>& bytes) {
+    SceneC loaded_scene;
+    FileListC loaded_files;
+    return composition_test::load_document(bytes, loaded_scene, loaded_files, registry).status;
+  };
+  EXPECT_EQ(load(document), IO_END);
+  EXPECT_EQ(expect_only_whole_chunk_cuts_load(document, load), 3);
 }

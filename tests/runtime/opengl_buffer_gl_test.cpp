@@ -12,6 +12,7 @@
 #include "runtime/color.h"
 #include "runtime/opengl_device.h"
 #include "runtime/viewport.h"
+#include "tests/platform/display_required.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class OtherDevice : public DeviceInterfaceC {
 class OpenGLBufferTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (platform::X11Display::get() == nullptr) GTEST_SKIP() << "no X server";
+    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
     m_device = std::make_unique<OpenGLDeviceC>();
     auto* viewport = static_cast<ViewportC*>(m_device->query_interface(SUPERCLASS_VIEWPORT));
     viewport->set_layout(Box2C({0, 0}, {64, 64}));

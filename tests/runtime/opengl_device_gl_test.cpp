@@ -19,6 +19,7 @@
 #include "runtime/opengl_buffer.h"
 #include "runtime/viewport.h"
 #include "x11_test_fixture.h"
+#include "tests/platform/display_required.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ Pixel read_back(int x, int y) {
 class OpenGLDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!x11_test::have_display()) GTEST_SKIP() << "no X server";
+    if (gl_test::no_display(x11_test::have_display())) GTEST_SKIP() << "no X server";
     // Message boxes answer themselves.
     setenv("SORVANTE_UNATTENDED", "window", 1);
   }

@@ -13,6 +13,7 @@
 #include "runtime/opengl_device.h"
 #include "runtime/vector2.h"
 #include "runtime/viewport.h"
+#include "tests/platform/display_required.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr int kSize = 128;
 class OpenGLGUIDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (platform::X11Display::get() == nullptr) GTEST_SKIP() << "no X server";
+    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
     m_device = std::make_unique<OpenGLDeviceC>();
     auto* viewport = static_cast<ViewportC*>(m_device->query_interface(SUPERCLASS_VIEWPORT));
     viewport->set_layout(Box2C({0, 0}, {kSize, kSize}));

@@ -10,6 +10,7 @@
 
 #include "platform/x11_display.h"
 #include "runtime/opengl_device.h"
+#include "tests/platform/display_required.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ namespace {
 class OpenGLViewportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (platform::X11Display::get() == nullptr) GTEST_SKIP() << "no X server";
+    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
     m_device = std::make_unique<OpenGLDeviceC>();
     ASSERT_TRUE(m_device->create_window(nullptr, nullptr, 123, 2, 64, 64, 0, nullptr));
     m_device->activate();

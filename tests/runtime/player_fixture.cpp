@@ -242,6 +242,7 @@ std::vector<uint8_t> DocumentBuilder::bytes() {
 
 std::vector<std::string> FakeSound::s_calls;
 int FakeSound::s_stream_time = 0;
+std::function<int()> FakeSound::s_stream_clock;
 bool FakeSound::s_init_ok = true;
 int FakeSound::s_error = 0;
 std::string FakeSound::s_openable_name;
@@ -288,7 +289,9 @@ bool fake_stream_set_time(void* stream, int ms) {
   FakeSound::s_calls.push_back(joined("stream_set_time", stream == &g_stream_object, ms));
   return true;
 }
-int fake_stream_get_time(void*) { return FakeSound::s_stream_time; }
+int fake_stream_get_time(void*) {
+  return FakeSound::s_stream_clock ? FakeSound::s_stream_clock() : FakeSound::s_stream_time;
+}
 bool fake_stream_stop(void* stream) {
   FakeSound::s_calls.push_back(joined("stream_stop", stream == &g_stream_object, 0));
   return true;
@@ -312,6 +315,7 @@ const SoundCallsC kFakeTable = {fake_set_output,      fake_init,          fake_g
 void FakeSound::reset() {
   s_calls.clear();
   s_stream_time = 0;
+  s_stream_clock = nullptr;
   s_init_ok = true;
   s_error = 0;
   s_openable_name.clear();

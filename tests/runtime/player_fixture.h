@@ -189,6 +189,8 @@ class DocumentBuilder {
 struct FakeSound {
   static std::vector<std::string> s_calls;
   static int s_stream_time;
+  // When set, the stream position is what this answers instead of s_stream_time.
+  static std::function<int()> s_stream_clock;
   static bool s_init_ok;
   static int s_error;
   // stream_open succeeds only for this name (any name when empty) or for memory blocks.

@@ -174,6 +174,69 @@ TEST_F(PlayerLoadTest, AClassOfTheWrongKindIsNotCreated) {
   EXPECT_NE(shown.find("- Device driver: Device driver Not A Device (0x7e570002"), std::string::npos);
 }
 
+TEST_F(PlayerLoadTest, TheFamilyDecidesWhatAChunkMayCreate) {
+  // Descriptors whose class type says one kind and whose family another: the family decides,
+  // because what is created is used through the family's base class. (Where a case expects
+  // creation, the test class is of the family its descriptor names; the others are never
+  // created.)
+  static ClassDescOfC<TestImportableC> importer_as_effect(
+      CLASS_TYPE_IMPORTER, ClassIdC(0x7E570020, 0x10), SUPERCLASS_EFFECT, "Importer As Effect");
+  static ClassDescOfC<TestImportableC> importer_as_device(CLASS_TYPE_IMPORTER,
+                                                          ClassIdC(0x7E570021, 0x10),
+                                                          SUPERCLASS_GRAPHICS_DEVICE, "Importer As Device");
+  static ClassDescOfC<TestImportableC> no_family(CLASS_TYPE_IMPORTER, ClassIdC(0x7E570022, 0x10),
+                                                 SuperClassIdC(0x5000000), "No Family");
+  static ClassDescOfC<TestImportableC> effect_typed_image(
+      CLASS_TYPE_EFFECT, ClassIdC(0x7E570023, 0x10), SUPERCLASS_IMAGE_IMPORT, "Effect Typed Image");
+  static ClassDescOfC<TestImportableC> image_map(CLASS_TYPE_IMPORTER, ClassIdC(0x7E570024, 0x10),
+                                                 SUPERCLASS_IMAGE_MAP_IMPORT, "Image Map");
+  static ClassDescOfC<TestImportableC> effect_file(CLASS_TYPE_IMPORTER, ClassIdC(0x7E570025, 0x10),
+                                                   SuperClassIdC(0x10ABC000), "Effect File");
+  static ClassDescOfC<RecordingDeviceC> device_as_importer(
+      CLASS_TYPE_DEVICE_DRIVER, ClassIdC(0x7E570026, 0x10), SUPERCLASS_IMPORT, "Device As Importer");
+  static ClassDescOfC<RecordingDeviceC> importer_typed_device(
+      CLASS_TYPE_IMPORTER, ClassIdC(0x7E570027, 0x10), SUPERCLASS_GRAPHICS_DEVICE,
+      "Importer Typed Device");
+  for (PluginClass::ClassDescC* desc :
+       std::initializer_list<PluginClass::ClassDescC*>{&importer_as_effect, &importer_as_device, &no_family,
+                                                       &effect_typed_image, &image_map, &effect_file,
+                                                       &device_as_importer, &importer_typed_device}) {
+    player->register_class(desc);
+  }
+  struct Case {
+    PluginClass::ClassDescC* desc;
+    bool as_device;
+    bool created;
+  } cases[] = {
+      {&importer_as_effect, false, false}, {&importer_as_device, false, false},
+      {&no_family, false, false},          {&effect_typed_image, false, true},
+      {&image_map, false, true},
+      {&effect_file, false, true},         {&device_as_importer, true, false},
+      {&importer_typed_device, true, true},
+      {&effect_typed_image, true, false},
+  };
+  for (const Case& c : cases) {
+    DocumentBuilder builder;
+    const ClassIdC class_id = c.desc->get_class_id();
+    if (c.as_device) {
+      builder.device(class_id, c.desc->get_name());
+    } else {
+      builder.missing_file(class_id, c.desc->get_name());
+    }
+    std::string shown;
+    const int status = load(builder.bytes(), &shown);
+    SCOPED_TRACE(std::string(c.desc->get_name()) + (c.as_device ? " in a device chunk" : " in a file entry"));
+    EXPECT_EQ(status, c.created ? IO_OK : IO_READ_ERROR);
+    EXPECT_EQ(shown.find(" cannot be created. Propably missing DLL.") == std::string::npos, c.created)
+        << shown;
+    if (c.created && c.as_device) {
+      EXPECT_NE(player->get_device_context()->get_device(RECORDING_DEVICE_CLASS), nullptr);
+    } else if (c.created) {
+      EXPECT_EQ(player->get_file_list()->get_file_count(), 1);
+    }
+  }
+}
+
 TEST_F(PlayerLoadTest, AMissingEffectClassIsLeftOut) {
   std::unique_ptr<SceneC> scene(make_scene(64, 64, 100, ColorC(), {LayerPlan{0, 100, 0, {1}}}));
   scene->get_layer(0)->add_effect(new TestEffectC());

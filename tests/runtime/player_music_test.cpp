@@ -67,6 +67,50 @@ TEST_F(PlayerMusicTest, TheClockIsTheStreamPosition) {
             3072);
 }
 
+TEST_F(PlayerMusicTest, TheCounterCarriesTheClockOnOnceTheMusicHasEnded) {
+  // The stream plays to 1000 ms and stays there, as a finished stream does.
+  const std::vector<uint8_t> mp3(16, 0xFF);
+  player.set_music_data(mp3.data(), mp3.size());
+  ASSERT_TRUE(player.init_music());
+  player.start_clock();
+  FakeSound::s_stream_time = 1000;
+  const uint32_t seen_before = platform::counter_milliseconds();
+  EXPECT_EQ(player.get_clock(), 1000);  // the stream moved on: its position is the clock
+  const uint32_t seen_after = platform::counter_milliseconds();
+  // While it has stood still for less than half a second the clock stays with it.
+  EXPECT_EQ(player.get_clock(), 1000);
+  // Then the counter takes over from where the stream stopped, less the half second of
+  // stillness it took to notice (readings bounded by the counter read around them).
+  while (platform::counter_milliseconds() - seen_before < 900) {
+  }
+  const uint32_t before = platform::counter_milliseconds();
+  const int32_t clock = player.get_clock();
+  const uint32_t after = platform::counter_milliseconds();
+  EXPECT_GE(clock, 1000 + static_cast<int32_t>(before - seen_after) - 500);
+  EXPECT_LE(clock, 1000 + static_cast<int32_t>(after - seen_before) - 500);
+  // Once over, the music stays over: a stream that rewinds cannot take the clock back.
+  FakeSound::s_stream_time = 0;
+  EXPECT_GE(player.get_clock(), clock);
+  FakeSound::s_stream_time = 5000;
+  const uint32_t late = platform::counter_milliseconds();
+  EXPECT_LE(player.get_clock(), 1000 + static_cast<int32_t>(late - seen_before) + 1);
+}
+
+TEST_F(PlayerMusicTest, AStreamThatRewindsHasEnded) {
+  const std::vector<uint8_t> mp3(16, 0xFF);
+  player.set_music_data(mp3.data(), mp3.size());
+  ASSERT_TRUE(player.init_music());
+  player.start_clock();
+  FakeSound::s_stream_time = 1200;
+  const uint32_t seen_before = platform::counter_milliseconds();
+  EXPECT_EQ(player.get_clock(), 1200);
+  FakeSound::s_stream_time = 0;  // back at the start once played out
+  const int32_t clock = player.get_clock();
+  const uint32_t after = platform::counter_milliseconds();
+  EXPECT_GE(clock, 1200);
+  EXPECT_LE(clock, 1200 + static_cast<int32_t>(after - seen_before));
+}
+
 TEST_F(PlayerMusicTest, AFailingLibraryShowsItsErrorAndPlaysWithoutMusic) {
   FakeSound::s_init_ok = false;
   FakeSound::s_error = 3;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <X11/Xlib.h>
 
 #include <cstdlib>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/x11_display.h"
 #include "platform/x11_events.h"
 #include "platform/x11_window.h"
 #include "player_fixture.h"
@@ -22,6 +24,7 @@
 #include "runtime/scene.h"
 #include "runtime/sound_calls.h"
 #include "x11_test_fixture.h"
+#include "tests/platform/display_required.h"
 
 using namespace player_test;
 
@@ -38,7 +41,7 @@ platform::X11Window* window_of(DeviceContextC* device_context) {
 class PlayerPlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!x11_test::have_display()) GTEST_SKIP() << "no X server";
+    if (gl_test::no_display(x11_test::have_display())) GTEST_SKIP() << "no X server";
     setenv("SORVANTE_UNATTENDED", "window", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     set_sound_calls(nullptr);
@@ -56,9 +59,11 @@ class PlayerPlayTest : public ::testing::Test {
 
   // Loads a scene with one visible probe; with_device adds the OpenGL device chunk. Returns
   // what the load printed.
-  std::string load(int width, int height, int length, const ColorC& background, bool with_device) {
+  std::string load(int width, int height, int length, const ColorC& background, bool with_device,
+                   int tempo = 120) {
     std::unique_ptr<SceneC> scene(
         make_scene(width, height, length, background, {LayerPlan{0, kEndless, 0, {1}}}));
+    scene->set_timing(tempo, 4, 2, 4);
     DocumentBuilder builder;
     builder.scene(*scene);
     if (with_device) builder.device(CLASS_OPENGL_DEVICE, "OpenGL Device Driver");
@@ -81,12 +86,14 @@ TEST_F(PlayerPlayTest, TheBackgroundFillsAWindowOfTheScenesSize) {
   std::vector<uint8_t> pixels;
   std::string title;
   std::string window_class;
+  unsigned long window_id = 0;
   ProbeEffectC::s_hook = [&](ProbeEffectC&, int, DeviceContextC* device_context) {
     if (frames++ != 0) return;
     platform::X11Window* window = window_of(device_context);
     ASSERT_NE(window, nullptr);
     window_width = window->width();
     window_height = window->height();
+    window_id = window->id();
     title = x11_test::window_name(window->id());
     window_class = x11_test::window_class(window->id());
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -114,7 +121,9 @@ TEST_F(PlayerPlayTest, TheBackgroundFillsAWindowOfTheScenesSize) {
   EXPECT_EQ(wrong, 0) << "first pixel " << int(pixels[0]) << " " << int(pixels[1]) << " " << int(pixels[2]);
   // The window went with the device context.
   EXPECT_EQ(player->get_device_context(), nullptr);
-  EXPECT_EQ(x11_test::find_window_by_name(title), 0ul);
+  // Other test programs on the same server may have a window of the same title: look for
+  // this one.
+  EXPECT_NE(x11_test::find_window_by_name(title), window_id);
 }
 
 TEST_F(PlayerPlayTest, ALengthOfZeroEndsAtOnce) {
@@ -130,48 +139,121 @@ TEST_F(PlayerPlayTest, WithoutADeviceChunkTheOpenGLDriverPlays) {
   EXPECT_FALSE(g_frames.empty());
 }
 
-// Plays an endless scene; at the first frame `end` is sent from a second X connection. A
-// watchdog posts the quit message itself after a few seconds so a lost event fails the test
-// instead of hanging it.
-void play_until(PlayerC& player, const std::function<bool(unsigned long window)>& end,
-                bool& watchdog_fired, int& frames_after_request) {
+// Waits until every event the server has for the player's own connection is in its queue.
+// An event sent from the second connection has been handled by the server once that
+// connection's call returns, so after this the player's next look at its queue sees it.
+void sync_player_connection() {
+  XSync(platform::X11Display::get()->handle(), False);
+}
+
+// Plays an endless scene; at frame `at_frame` `end` is sent from a second X connection and is
+// made sure to be waiting before that frame ends. A watchdog posts the quit message itself
+// after a few seconds so a lost event fails the test instead of hanging it.
+struct EndedPlayback {
   int frames = 0;
+  int frames_after_request = 0;
+  bool watchdog_fired = false;
+};
+
+EndedPlayback play_until(PlayerC& player, const std::function<bool(unsigned long window)>& end,
+                         int at_frame) {
+  EndedPlayback result;
   int64_t requested_at = 0;
-  watchdog_fired = false;
-  frames_after_request = 0;
   ProbeEffectC::s_hook = [&](ProbeEffectC&, int, DeviceContextC* device_context) {
     platform::X11Window* window = window_of(device_context);
     if (window == nullptr) return;
-    if (frames++ == 0) {
+    if (++result.frames == at_frame) {
       ASSERT_TRUE(end(window->id()));
+      sync_player_connection();
       requested_at = platform::counter_value();
       return;
     }
-    ++frames_after_request;
-    if (!watchdog_fired && platform::counter_value() - requested_at > 5000000000LL) {
-      watchdog_fired = true;
+    if (result.frames < at_frame) return;
+    ++result.frames_after_request;
+    if (!result.watchdog_fired && platform::counter_value() - requested_at > 5000000000LL) {
+      result.watchdog_fired = true;
       platform::post_message(*window, OpenGLDeviceC::WM_DEVICE_QUIT, 0, 0);
     }
   };
   EXPECT_EQ(player.run(), 0);
+  return result;
 }
 
-TEST_F(PlayerPlayTest, EscapeEndsPlayback) {
+TEST_F(PlayerPlayTest, EscapeEndsPlaybackAfterTheCurrentFrame) {
   load(128, 96, kEndless, ColorC(0, 0, 0, 1), true);
-  bool watchdog_fired = false;
-  int frames_after = 0;
-  play_until(*player, [](unsigned long window) { return x11_test::send_key(window, kEscapeKeysym); },
-             watchdog_fired, frames_after);
-  EXPECT_FALSE(watchdog_fired);
+  const EndedPlayback playback = play_until(
+      *player, [](unsigned long window) { return x11_test::send_key(window, kEscapeKeysym); }, 3);
+  EXPECT_FALSE(playback.watchdog_fired);
+  // The frame that saw the key ends, then key down, character, key up and the quit message
+  // are dispatched one by one, no frame between them, and the loop ends.
+  EXPECT_EQ(playback.frames, 3);
+  EXPECT_EQ(playback.frames_after_request, 0);
 }
 
-TEST_F(PlayerPlayTest, ClosingTheWindowEndsPlayback) {
+TEST_F(PlayerPlayTest, ClosingTheWindowEndsPlaybackAfterTheCurrentFrame) {
   load(128, 96, kEndless, ColorC(0, 0, 0, 1), true);
-  bool watchdog_fired = false;
-  int frames_after = 0;
-  play_until(*player, [](unsigned long window) { return x11_test::send_close(window); },
-             watchdog_fired, frames_after);
-  EXPECT_FALSE(watchdog_fired);
+  const EndedPlayback playback =
+      play_until(*player, [](unsigned long window) { return x11_test::send_close(window); }, 3);
+  EXPECT_FALSE(playback.watchdog_fired);
+  EXPECT_EQ(playback.frames, 3);
+  EXPECT_EQ(playback.frames_after_request, 0);
+}
+
+TEST_F(PlayerPlayTest, WithTempoZeroEveryFrameIsTickZeroUntilAQuit) {
+  // A tempo of 0 keeps every tick at 0, below any length: only a quit ends the show.
+  load(128, 96, 4096, ColorC(0, 0, 0, 1), true, 0);
+  const int64_t start = platform::counter_value();
+  int frames = 0;
+  bool posted = false;
+  ProbeEffectC::s_hook = [&](ProbeEffectC&, int, DeviceContextC* device_context) {
+    platform::X11Window* window = window_of(device_context);
+    if (window == nullptr) return;
+    // Two seconds of frames: at 120 beats a minute the show would have ended at tick 4096.
+    if (++frames > 1 && !posted && platform::counter_value() - start > 2000000000LL) {
+      posted = true;
+      ASSERT_TRUE(platform::post_message(*window, OpenGLDeviceC::WM_DEVICE_QUIT, 0, 0));
+    }
+  };
+  EXPECT_EQ(player->run(), 0);
+  ASSERT_GT(g_frames.size(), 1u);
+  EXPECT_EQ(static_cast<int>(g_frames.size()), frames);  // the posted quit ended it at once
+  for (size_t i = 0; i < g_frames.size(); ++i) {
+    EXPECT_EQ(g_frames[i].time, 0) << "frame " << i;
+    if (g_frames[i].time != 0) break;
+  }
+}
+
+TEST_F(PlayerPlayTest, AWaitingMessageIsDispatchedInsteadOfAFrame) {
+  // At frame 2 the window is resized from outside; its size message is waiting when the frame
+  // ends, so it is dispatched before frame 3 is drawn, and frame 3 draws at the new size. At
+  // frame 3 three private messages and the quit are posted: none of them leaves room for a
+  // frame, so frame 3 is the last.
+  load(128, 96, kEndless, ColorC(0, 0, 0, 1), true);
+  int frames = 0;
+  GLint viewports[3][4] = {};
+  ProbeEffectC::s_hook = [&](ProbeEffectC&, int, DeviceContextC* device_context) {
+    platform::X11Window* window = window_of(device_context);
+    if (window == nullptr) return;
+    ++frames;
+    if (frames <= 3) glGetIntegerv(GL_VIEWPORT, viewports[frames - 1]);
+    if (frames == 2) {
+      ASSERT_TRUE(x11_test::resize(window->id(), 200, 150));
+      sync_player_connection();
+    } else if (frames == 3) {
+      for (uint32_t message : {0x8001u, 0x8002u, 0x8003u}) {
+        ASSERT_TRUE(platform::post_message(*window, message, 0, 0));
+      }
+      ASSERT_TRUE(platform::post_message(*window, OpenGLDeviceC::WM_DEVICE_QUIT, 0, 0));
+    } else if (frames > 100) {
+      ASSERT_TRUE(platform::post_message(*window, OpenGLDeviceC::WM_DEVICE_QUIT, 0, 0));
+    }
+  };
+  EXPECT_EQ(player->run(), 0);
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(viewports[1][2], 128);
+  EXPECT_EQ(viewports[1][3], 96);
+  EXPECT_EQ(viewports[2][2], 200);
+  EXPECT_EQ(viewports[2][3], 150);
 }
 
 }  // namespace

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/x11_display.h"
 #include "player_fixture.h"
 #include "runtime/device_context.h"
@@ -190,7 +194,9 @@ TEST_F(PlayerRunTest, AShortSceneEndsByItselfOnTheCounter) {
   EXPECT_LT(g_frames.front().time, 100);
   for (size_t i = 0; i < g_frames.size(); ++i) {
     EXPECT_LT(g_frames[i].time, 205);
-    if (i > 0) EXPECT_GE(g_frames[i].time, g_frames[i - 1].time);
+    if (i > 0) {
+      EXPECT_GE(g_frames[i].time, g_frames[i - 1].time);
+    }
   }
 }
 
@@ -211,6 +217,36 @@ TEST_F(PlayerRunTest, WithMusicTheFrameTickFollowsTheStream) {
   const std::vector<std::string> tail = {"stream_stop 1 0", "stream_close 1 0", "close"};
   ASSERT_GE(FakeSound::s_calls.size(), tail.size());
   EXPECT_EQ(std::vector<std::string>(FakeSound::s_calls.end() - 3, FakeSound::s_calls.end()), tail);
+}
+
+TEST_F(PlayerRunTest, MusicShorterThanTheSceneStillEndsTheShow) {
+  set_sound_calls(FakeSound::table());
+  const std::vector<uint8_t> mp3(64, 0xFF);
+  player->set_music_data(mp3.data(), mp3.size());
+  // Two seconds of scene (4096 ticks at 2048 a second) and one second of music, whose
+  // position follows the counter to its length and stays there.
+  load(64, 64, 4096, {LayerPlan{0, 1 << 20, 0, {1}}});
+  const int64_t start = platform::counter_value();
+  bool gave_up = false;
+  FakeSound::s_stream_clock = [&] {
+    const int64_t milliseconds = (platform::counter_value() - start) / 1000000;
+    // A player that waits for the music forever is let go after 20 s, failing the test.
+    if (milliseconds > 20000) gave_up = true;
+    return gave_up ? 600000 : static_cast<int>(std::min<int64_t>(milliseconds, 1000));
+  };
+  // A frame every millisecond or so is plenty and keeps the recording small.
+  RecordingDeviceC::s_on_flush = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+  EXPECT_EQ(player->run(), 0);
+  EXPECT_FALSE(gave_up);
+  ASSERT_FALSE(g_frames.empty());
+  // The frames went on past the music's end (tick 2048), never backwards, and stopped
+  // before the scene's end.
+  EXPECT_GT(g_frames.back().time, 3072);
+  EXPECT_LT(g_frames.back().time, 4096);
+  for (size_t i = 1; i < g_frames.size(); ++i) {
+    EXPECT_GE(g_frames[i].time, g_frames[i - 1].time) << i;
+    if (g_frames[i].time < g_frames[i - 1].time) break;
+  }
 }
 
 TEST_F(PlayerRunTest, WithoutAGraphicsDeviceNothingPlays) {

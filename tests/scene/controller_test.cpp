@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/foundation/factory_map.h"
+#include "engine/foundation/loaded_objects.h"
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/text_tree.h"
@@ -17,6 +18,7 @@
 using namespace zel;
 using zel_test::StreamBuilder;
 using zel_test::TestController;
+using zel_test::TestEffect;
 using zel_test::TestNode;
 
 namespace {
@@ -228,7 +230,7 @@ TEST(Controller, RoundTripAndTextTrees) {
   EXPECT_EQ(std::string(group->GetChild(1)->GetString(0)).rfind("ZelController [", 0), 0u);
 }
 
-TEST(Controller, StreamLinksThatWouldLoopOrMistypeAreDropped) {
+TEST(Controller, StreamLinksThatCloseALoopAreCut) {
   int before = TestController::live_count + TestNode::live_count;
   {
     StreamBuilder b;
@@ -238,28 +240,122 @@ TEST(Controller, StreamLinksThatWouldLoopOrMistypeAreDropped) {
     ControllerRecord(b, 3, "p", 1, 4);         // p -> q -> p
     ControllerRecord(b, 4, "q", 1, 3);
     ControllerRecord(b, 5, "r", 1, 1);         // next is not a controller
-    ControllerRecord(b, 6, "s", 5, 0);         // controls a controller
     ControllerRecord(b, 7, "t", 1, 0, 1, 7);   // heads its own controller list
     ControllerRecord(b, 8, "u", 1, 0, 1, 9);   // u's list: v, whose next is u
     ControllerRecord(b, 9, "v", 1, 8);
+    ControllerRecord(b, 11, "w", 11, 0);       // controls itself
+    ControllerRecord(b, 12, "x", 13, 0);       // x controls y, y controls x
+    ControllerRecord(b, 13, "y", 12, 0);
+    ControllerRecord(b, 14, "z", 1, 15);       // z's next controls z
+    ControllerRecord(b, 15, "zz", 14, 0);
     b.TopLevel();
     NodeRecord(b, 10, "loop", 3);
     SceneStream stream;
     ASSERT_TRUE(Load(stream, b.bytes));
+    auto find = [&](const char* name) {
+      for (int32_t i = 0; i < stream.GetLoadedObjects()->GetCount(); ++i) {
+        Object* o = stream.GetLoadedObjects()->Get(i);
+        if (o->GetName() && std::string(o->GetName()) == name) return AsTest(o);
+      }
+      return static_cast<TestController*>(nullptr);
+    };
     Object* node = stream.GetTopLevel(0);
-    TestController* self = AsTest(node->GetControllers());
-    ASSERT_NE(self, nullptr);
-    EXPECT_EQ(self->GetNext(), nullptr);
-    TestController* p = AsTest(stream.GetTopLevel(1)->GetControllers());
-    ASSERT_NE(p, nullptr);
-    int length = 0;
-    for (Controller* c = p; c && length < 10; c = c->GetNext()) ++length;
-    EXPECT_EQ(length, 2);  // the closing link was refused
+    EXPECT_EQ(AsTest(node->GetControllers()), find("self"));
+    // In reading order, the link that closes a loop last is the one cut.
+    const struct {
+      const char* name;
+      const char* object;  // null: none
+      const char* next;
+      const char* head;
+    } expected[] = {
+        {"self", "node", nullptr, nullptr}, {"p", "node", "q", nullptr}, {"q", "node", nullptr, nullptr},
+        {"r", "node", nullptr, nullptr},    {"t", "node", nullptr, nullptr}, {"u", "node", nullptr, "v"},
+        {"v", "node", nullptr, nullptr},    {"w", nullptr, nullptr, nullptr}, {"x", "y", nullptr, nullptr},
+        {"y", nullptr, nullptr, nullptr},   {"z", "node", "zz", nullptr},    {"zz", nullptr, nullptr, nullptr},
+    };
+    for (const auto& e : expected) {
+      TestController* c = find(e.name);
+      ASSERT_NE(c, nullptr) << e.name;
+      auto name_of = [](Object* o) { return o ? std::string(o->GetName()) : std::string("-"); };
+      EXPECT_EQ(name_of(c->GetObject()), e.object ? e.object : "-") << e.name;
+      EXPECT_EQ(name_of(c->GetNext()), e.next ? e.next : "-") << e.name;
+      EXPECT_EQ(name_of(c->GetControllers()), e.head ? e.head : "-") << e.name;
+    }
+    // Every search ends.
+    for (const char* name : {"w", "x", "y", "z", "zz", "p"}) {
+      EXPECT_EQ(find(name)->FindByName("nothing"), nullptr);
+      std::vector<Object*> found;
+      find(name)->FindAllByName(name, found);
+      EXPECT_EQ(found.size(), 1u) << name;
+    }
     std::unique_ptr<TextTree> tree = stream.GetTopLevel(1)->BuildTextTree(true);
     zel_test::DumpTree(*tree);  // terminates
   }
   // Nothing formed a reference loop, so everything was freed with the stream.
   EXPECT_EQ(TestController::live_count + TestNode::live_count, before);
+}
+
+TEST(Controller, ControllersMayControlControllersAndEffects) {
+  int before = TestController::live_count + TestNode::live_count + TestEffect::live_count;
+  {
+    // A compound controller animates the node; its component (in the compound's own list)
+    // controls the compound; a third controller animates an effect on the node.
+    StreamBuilder b;
+    b.TopLevel();
+    NodeRecord(b, 0x10, "node", 0x20);
+    ControllerRecord(b, 0x20, "compound", 0x10, 0x40, 1, 0x30);
+    ControllerRecord(b, 0x30, "component", 0x20, 0);
+    ControllerRecord(b, 0x40, "fade", 0x50, 0);
+    b.ObjectPart("ZelTestEffect", 0x50, "effect", 0, 5, 0).EffectPart(0x10, 0);
+    SceneStream stream;
+    ASSERT_TRUE(Load(stream, b.bytes));
+    Object* node = stream.GetTopLevel(0);
+    TestController* compound = AsTest(node->GetControllers());
+    ASSERT_NE(compound, nullptr);
+    TestController* component = AsTest(compound->GetControllers());
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->GetObject(), compound);
+    TestController* fade = AsTest(compound->GetNext());
+    ASSERT_NE(fade, nullptr);
+    ASSERT_NE(fade->GetObject(), nullptr);
+    EXPECT_STREQ(fade->GetObject()->GetName(), "effect");
+    EXPECT_TRUE(Object::DerivesFrom(fade->GetObject(), EffectState::TYPE));
+
+    // The controllers write into fields of the controller and the effect they animate.
+    float compound_field = 0;
+    float effect_field = 0;
+    compound->AddKeyedValue(1025, &compound_field);
+    fade->GetObject()->AddKeyedValue(1025, &effect_field);
+    Controller::UpdateAll(compound->GetControllers(), 0.25f);
+    Controller::UpdateAll(node->GetControllers(), 0.25f);
+    EXPECT_FLOAT_EQ(compound_field, component->ToControllerTime(0.25f));
+    EXPECT_FLOAT_EQ(effect_field, fade->ToControllerTime(0.25f));
+
+    // The searches go through those links: component -> compound -> node, then fade -> effect.
+    EXPECT_EQ(component->FindByName("node"), node);
+    EXPECT_EQ(component->FindByName("effect"), fade->GetObject());
+    std::vector<Object*> found;
+    compound->FindAllByName("node", found);
+    EXPECT_EQ(found, std::vector<Object*>{node});  // reached twice (compound, effect), listed once
+
+    // They are saved and load again to the same bytes.
+    std::vector<uint8_t> first;
+    SceneStream out;
+    out.AddTopLevel(node);
+    ASSERT_TRUE(out.SaveToMemory(first));
+    SceneStream again;
+    ASSERT_TRUE(Load(again, first));
+    TestController* reloaded = AsTest(again.GetTopLevel(0)->GetControllers());
+    ASSERT_NE(reloaded, nullptr);
+    ASSERT_NE(reloaded->GetControllers(), nullptr);
+    EXPECT_EQ(AsTest(reloaded->GetControllers())->GetObject(), reloaded);
+    std::vector<uint8_t> second;
+    SceneStream out2;
+    out2.AddTopLevel(again.GetTopLevel(0));
+    ASSERT_TRUE(out2.SaveToMemory(second));
+    EXPECT_EQ(first, second);
+  }
+  EXPECT_EQ(TestController::live_count + TestNode::live_count + TestEffect::live_count, before);
 }
 
 TEST(Controller, UnresolvedObjectLinksAControllerWithoutObject) {

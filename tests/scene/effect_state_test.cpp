@@ -85,22 +85,31 @@ TEST(EffectState, ChainLoadsAndReleasesInOrder) {
   EXPECT_EQ(TestEffect::live_count + TestNode::live_count + TestController::live_count, before);
 }
 
-TEST(EffectState, LoopsAndMistypedLinksAreDropped) {
+TEST(EffectState, LoopsAreCutAndTargetsOfAnyKindAreKept) {
   int before = TestEffect::live_count;
   {
     StreamBuilder b;
     b.TopLevel();
-    b.ObjectPart("ZelTestEffect", 1, "A", 0, 1, 0).EffectPart(2, 2);  // target is an effect
+    b.ObjectPart("ZelTestEffect", 1, "A", 0, 1, 0).EffectPart(2, 2);  // draws from an effect
     b.ObjectPart("ZelTestEffect", 2, "B", 0, 2, 0).EffectPart(0, 1);  // closes A -> B -> A
+    b.TopLevel();
+    b.ObjectPart("ZelTestEffect", 3, "C", 0, 3, 0).EffectPart(4, 0);  // C draws from D,
+    b.ObjectPart("ZelTestEffect", 4, "D", 0, 4, 0).EffectPart(3, 0);  // D from C: a search loop
     SceneStream stream;
     ASSERT_TRUE(Load(stream, b.bytes));
     TestEffect* a = AsEffect(stream.GetTopLevel(0));
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->GetTarget(), nullptr);
-    int length = 0;
-    for (EffectState* e = a; e && length < 10; e = e->GetNext()) ++length;
-    EXPECT_LE(length, 2);
+    TestEffect* second = AsEffect(a->GetNext());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(a->GetTarget(), second);  // the target's kind does not matter
+    EXPECT_EQ(second->GetNext(), nullptr);  // the link that closed the loop went
     EXPECT_EQ(a->FindByName("nothing"), nullptr);  // terminates
+    TestEffect* c = AsEffect(stream.GetTopLevel(1));
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->GetTarget(), nullptr);
+    EXPECT_STREQ(c->GetTarget()->GetName(), "D");
+    EXPECT_EQ(AsEffect(c->GetTarget())->GetTarget(), nullptr);
+    EXPECT_EQ(c->FindByName("nothing"), nullptr);
   }
   EXPECT_EQ(TestEffect::live_count, before);
 }

@@ -1,27 +1,24 @@
 // The real executable plays the embedded show unattended under the test's X server: to its
-// end, on the music clock, and in the calm stretches the screen shows their colour.
+// end, on the music clock. At chosen ticks it reads its own frames back before showing them
+// (the frame capture the environment asks for), and those frames show what the show draws
+// there: the calm colours over the whole window, and the fade to black at the end.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-
 #include <cctype>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "player_fixture.h"
+#include "tests/platform/display_required.h"
 
 namespace {
 
 using player_test::TempDir;
 
-// The clock readings the call log holds so far ("Called: FSOUND_Stream_GetTime(...) = N").
+// The clock readings the call log holds ("Called: FSOUND_Stream_GetTime(...) = N").
 std::vector<int> clock_readings(const std::string& log_path) {
   const std::vector<uint8_t> bytes = player_test::read_file(log_path);
   const std::string text(bytes.begin(), bytes.end());
@@ -36,56 +33,27 @@ std::vector<int> clock_readings(const std::string& log_path) {
   return readings;
 }
 
-// Whether the child has ended, leaving it to be reaped by ChildProcess::wait.
-bool has_exited(pid_t pid) {
-  siginfo_t info{};
-  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         info.si_pid == pid;
-}
-
-// The path of a program on PATH; the children are started by path.
-std::string program_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= folders.size()) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    const std::string candidate = folders.substr(start, end - start) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return name;
-}
-
-struct Screen {
+struct Frame {
+  int tick = -1;  // the tick the frame was drawn for, from its "# tick N" comment
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> rgb;
+  std::vector<uint8_t> rgb;  // top row first
 };
 
-// The whole X screen, read with xwd and turned into a binary PPM.
-bool capture_screen(const TempDir& dir, Screen& screen) {
-  std::string output;
-  const std::string xwd = dir / "screen.xwd";
-  const std::string ppm = dir / "screen.ppm";
-  if (player_test::run_program({program_path("xwd"), "-root", "-silent", "-out", xwd}, dir.path(), {},
-                               output, 20) != 0) {
-    return false;
-  }
-  if (player_test::run_program({program_path("convert"), "xwd:" + xwd, "-depth", "8", "ppm:" + ppm},
-                               dir.path(), {}, output, 20) != 0) {
-    return false;
-  }
-  const std::vector<uint8_t> bytes = player_test::read_file(ppm);
-  // The header: "P6", width, height, maximum, separated by white space and comments.
+// A binary PPM as the capture writes it: "P6", a "# tick N" comment, width, height, 255.
+bool read_frame(const std::string& path, Frame& frame) {
+  const std::vector<uint8_t> bytes = player_test::read_file(path);
   int fields[4] = {};
   size_t at = 0;
   for (int field = 0; field < 4; ++field) {
     for (;;) {
       while (at < bytes.size() && std::isspace(bytes[at]) != 0) ++at;
       if (at < bytes.size() && bytes[at] == '#') {
+        const size_t start = at;
         while (at < bytes.size() && bytes[at] != '\n') ++at;
+        const std::string comment(bytes.begin() + static_cast<long>(start),
+                                  bytes.begin() + static_cast<long>(at));
+        if (comment.rfind("# tick ", 0) == 0) frame.tick = std::atoi(comment.c_str() + 7);
         continue;
       }
       break;
@@ -104,96 +72,109 @@ bool capture_screen(const TempDir& dir, Screen& screen) {
     if (digits == 0) return false;
     fields[field] = value;
   }
-  const int width = fields[1];
-  const int height = fields[2];
-  if (fields[3] != 255 || width <= 0 || height <= 0) return false;
+  frame.width = fields[1];
+  frame.height = fields[2];
+  if (fields[3] != 255 || frame.width <= 0 || frame.height <= 0) return false;
   const size_t start = at + 1;
-  const size_t size = static_cast<size_t>(width) * height * 3;
-  if (bytes.size() < start + size) return false;
-  screen.width = width;
-  screen.height = height;
-  screen.rgb.assign(bytes.begin() + start, bytes.begin() + start + size);
+  const size_t size = static_cast<size_t>(frame.width) * frame.height * 3;
+  if (bytes.size() != start + size) return false;
+  frame.rgb.assign(bytes.begin() + static_cast<long>(start), bytes.end());
   return true;
 }
 
-struct Region {
+// How many pixels are within tolerance of the colour.
+int count_colour(const Frame& frame, int r, int g, int b, int tolerance) {
   int count = 0;
-  int min_x = 1 << 30, min_y = 1 << 30, max_x = -1, max_y = -1;
-};
-
-// The pixels within tolerance of the colour and their bounding box.
-Region find_colour(const Screen& screen, int r, int g, int b, int tolerance) {
-  Region region;
-  for (int y = 0; y < screen.height; ++y) {
-    for (int x = 0; x < screen.width; ++x) {
-      const uint8_t* p = &screen.rgb[(static_cast<size_t>(y) * screen.width + x) * 3];
-      if (std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
-          std::abs(p[2] - b) <= tolerance) {
-        ++region.count;
-        region.min_x = std::min(region.min_x, x);
-        region.min_y = std::min(region.min_y, y);
-        region.max_x = std::max(region.max_x, x);
-        region.max_y = std::max(region.max_y, y);
-      }
+  for (size_t i = 0; i + 2 < frame.rgb.size(); i += 3) {
+    if (std::abs(frame.rgb[i] - r) <= tolerance && std::abs(frame.rgb[i + 1] - g) <= tolerance &&
+        std::abs(frame.rgb[i + 2] - b) <= tolerance) {
+      ++count;
     }
   }
-  return region;
+  return count;
 }
 
-// A calm stretch of the show: one full-screen picture of one colour from..to (milliseconds).
-struct Calm {
-  const char* name;
-  int from;
-  int to;
-  int r, g, b;
-  bool checked = false;
-};
+// The brightest channel of any pixel.
+int brightest(const Frame& frame) {
+  return frame.rgb.empty() ? -1 : *std::max_element(frame.rgb.begin(), frame.rgb.end());
+}
 
-TEST(ShowRun, PlaysTheWholeShowShowingTheCalmColours) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server";
+// 2048 ticks a second: 120 beats a minute of 1024 ticks each.
+constexpr int BEAT = 1024;
+
+TEST(ShowRun, PlaysTheWholeShowAndDrawsWhatItShowsAtChosenTicks) {
+  if (gl_test::no_display(std::getenv("DISPLAY"))) GTEST_SKIP() << "no X server";
+  ASSERT_GE(SORVANTE_SHOW_SECONDS, 60) << "the stretches below are those of the whole show";
   TempDir home;
   TempDir program;
-  TempDir shots;
+  TempDir frames;
+
+  // A calm stretch shows one picture of one colour stretched over the whole window, from its
+  // first tick up to (not including) its end. Frames are asked for at both: the first frame
+  // drawn at or after the start is that colour all over, the first one at or after the end
+  // is something else (the next stretch), however late the frames come.
+  struct Calm {
+    const char* name;
+    int from;
+    int to;
+    int r, g, b;
+  };
+  const Calm calms[] = {{"red", 0, 8 * BEAT, 200, 40, 40},
+                        {"green", 40 * BEAT, 48 * BEAT, 40, 180, 60},
+                        {"blue", 96 * BEAT, 104 * BEAT, 30, 60, 200}};
+  // The last eight beats fade a black picture in linearly over everything, from alpha 0 at
+  // beat 112 to 1 at beat 120, the show's end: from beat 118 on at least 3/4 black, so no
+  // channel above 255 / 4 (with a little room for rounding).
+  const int fade_tick = 118 * BEAT;
+  const int show_end = 120 * BEAT;
+
+  std::string ticks;
+  for (const Calm& calm : calms) {
+    ticks += std::to_string(calm.from) + "," + std::to_string(calm.to) + ",";
+  }
+  ticks += std::to_string(fade_tick);
+  player_test::EnvChanges env = player_test::unattended_env(home.path());
+  env["SORVANTE_CAPTURE_TICKS"] = ticks;
+  env["SORVANTE_CAPTURE_FOLDER"] = frames.path();
+  env["SORVANTE_DEBUG"] = "1";
+
   const std::string demo = player_test::install_demo(program);
   player_test::ChildProcess child;
-  ASSERT_TRUE(child.start({demo}, program.path(), player_test::unattended_env(home.path())));
-  const std::string log = home / "state/sorvante/stubs.txt";
+  ASSERT_TRUE(child.start({demo}, program.path(), env));
+  const int code = child.wait(240);
+  const std::string output = child.output();
+  ASSERT_EQ(code, 0) << output;
 
-  // Checked well inside each stretch: the frame on screen may lag the clock a little.
-  std::vector<Calm> calms = {{"red", 1000, 3200, 200, 40, 40},
-                             {"green", 20800, 23200, 40, 180, 60},
-                             {"blue", 48800, 51200, 30, 60, 200}};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-  int code = -1;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (has_exited(child.pid())) break;
-    const std::vector<int> readings = clock_readings(log);
-    const int now = readings.empty() ? -1 : readings.back();
-    for (Calm& calm : calms) {
-      if (calm.checked || now < calm.from || now > calm.to - 800) continue;
-      Screen screen;
-      ASSERT_TRUE(capture_screen(shots, screen)) << calm.name;
-      const std::vector<int> after = clock_readings(log);
-      calm.checked = true;
-      if (!after.empty() && after.back() > calm.to) {
-        ADD_FAILURE() << calm.name << ": the capture took too long (" << after.back() << " ms)";
-        continue;
-      }
-      // The 800 x 600 window is filled with the colour, and nothing else on the screen is.
-      const Region region = find_colour(screen, calm.r, calm.g, calm.b, 10);
-      EXPECT_GE(region.count, 800 * 600 * 98 / 100) << calm.name << " at " << now << " ms";
-      EXPECT_LE(region.count, 800 * 600) << calm.name;
-      EXPECT_EQ(region.max_x - region.min_x + 1, 800) << calm.name;
-      EXPECT_EQ(region.max_y - region.min_y + 1, 600) << calm.name;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The window is the scene's 800 x 600.
+  const auto frame_at = [&](int tick, Frame& frame) {
+    if (!read_frame(frames / ("frame-" + std::to_string(tick) + ".ppm"), frame)) return false;
+    EXPECT_GE(frame.tick, tick);
+    EXPECT_NE(output.find("Frame capture: tick " + std::to_string(frame.tick) + " for tick " +
+                          std::to_string(tick) + "\n"),
+              std::string::npos);
+    return frame.width == 800 && frame.height == 600;
+  };
+  for (const Calm& calm : calms) {
+    SCOPED_TRACE(calm.name);
+    Frame first;
+    ASSERT_TRUE(frame_at(calm.from, first)) << output;
+    EXPECT_LT(first.tick, calm.to);
+    EXPECT_EQ(count_colour(first, calm.r, calm.g, calm.b, 6), 800 * 600) << "at " << first.tick;
+    Frame after;
+    ASSERT_TRUE(frame_at(calm.to, after)) << output;
+    EXPECT_LT(count_colour(after, calm.r, calm.g, calm.b, 6), 800 * 600 / 20)
+        << "at " << after.tick;
   }
-  code = child.wait(5);
-  EXPECT_EQ(code, 0) << child.output();
-  for (const Calm& calm : calms) EXPECT_TRUE(calm.checked) << calm.name << " was never seen";
+  {
+    SCOPED_TRACE("fade");
+    Frame frame;
+    ASSERT_TRUE(frame_at(fade_tick, frame)) << output;
+    EXPECT_LT(frame.tick, show_end);
+    EXPECT_LE(brightest(frame), 255 / 4 + 8) << "at " << frame.tick;
+  }
 
   // The clock came from the music stream and ran through the whole show.
-  const std::vector<int> readings = clock_readings(log);
+  const std::vector<int> readings = clock_readings(home / "state/sorvante/stubs.txt");
   ASSERT_GT(readings.size(), 100u);
   int backwards = 0;
   for (size_t i = 1; i < readings.size(); ++i) backwards += readings[i] < readings[i - 1] ? 1 : 0;

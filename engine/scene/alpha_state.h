@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/foundation/pointer.h"
+#include "engine/scene/render_state.h"
+
+namespace zel {
+
+// Alpha test: fragments pass when their alpha compares true against the reference. Flags are bytes
+// (0 or 1) and enumerations int32 (keeping any stored value), so the track controllers can write
+// them through the keyed values.
+class AlphaState : public RenderState {
+ public:
+  static const TypeRecord TYPE;
+
+  AlphaState();
+
+  const TypeRecord& GetTypeRecord() const override;
+  void Load(SceneStream& stream, LinkRecord& record) override;
+  void Save(SceneStream& stream) override;
+  std::unique_ptr<TextTree> BuildTextTree(bool expanded) override;
+  int32_t GetMemorySize() const override;
+  int32_t GetDiskSize() const override;
+  int32_t GetStateType() const override;
+
+  // The stored fields, in stream order.
+  template <class Fields>
+  void StreamFields(Fields& fields);
+
+  // Makes the class's default object, holds it and enters it in DefaultRenderStates; returns
+  // its state type.
+  static int32_t CreateDefault();
+  // Enters "ZelAlphaState" in the factory map; always false.
+  static bool RegisterStreamFactory();
+
+  uint8_t Test = 0;          // key 1177
+  int32_t Compare = ALWAYS;  // key 1178
+  float Reference = 0.0f;    // key 1179
+
+ protected:
+  ~AlphaState() override;
+
+ private:
+  // Holds the default object from start-up to exit.
+  static Pointer<AlphaState> s_default;
+};
+
+namespace {
+// Every unit that includes this header registers the class; the factory map keeps one entry.
+[[maybe_unused]] const bool g_alpha_state_registered = AlphaState::RegisterStreamFactory();
+}  // namespace
+
+}  // namespace zel

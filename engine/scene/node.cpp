@@ -1,0 +1,304 @@
+#include "engine/scene/node.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "engine/foundation/factory_map.h"
+#include "engine/foundation/link_record.h"
+#include "engine/foundation/scene_stream.h"
+#include "engine/foundation/stream_fields.h"
+#include "engine/foundation/text_format.h"
+#include "engine/foundation/text_tree.h"
+#include "engine/scene/pick_hit.h"
+#include "engine/scene/renderer.h"
+
+namespace zel {
+
+namespace {
+
+// Streams of version 1.00 store the used count between grow-by and quantity; it is read and
+// dropped (used is counted again as the children link). Only the reader meets it.
+constexpr int32_t kVersionWithUsedCount = 100;
+
+// Most slots one SetChild past the end adds beyond the requested index.
+constexpr int32_t kMaxGrowth = 4096;
+
+void SkipStoredUsedCount(FieldReader& f) {
+  if (f.Stream().GetVersion().GetValue() == kVersionWithUsedCount) {
+    int32_t discarded = 0;
+    f.Value(discarded);
+  }
+}
+
+template <class Fields>
+void SkipStoredUsedCount(Fields&) {}
+
+// Levels of the subtree under `top` (1 for a leaf), counted without recursion; the count stops
+// once it passes `limit`.
+int32_t SubtreeLevels(Spatial* top, int32_t limit) {
+  const Node* node = static_cast<const Node*>(Object::CastTo(top, Node::TYPE));
+  if (!node) return 1;
+  int32_t deepest = 1;
+  std::vector<std::pair<const Node*, int32_t>> pending{{node, 1}};
+  while (!pending.empty()) {
+    auto [current, level] = pending.back();
+    pending.pop_back();
+    if (level > deepest) deepest = level;
+    if (deepest > limit) return deepest;
+    for (int32_t i = 0; i < current->GetQuantity(); ++i) {
+      Pointer<Spatial> child = current->GetChild(i);
+      const Node* inner = static_cast<const Node*>(Object::CastTo(child.Get(), Node::TYPE));
+      if (inner) {
+        pending.emplace_back(inner, level + 1);
+      } else if (child && level + 1 > deepest) {
+        deepest = level + 1;
+      }
+    }
+  }
+  return deepest;
+}
+
+}  // namespace
+
+const TypeRecord Node::TYPE("Node", &Spatial::TYPE);
+
+bool Node::RegisterStreamFactory() {
+  FactoryMap::Register("ZelNode", FactoryEntry{&CreateFromStreamOf<Node>, &CreateNothing});
+  return false;
+}
+
+Node::Node() : Node(1, 1) {}
+
+Node::Node(int32_t quantity, int32_t grow_by)
+    : m_children(static_cast<size_t>(quantity > 0 ? quantity : 0)), m_grow_by(grow_by) {}
+
+Node::~Node() {
+  for (int32_t i = 0; i < GetQuantity(); ++i) DetachChildAt(i);
+  m_children.clear();
+}
+
+const TypeRecord& Node::GetTypeRecord() const { return TYPE; }
+
+template <class Fields>
+void Node::StreamFields(Fields& f) {
+  f.Value(m_grow_by);
+  SkipStoredUsedCount(f);
+  StreamChildren(f);
+}
+
+template <class Fields>
+void Node::StreamChildren(Fields& f) {
+  f.LinkList(m_children);
+}
+
+void Node::StreamChildren(FieldLinker& f) {
+  // The children enter through SetChild, so that parents, the used count and the refusals come
+  // out as for children set in code. They are resolved uncounted: a refused child never takes
+  // (and so never drops) a reference while the stream is still linking the objects it read.
+  m_used = 0;
+  for (int32_t i = 0; i < GetQuantity(); ++i) {
+    Spatial* child = nullptr;
+    f.Link(child);
+    if (child) SetChild(i, child);
+  }
+}
+
+void Node::Load(SceneStream& stream, LinkRecord& record) {
+  Spatial::Load(stream, record);
+  FieldReader f(stream, record);
+  StreamFields(f);
+  m_used = 0;
+}
+
+void Node::Link(SceneStream& stream, LinkRecord& record) {
+  Spatial::Link(stream, record);
+  FieldLinker f(stream, record);
+  StreamFields(f);
+}
+
+bool Node::Register(SceneStream& stream) {
+  if (!Spatial::Register(stream)) return false;
+  FieldRegistrar f(stream);
+  StreamFields(f);
+  return true;
+}
+
+void Node::Save(SceneStream& stream) {
+  Spatial::Save(stream);
+  FieldWriter f(stream);
+  StreamFields(f);
+}
+
+int32_t Node::GetDiskSize() const { return Spatial::GetDiskSize() + FieldSizer::Of(*this); }
+
+int32_t Node::GetMemorySize() const { return Spatial::GetMemorySize() + 24 + 4 * GetQuantity(); }
+
+int32_t Node::SpatialMemorySizePlus(int32_t extra) const {
+  return Spatial::GetMemorySize() + extra + 4 * GetQuantity();
+}
+
+std::unique_ptr<TextTree> Node::BuildTextTree(bool expanded) {
+  if (!expanded) return TextTree::InitCollapsed(this, &BuildExpandedTreeOf<Node>, TYPE);
+  auto tree = std::make_unique<TextTree>(4, 0, 1 + m_used, 0);
+  tree->SetString(0, FormatHeader(TYPE.GetName(), GetName()));
+  tree->SetString(1, FormatInt(GetQuantity(), "quantity ="));
+  tree->SetString(2, FormatInt(m_used, "used ="));
+  tree->SetString(3, FormatInt(m_grow_by, "grow by ="));
+  tree->SetChild(0, TextTree::InitCollapsed(this, &BuildExpandedTreeOf<Spatial>, Spatial::TYPE));
+  int32_t index = 1;
+  for (const Pointer<Spatial>& child : m_children) {
+    if (child) tree->SetChild(index++, child->BuildTextTree(false));
+  }
+  return tree;
+}
+
+Object* Node::FindByName(const char* name) {
+  if (Object* found = Spatial::FindByName(name)) return found;
+  for (const Pointer<Spatial>& child : m_children) {
+    if (!child) continue;
+    if (Object* found = child->FindByName(name)) return found;
+  }
+  return nullptr;
+}
+
+void Node::FindAllByName(const char* name, std::vector<Object*>& found) {
+  Spatial::FindAllByName(name, found);
+  for (const Pointer<Spatial>& child : m_children) {
+    if (child) child->FindAllByName(name, found);
+  }
+}
+
+void Node::UpdatePreprocessControllers(float time) {
+  Spatial::UpdatePreprocessControllers(time);
+  for (const Pointer<Spatial>& child : m_children) {
+    if (child) child->UpdatePreprocessControllers(time);
+  }
+}
+
+void Node::UpdatePostprocessControllers(float time) {
+  Spatial::UpdatePostprocessControllers(time);
+  for (const Pointer<Spatial>& child : m_children) {
+    if (child) child->UpdatePostprocessControllers(time);
+  }
+}
+
+void Node::Pick(const Vector3f& origin, const Vector3f& direction,
+                std::vector<std::unique_ptr<PickHit>>& hits) {
+  if (!TestRaySphere(GetWorldBound(), direction, origin)) return;
+  for (const Pointer<Spatial>& child : m_children) {
+    if (child) child->Pick(origin, direction, hits);
+  }
+}
+
+void Node::Draw(Renderer& renderer) { DrawChildren(renderer); }
+
+void Node::DrawChildren(Renderer& renderer) {
+  for (const Pointer<Spatial>& child : m_children) {
+    if (child) DrawIfVisible(child.Get(), renderer);
+  }
+}
+
+void Node::UpdateWorldState(float time) { UpdateNodeWorldState(time); }
+
+void Node::UpdateNodeWorldState(float time) {
+  UpdateOwnWorldState(time);
+  for (const Pointer<Spatial>& child : m_children) {
+    if (!child) continue;
+    child->UpdateWorldState(time);
+    child->UpdateWorldBound();
+  }
+}
+
+void Node::UpdateWorldBound() {
+  bool first = true;
+  Sphere bound = GetWorldBound();
+  for (const Pointer<Spatial>& child : m_children) {
+    if (!child) continue;
+    if (first) {
+      bound = child->GetWorldBound();
+      first = false;
+    } else {
+      Sphere::Merge(child->GetWorldBound(), bound);
+    }
+  }
+  SetWorldBound(bound);
+}
+
+void Node::UpdateRenderState(RenderStateStack& stack) {
+  for (const Pointer<Spatial>& child : m_children) {
+    if (child) UpdateRenderStates(child.Get(), &stack);
+  }
+}
+
+Pointer<Spatial> Node::GetChild(int32_t index) const {
+  if (index < 0 || index >= GetQuantity()) return nullptr;
+  return m_children[static_cast<size_t>(index)];
+}
+
+bool Node::IsSelfOrAncestor(const Spatial* node) const {
+  for (const Spatial* s = this; s; s = s->GetParent()) {
+    if (s == node) return true;
+  }
+  return false;
+}
+
+int32_t Node::GetDepth() const {
+  int32_t depth = 0;
+  for (const Spatial* s = GetParent(); s; s = s->GetParent()) ++depth;
+  return depth;
+}
+
+Pointer<Spatial> Node::SetChild(int32_t index, Spatial* child) {
+  if (index < 0) return nullptr;
+  if (child) {
+    // A node that reaches itself would make every pass recurse forever; a child held by
+    // another slot would let its two parents disagree (and hide such a loop from this test).
+    if (IsSelfOrAncestor(child)) return nullptr;
+    const bool same_slot =
+        index < GetQuantity() && m_children[static_cast<size_t>(index)].Get() == child;
+    if (child->GetParent() && !same_slot) return nullptr;
+    if (same_slot) return child;
+    const int32_t room = MAX_DEPTH - GetDepth() - 1;
+    if (SubtreeLevels(child, room) > room) return nullptr;
+  }
+  if (index >= GetQuantity()) {
+    // The grow-by comes from the stream: a negative one adds nothing beyond the slot, a huge one
+    // no more than kMaxGrowth slots.
+    const int32_t extra = m_grow_by < 1 ? 1 : (m_grow_by > kMaxGrowth ? kMaxGrowth : m_grow_by);
+    const int64_t grown = static_cast<int64_t>(index) + extra;
+    m_children.resize(static_cast<size_t>(grown));
+    if (child) {
+      child->SetParent(this);
+      m_children[static_cast<size_t>(index)] = child;
+      ++m_used;
+    }
+    return nullptr;
+  }
+  Pointer<Spatial>& slot = m_children[static_cast<size_t>(index)];
+  Pointer<Spatial> previous = slot;
+  if (previous) {
+    previous->SetParent(nullptr);
+    --m_used;
+  }
+  if (child) {
+    child->SetParent(this);
+    ++m_used;
+  }
+  slot = child;
+  return previous;
+}
+
+Pointer<Spatial> Node::DetachChildAt(int32_t index) {
+  if (index < 0 || index >= GetQuantity()) return nullptr;
+  Pointer<Spatial>& slot = m_children[static_cast<size_t>(index)];
+  Pointer<Spatial> previous = std::move(slot);
+  slot = nullptr;
+  if (previous) {
+    previous->SetParent(nullptr);
+    --m_used;
+  }
+  return previous;
+}
+
+}  // namespace zel

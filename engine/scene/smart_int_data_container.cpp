@@ -1,0 +1,56 @@
+#include "engine/scene/smart_int_data_container.h"
+
+#include <cstdio>
+
+#include "engine/foundation/factory_map.h"
+#include "engine/foundation/text_format.h"
+#include "engine/foundation/text_tree.h"
+
+namespace zel {
+
+const TypeRecord SmartIntDataContainer::TYPE("SmartIntDataContainer", &SmartDataContainer::TYPE);
+
+bool SmartIntDataContainer::RegisterStreamFactory() {
+  FactoryMap::Register("ZelSmartIntDataContainer",
+                       FactoryEntry{&CreateFromStreamOf<SmartIntDataContainer>, &CreateNothing});
+  return false;
+}
+
+SmartIntDataContainer::SmartIntDataContainer() = default;
+
+SmartIntDataContainer::SmartIntDataContainer(int32_t count) : SmartTypedDataContainer(count) {
+  // Indices and groups start at 0; the float containers are written whole by their builders.
+  for (int32_t& value : Elements()) value = 0;
+}
+
+SmartIntDataContainer::~SmartIntDataContainer() = default;
+
+const TypeRecord& SmartIntDataContainer::GetTypeRecord() const { return TYPE; }
+
+std::unique_ptr<TextTree> SmartIntDataContainer::BuildTextTree(bool expanded) {
+  if (!expanded)
+    return TextTree::InitCollapsed(this, &BuildExpandedTreeOf<SmartIntDataContainer>, TYPE);
+  const int32_t count = GetQuantity();
+  auto tree = std::make_unique<TextTree>(1 + count, 0, 1, 0);
+  tree->SetString(0, FormatHeader(TYPE.GetName(), GetName()));
+  char label[16];
+  for (int32_t i = 0; i < count; ++i) {
+    snprintf(label, sizeof(label), "%d", i);
+    tree->SetString(1 + i, FormatInt(*At(i), label));
+  }
+  tree->SetChild(0, TextTree::InitCollapsed(this, &BuildExpandedTreeOf<SmartDataContainer>,
+                                            SmartDataContainer::TYPE));
+  return tree;
+}
+
+Pointer<SmartIntDataContainer> SmartIntDataContainer::CreateIfNull(
+    SmartIntDataContainer* container) {
+  return container ? Pointer<SmartIntDataContainer>(container)
+                   : Pointer<SmartIntDataContainer>(new SmartIntDataContainer());
+}
+
+bool SmartIntDataContainer::CreateBuffer() { return CreateBufferAt(ELEMENT_ARRAY_BUFFER); }
+bool SmartIntDataContainer::BindBuffer() { return BindBufferAt(ELEMENT_ARRAY_BUFFER); }
+bool SmartIntDataContainer::UnbindBuffer() { return UnbindBufferAt(ELEMENT_ARRAY_BUFFER); }
+
+}  // namespace zel

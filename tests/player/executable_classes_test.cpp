@@ -1,0 +1,113 @@
+// Runs in the demo executable's link set (tests/player/CMakeLists.txt links it with
+// sorvante_link_like_demo): every engine library there must bring its classes into the factory
+// map, although the start-up code names none of them, or a scene stream in the document could
+// not create them. This unit includes no engine class header on purpose: such a header would
+// register its class from here and pull its unit in, whatever the link does.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/foundation/factory_map.h"
+#include "engine/foundation/object.h"
+#include "engine/foundation/scene_stream.h"
+
+#ifndef SORVANTE_FOUNDATION_LINKED
+#define SORVANTE_FOUNDATION_LINKED 0
+#endif
+#ifndef SORVANTE_SCENE_LINKED
+#define SORVANTE_SCENE_LINKED 0
+#endif
+#ifndef SORVANTE_SCENE_PLUGIN_LINKED
+#define SORVANTE_SCENE_PLUGIN_LINKED 0
+#endif
+#ifndef SORVANTE_ANIMATION_LINKED
+#define SORVANTE_ANIMATION_LINKED 0
+#endif
+#ifndef SORVANTE_EFFECTS_LINKED
+#define SORVANTE_EFFECTS_LINKED 0
+#endif
+#ifndef SORVANTE_SURFACES_LINKED
+#define SORVANTE_SURFACES_LINKED 0
+#endif
+
+namespace {
+
+// One row a library of the engine: whether the executable links it, and class keys that only
+// its own units register. A library that joins the executable adds its keys here.
+struct EngineLibrary {
+  const char* name;
+  bool linked;
+  std::vector<std::string> keys;
+};
+
+const std::vector<EngineLibrary>& engine_libraries() {
+  static const std::vector<EngineLibrary> table = {
+      {"sorvante_foundation", SORVANTE_FOUNDATION_LINKED, {"ZelObject"}},
+      {"sorvante_scene", SORVANTE_SCENE_LINKED, {"ZelController", "ZelEffectState", "ZelNode", "ZelTriMesh", "ZelTexture"}},
+      {"sorvante_scene_plugin", SORVANTE_SCENE_PLUGIN_LINKED, {"ZelOpenGLCamera"}},
+      {"sorvante_animation", SORVANTE_ANIMATION_LINKED, {}},
+      {"sorvante_effects", SORVANTE_EFFECTS_LINKED, {}},
+      {"sorvante_surfaces", SORVANTE_SURFACES_LINKED, {}},
+  };
+  return table;
+}
+
+// The foundation's hooks that the libraries above it fill at start-up, with the library that
+// fills each and the foundation's own answer to whether it is filled. A library that fills a
+// hook adds its row here: the track-controller search (Object::SetVantControllerSearch) and
+// the buffer passes (SceneStream::SetObjectPass) join with the classes that fill them.
+struct FoundationHook {
+  const char* name;
+  bool linked;  // the library that fills it is in the executable
+  bool (*installed)();
+};
+
+const std::vector<FoundationHook>& foundation_hooks() {
+  static const std::vector<FoundationHook> table = {
+      {"next controller link", SORVANTE_SCENE_LINKED, &zel::Object::HasNextControllerLink},
+      {"link check after a load", SORVANTE_SCENE_LINKED, &zel::SceneStream::HasLinkCheck},
+      {"buffer passes of a stream", SORVANTE_SCENE_LINKED,
+       [] {
+         using Pass = zel::SceneStream::ObjectPass;
+         return zel::SceneStream::HasObjectPass(Pass::CREATE_BUFFER) &&
+                zel::SceneStream::HasObjectPass(Pass::RELEASE_BUFFER) &&
+                zel::SceneStream::HasObjectPass(Pass::CHOOSE_BUFFER_USAGE);
+       }},
+  };
+  return table;
+}
+
+TEST(ExecutableClasses, TheCoreLibrariesAreLinked) {
+  EXPECT_TRUE(SORVANTE_FOUNDATION_LINKED);
+  EXPECT_TRUE(SORVANTE_SCENE_LINKED);
+}
+
+TEST(ExecutableClasses, EveryLinkedLibraryNamesItsKeys) {
+  for (const EngineLibrary& library : engine_libraries()) {
+    if (library.linked) {
+      EXPECT_FALSE(library.keys.empty()) << library.name << " lists no key";
+    }
+  }
+}
+
+TEST(ExecutableClasses, EveryLinkedLibraryRegisteredItsClasses) {
+  ASSERT_NE(zel::FactoryMap::Get(), nullptr) << "nothing registered before main";
+  for (const EngineLibrary& library : engine_libraries()) {
+    if (!library.linked) continue;
+    for (const std::string& key : library.keys) {
+      EXPECT_NE(zel::FactoryMap::Find(key.c_str()), nullptr) << library.name << ": " << key;
+    }
+  }
+}
+
+TEST(ExecutableClasses, TheFoundationsHooksAreFilled) {
+  for (const FoundationHook& hook : foundation_hooks()) {
+    if (hook.linked) {
+      EXPECT_TRUE(hook.installed()) << hook.name;
+    }
+  }
+}
+
+}  // namespace

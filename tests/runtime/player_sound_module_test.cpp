@@ -1,0 +1,132 @@
+// The player's clock on the real sound module: music that ends before the scene does.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/module_loader.h"
+#include "platform/sound_module/sound_api.h"
+#include "player_fixture.h"
+#include "runtime/player.h"
+#include "runtime/scene.h"
+#include "runtime/sound_calls.h"
+#include "tools/music/mp3_encoder.h"
+#include "tools/music/tune_synth.h"
+
+using namespace player_test;
+
+namespace {
+
+// The module's entry points, bound by name as the player's binding does.
+struct ModuleCalls {
+  platform::Module* module = nullptr;
+  FSOUND_SetOutput_fn set_output = nullptr;
+  FSOUND_Init_fn init = nullptr;
+  FSOUND_Close_fn close = nullptr;
+  FSOUND_GetError_fn get_error = nullptr;
+  FSOUND_Stream_Open_fn open = nullptr;
+  FSOUND_Stream_Play_fn play = nullptr;
+  FSOUND_Stream_Stop_fn stop = nullptr;
+  FSOUND_Stream_Close_fn close_stream = nullptr;
+  FSOUND_Stream_SetTime_fn set_time = nullptr;
+  FSOUND_Stream_GetTime_fn get_time = nullptr;
+  FSOUND_SetPan_fn set_pan = nullptr;
+};
+
+template <typename T>
+void bind(platform::Module* module, const char* name, T* slot) {
+  *slot = reinterpret_cast<T>(platform::find_module_symbol(module, &name, 1));
+}
+
+const ModuleCalls& module_calls() {
+  static const ModuleCalls calls = [] {
+    ModuleCalls c;
+    c.module = platform::open_module(SORVANTE_SOUND_MODULE);
+    if (c.module == nullptr) return c;
+    bind(c.module, "FSOUND_SetOutput", &c.set_output);
+    bind(c.module, "FSOUND_Init", &c.init);
+    bind(c.module, "FSOUND_Close", &c.close);
+    bind(c.module, "FSOUND_GetError", &c.get_error);
+    bind(c.module, "FSOUND_Stream_Open", &c.open);
+    bind(c.module, "FSOUND_Stream_Play", &c.play);
+    bind(c.module, "FSOUND_Stream_Stop", &c.stop);
+    bind(c.module, "FSOUND_Stream_Close", &c.close_stream);
+    bind(c.module, "FSOUND_Stream_SetTime", &c.set_time);
+    bind(c.module, "FSOUND_Stream_GetTime", &c.get_time);
+    bind(c.module, "FSOUND_SetPan", &c.set_pan);
+    return c;
+  }();
+  return calls;
+}
+
+FSOUND_STREAM* as_stream(void* stream) { return static_cast<FSOUND_STREAM*>(stream); }
+
+// A player that waits for the music forever is let go after 20 s: from then on the clock
+// reads past any scene's end, and the test fails.
+bool g_gave_up = false;
+
+const SoundCallsC kModuleTable = {
+    [](int type) { return module_calls().set_output(type) != 0; },
+    [](int rate, int channels, int flags) {
+      return module_calls().init(rate, channels, static_cast<unsigned>(flags)) != 0;
+    },
+    [] { return module_calls().get_error(); },
+    [] { module_calls().close(); },
+    [](const char* data, int mode, int length) -> void* {
+      return module_calls().open(data, static_cast<unsigned>(mode), 0, length);
+    },
+    [](int channel, void* stream) { return module_calls().play(channel, as_stream(stream)); },
+    [](void* stream, int ms) { return module_calls().set_time(as_stream(stream), ms) != 0; },
+    [](void* stream) { return g_gave_up ? 600000 : module_calls().get_time(as_stream(stream)); },
+    [](void* stream) { return module_calls().stop(as_stream(stream)) != 0; },
+    [](void* stream) { return module_calls().close_stream(as_stream(stream)) != 0; },
+    [](int channel, int pan) { return module_calls().set_pan(channel, pan) != 0; },
+};
+
+TEST(PlayerSoundModuleTest, MusicOneSecondShorterThanTheSceneStillEndsTheShow) {
+  setenv("SORVANTE_UNATTENDED", "window", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_NE(module_calls().module, nullptr);
+  ASSERT_NE(module_calls().get_time, nullptr);
+  g_frames.clear();
+  RecordingDeviceC::reset();
+  ProbeEffectC::s_hook = nullptr;
+  const std::vector<uint8_t> mp3 = music::encode_mp3(music::synthesise_tune(1.0, 44100), 44100, 2, 128);
+  ASSERT_FALSE(mp3.empty());
+
+  auto player = std::make_unique<PlayerC>();
+  player->register_class(probe_effect_desc());
+  player->register_class(recording_device_desc());
+  player->init(nullptr, false);
+  // Two seconds of scene: 4096 ticks at 2048 a second.
+  std::unique_ptr<SceneC> scene(make_scene(64, 64, 4096, ColorC(0, 0, 0, 1), {LayerPlan{0, 1 << 20, 0, {1}}}));
+  const auto document =
+      DocumentBuilder().scene(*scene).device(RECORDING_DEVICE_CLASS, "Recording Device").bytes();
+  ASSERT_EQ(player->load_document_from_memory(document.data(), document.size()), IO_OK);
+  player->set_music_data(mp3.data(), mp3.size());
+
+  set_sound_calls(&kModuleTable);
+  g_gave_up = false;
+  const int64_t start = platform::counter_value();
+  RecordingDeviceC::s_on_flush = [start] {
+    if (platform::counter_value() - start > 20000000000LL) g_gave_up = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  };
+  EXPECT_EQ(player->run(), 0);
+  set_sound_calls(nullptr);
+  RecordingDeviceC::s_on_flush = nullptr;
+  EXPECT_FALSE(g_gave_up);
+  ASSERT_FALSE(g_frames.empty());
+  // The music's end is near tick 2048; the frames went on well past it and stopped before the
+  // scene's end.
+  EXPECT_GT(g_frames.back().time, 3072);
+  EXPECT_LT(g_frames.back().time, 4096);
+  RecordingDeviceC::reset();
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// Picking: the ray-triangle test against a table of rays, meshes picked in their world frame,
+// and hits gathered through a hierarchy in traversal order.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/foundation/matrix3f.h"
+#include "engine/foundation/pointer.h"
+#include "engine/scene/node.h"
+#include "engine/scene/pick_hit.h"
+#include "engine/scene/tri_mesh.h"
+#include "engine/scene/tri_mesh_pick_hit.h"
+
+using namespace zel;
+
+namespace {
+
+SmartIntDataContainer* Ints(const std::vector<int32_t>& values) {
+  auto* c = new SmartIntDataContainer(static_cast<int32_t>(values.size()));
+  c->Elements() = values;
+  return c;
+}
+
+TriMesh* MeshOf(const std::vector<Vector3f>& points, const std::vector<int32_t>& indices,
+                int32_t triangles, int32_t type = TriMesh::TRIANGLES) {
+  auto* vertices = new SmartVector3fDataContainer(static_cast<int32_t>(points.size()));
+  vertices->Elements() = points;
+  auto* mesh = new TriMesh(static_cast<int32_t>(points.size()), vertices, nullptr, nullptr, nullptr,
+                           triangles, Ints(indices), nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr);
+  mesh->SetPrimitiveType(type);
+  return mesh;
+}
+
+TriMesh* UnitTriangle() { return MeshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, 1); }
+
+const TriMeshPickHit& AsMeshHit(const std::unique_ptr<PickHit>& hit) {
+  return static_cast<const TriMeshPickHit&>(*hit);
+}
+
+}  // namespace
+
+TEST(RayTriangle, RaysAgainstTheUnitTriangle) {
+  struct Row {
+    const char* name;
+    Vector3f origin, direction, v0, v1, v2;
+    bool hit;
+    float t, b0, b1, b2;
+  };
+  const Vector3f a(0, 0, 0), b(1, 0, 0), c(0, 1, 0);
+  const Row rows[] = {
+      {"straight down", {0.25f, 0.25f, 1}, {0, 0, -1}, a, b, c, true, 1, 0.5f, 0.25f, 0.25f},
+      {"behind the origin", {0.25f, 0.25f, -1}, {0, 0, -1}, a, b, c, false, 0, 0, 0, 0},
+      {"from below, upwards", {0.25f, 0.25f, -1}, {0, 0, 1}, a, b, c, true, 1, 0.5f, 0.25f, 0.25f},
+      {"parallel in the plane", {-1, 0.25f, 0}, {1, 0, 0}, a, b, c, false, 0, 0, 0, 0},
+      // u + v = det on the edge between V1 and V2.
+      {"on the edge V1-V2", {0.5f, 0.5f, 1}, {0, 0, -1}, a, b, c, true, 1, 0, 0.5f, 0.5f},
+      {"just past that edge", {0.51f, 0.5f, 1}, {0, 0, -1}, a, b, c, false, 0, 0, 0, 0},
+      {"through the corner V0", {0, 0, 2}, {0, 0, -1}, a, b, c, true, 2, 1, 0, 0},
+      {"beside the triangle", {-0.1f, 0.5f, 1}, {0, 0, -1}, a, b, c, false, 0, 0, 0, 0},
+      {"the reversed winding", {0.25f, 0.25f, 1}, {0, 0, -1}, a, c, b, true, 1, 0.5f, 0.25f, 0.25f},
+      // A direction of length 4 quarters the ray parameter.
+      {"a long direction", {0.25f, 0.25f, 1}, {0, 0, -4}, a, b, c, true, 0.25f, 0.5f, 0.25f, 0.25f},
+      {"slanted", {0, 0, 1}, {0.5f, 0.25f, -1}, a, b, c, true, 1, 0.25f, 0.5f, 0.25f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    float t = -9, b0 = -9, b1 = -9, b2 = -9;
+    ASSERT_EQ(
+        TriMesh::TestRayTriangle(row.origin, row.direction, row.v0, row.v1, row.v2, t, b0, b1, b2),
+        row.hit);
+    if (!row.hit) {
+      EXPECT_EQ(t, -9.0f);  // nothing written on a miss
+      continue;
+    }
+    EXPECT_NEAR(t, row.t, 1e-6f);
+    EXPECT_NEAR(b0, row.b0, 1e-6f);
+    EXPECT_NEAR(b1, row.b1, 1e-6f);
+    EXPECT_NEAR(b2, row.b2, 1e-6f);
+  }
+}
+
+TEST(MeshPick, HitsInTriangleOrderWithTheirWeights) {
+  // Two stacked triangles: z = 0 and z = -1, in that order; the ray meets both.
+  Pointer<TriMesh> mesh = MeshOf(
+      {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {1, 0, -1}, {0, 1, -1}}, {3, 4, 5, 0, 1, 2}, 2);
+  std::vector<std::unique_ptr<PickHit>> hits;
+  mesh->Pick(Vector3f(0.25f, 0.5f, 1), Vector3f(0, 0, -1), hits);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0]->GetObject(), mesh.Get());
+  EXPECT_EQ(AsMeshHit(hits[0]).GetTriangle(), 0);
+  EXPECT_FLOAT_EQ(hits[0]->GetT(), 2.0f);  // not sorted by t
+  EXPECT_EQ(AsMeshHit(hits[1]).GetTriangle(), 1);
+  EXPECT_FLOAT_EQ(hits[1]->GetT(), 1.0f);
+  EXPECT_FLOAT_EQ(AsMeshHit(hits[1]).GetB0(), 0.25f);
+  EXPECT_FLOAT_EQ(AsMeshHit(hits[1]).GetB1(), 0.25f);
+  EXPECT_FLOAT_EQ(AsMeshHit(hits[1]).GetB2(), 0.5f);
+}
+
+TEST(MeshPick, OnlyListsAndStripsWithTrianglesArePicked) {
+  struct Row {
+    const char* name;
+    int32_t type;
+    int32_t triangles;
+    size_t hits;
+  };
+  const Row rows[] = {
+      {"list", TriMesh::TRIANGLES, 1, 1},
+      // Strip triangles 0 (0, 1, 2) and 1 (1, 2, 3) without swapping: both under the ray.
+      {"strip", TriMesh::TRIANGLE_STRIP, 2, 2},
+      {"fan", TriMesh::TRIANGLE_FAN, 1, 0},
+      {"no triangles", TriMesh::TRIANGLES, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Pointer<TriMesh> mesh = MeshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}}, {0, 1, 2, 3, 0, 0},
+                                   row.triangles, row.type);
+    std::vector<std::unique_ptr<PickHit>> hits;
+    mesh->Pick(Vector3f(0.25f, 0.25f, 1), Vector3f(0, 0, -1), hits);
+    EXPECT_EQ(hits.size(), row.hits);
+  }
+}
+
+TEST(MeshPick, TheRayIsTakenIntoTheMeshsWorldFrame) {
+  struct Row {
+    const char* name;
+    Matrix3f rotate;
+    Vector3f translate;
+    float scale;
+    Vector3f origin, direction;
+    float t, b1, b2;
+  };
+  const Matrix3f quarter_z = Matrix3f::FromAxisAngle(Vector3f(0, 0, 1), 1.5707963f);
+  const Row rows[] = {
+      // World triangle (10, 0, 0), (12, 0, 0), (10, 2, 0).
+      {"moved and scaled",
+       Matrix3f::IDENTITY,
+       {10, 0, 0},
+       2,
+       {10.5f, 0.5f, 5},
+       {0, 0, -1},
+       5,
+       0.25f,
+       0.25f},
+      // World triangle (0, 0, 0), (0, 1, 0), (-1, 0, 0).
+      {"turned a quarter about z",
+       quarter_z,
+       {0, 0, 0},
+       1,
+       {-0.25f, 0.25f, 1},
+       {0, 0, -1},
+       1,
+       0.25f,
+       0.25f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Pointer<TriMesh> mesh = UnitTriangle();
+    mesh->SetWorldRotate(row.rotate);
+    mesh->SetWorldTranslate(row.translate);
+    mesh->SetWorldScale(row.scale);
+    std::vector<std::unique_ptr<PickHit>> hits;
+    mesh->Pick(row.origin, row.direction, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NEAR(hits[0]->GetT(), row.t, 1e-5f);
+    EXPECT_NEAR(AsMeshHit(hits[0]).GetB1(), row.b1, 1e-5f);
+    EXPECT_NEAR(AsMeshHit(hits[0]).GetB2(), row.b2, 1e-5f);
+    // The untransformed triangle is not there any more.
+    hits.clear();
+    mesh->Pick(Vector3f(0.25f, 0.25f, 1), Vector3f(0, 0, -1), hits);
+    EXPECT_TRUE(hits.empty());
+  }
+  Pointer<TriMesh> flat = UnitTriangle();
+  flat->SetWorldScale(0);
+  std::vector<std::unique_ptr<PickHit>> hits;
+  flat->Pick(Vector3f(0, 0, 1), Vector3f(0, 0, -1), hits);
+  EXPECT_TRUE(hits.empty());
+}
+
+TEST(HierarchyPick, HitsComeInTraversalOrderBelowTheBoundsTheRayMeets) {
+  // root -> (group -> (far, near), beside). far sits at z = -5, near at z = 0, beside at x = 50.
+  Pointer<Node> root = new Node();
+  Pointer<Node> group = new Node();
+  Pointer<TriMesh> far = UnitTriangle();
+  Pointer<TriMesh> near = UnitTriangle();
+  Pointer<TriMesh> beside = UnitTriangle();
+  struct Placement {
+    TriMesh* mesh;
+    Vector3f translate;
+  };
+  for (const Placement& p : {Placement{far.Get(), {0, 0, -5}}, Placement{near.Get(), {0, 0, 0}},
+                             Placement{beside.Get(), {50, 0, 0}}}) {
+    // The world bound follows the local placement; the pick reads the world triple.
+    p.mesh->SetLocalTranslate(p.translate);
+    p.mesh->SetWorldTranslate(p.translate);
+  }
+  root->SetChild(0, group.Get());
+  root->SetChild(1, beside.Get());
+  group->SetChild(0, far.Get());
+  group->SetChild(1, near.Get());
+  root->UpdateWorldState(0);
+  root->UpdateWorldBound();
+
+  std::vector<std::unique_ptr<PickHit>> hits;
+  root->Pick(Vector3f(0.25f, 0.25f, 10), Vector3f(0, 0, -1), hits);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0]->GetObject(), far.Get());
+  EXPECT_FLOAT_EQ(hits[0]->GetT(), 15.0f);
+  EXPECT_EQ(hits[1]->GetObject(), near.Get());
+  EXPECT_FLOAT_EQ(hits[1]->GetT(), 10.0f);
+
+  hits.clear();
+  root->Pick(Vector3f(50.25f, 0.25f, 10), Vector3f(0, 0, -1), hits);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0]->GetObject(), beside.Get());
+
+  // Pointing away from the root's bound: nothing, although the meshes would be met behind.
+  hits.clear();
+  root->Pick(Vector3f(0.25f, 0.25f, 10), Vector3f(0, 0, 1), hits);
+  EXPECT_TRUE(hits.empty());
+}
+
+TEST(HierarchyPick, AHitKeepsItsMeshAlive) {
+  std::vector<std::unique_ptr<PickHit>> hits;
+  {
+    Pointer<TriMesh> mesh = UnitTriangle();
+    mesh->Pick(Vector3f(0.25f, 0.25f, 1), Vector3f(0, 0, -1), hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(mesh->GetReferenceCount(), 2);
+  }
+  ASSERT_NE(hits[0]->GetObject(), nullptr);
+  EXPECT_EQ(hits[0]->GetObject()->GetReferenceCount(), 1);
+  EXPECT_EQ(AsMeshHit(hits[0]).GetTriangle(), 0);
+  hits.clear();
+}
