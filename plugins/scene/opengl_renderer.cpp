@@ -1,0 +1,250 @@
+#include "plugins/scene/opengl_renderer.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/scene/pixel_shader.h"
+#include "engine/scene/shader.h"
+#include "engine/scene/texture.h"
+#include "engine/scene/vertex_shader.h"
+#include "plugins/scene/opengl_extensions.h"
+
+namespace zel {
+
+const TypeRecord OpenGLRenderer::TYPE("OpenGLRenderer", &Renderer::TYPE);
+
+OpenGLRenderer::OpenGLRenderer(int32_t width, int32_t height) : Renderer(width, height) {
+  // Until the probe has run, one unit is all that is known to exist.
+  TextureUnitCount = 1;
+}
+
+OpenGLRenderer::~OpenGLRenderer() = default;
+
+const TypeRecord& OpenGLRenderer::GetTypeRecord() const { return TYPE; }
+
+bool OpenGLRenderer::ProbeExtensions() {
+  // The entry points below come through GLEW; a second initialisation only reloads them.
+  if (glewInit() != GLEW_OK) return false;
+  const bool has12 = HasGLVersion(1, 2, 0);
+  const bool has13 = HasGLVersion(1, 3, 0);
+
+  HasSeparateSpecularColor = has12 || HasGLExtension("GL_EXT_separate_specular_color");
+
+  if (has13 || HasGLExtension("GL_ARB_multitexture")) {
+    GLint units = 1;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
+    TextureUnitCount = std::clamp<int32_t>(units, 1, MAX_TEXTURE_UNITS);
+    HasMultitexture = true;
+  } else {
+    TextureUnitCount = 1;
+    HasMultitexture = false;
+  }
+
+  HasTextureBorderClamp = has13 || HasGLExtension("GL_ARB_texture_border_clamp");
+  HasTextureEnvAdd = has13 || HasGLExtension("GL_ARB_texture_env_add");
+  HasTextureEnvCombine = has13 || HasGLExtension("GL_ARB_texture_env_combine");
+  HasTextureEnvDot3 =
+      HasTextureEnvCombine && (has13 || HasGLExtension("GL_ARB_texture_env_dot3"));
+  CanDot3BumpMap = HasTextureEnvCombine && HasTextureEnvDot3 && TextureUnitCount > 1;
+
+  GLint stencil_bits = 0;
+  glGetIntegerv(GL_STENCIL_BITS, &stencil_bits);
+  HasStencilBuffer = stencil_bits > 0;
+  HasBlendColor = HasStencilBuffer && HasGLExtension("GL_EXT_blend_color");
+
+  PixelProgramVersion = HasGLExtension("GL_ARB_fragment_program") ? 10 : 0;
+  VertexProgramVersion = HasGLExtension("GL_ARB_vertex_program") ? 9 : 0;
+
+  HasVertexBufferObjects = HasGLExtension("GL_ARB_vertex_buffer_object");
+  return HasVertexBufferObjects;
+}
+
+void OpenGLRenderer::RestoreDefaultStates() {
+  Renderer::RestoreDefaultStates();
+  const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+  glDisable(GL_LINE_STIPPLE);
+  glEnable(GL_NORMALIZE);
+}
+
+void OpenGLRenderer::SetBackgroundColor(const ColorRGB& color) {
+  Renderer::SetBackgroundColor(color);
+  glClearColor(color.R, color.G, color.B, 1.0f);
+}
+
+void OpenGLRenderer::BeginClear(int32_t x, int32_t y, int32_t width, int32_t height) {
+  glDisable(GL_DITHER);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, width, height);
+}
+
+void OpenGLRenderer::EndClear() {
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_DITHER);
+}
+
+void OpenGLRenderer::ClearColorBuffer(int32_t x, int32_t y, int32_t width, int32_t height) {
+  BeginClear(x, y, width, height);
+  glClear(GL_COLOR_BUFFER_BIT);
+  EndClear();
+}
+
+void OpenGLRenderer::ClearColorBuffer() { ClearColorBuffer(0, 0, Width, Height); }
+
+void OpenGLRenderer::ClearDepthBuffer(int32_t x, int32_t y, int32_t width, int32_t height) {
+  BeginClear(x, y, width, height);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  EndClear();
+}
+
+void OpenGLRenderer::ClearDepthBuffer() { ClearDepthBuffer(0, 0, Width, Height); }
+
+void OpenGLRenderer::ClearStencilBuffer(int32_t x, int32_t y, int32_t width, int32_t height) {
+  BeginClear(x, y, width, height);
+  glStencilMask(~0u);
+  glClear(GL_STENCIL_BUFFER_BIT);
+  EndClear();
+}
+
+void OpenGLRenderer::ClearStencilBuffer() { ClearStencilBuffer(0, 0, Width, Height); }
+
+void OpenGLRenderer::ClearAllBuffers(int32_t x, int32_t y, int32_t width, int32_t height) {
+  BeginClear(x, y, width, height);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glStencilMask(~0u);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  EndClear();
+}
+
+void OpenGLRenderer::ClearAllBuffers() { ClearAllBuffers(0, 0, Width, Height); }
+
+bool OpenGLRenderer::SupportsPixelShader(PixelShader* shader) {
+  return shader != nullptr && PixelProgramVersion > 0 &&
+         PixelProgramVersion >= shader->GetVersion(0);
+}
+
+bool OpenGLRenderer::SupportsVertexShader(VertexShader* shader) {
+  return shader != nullptr && VertexProgramVersion > 0 &&
+         VertexProgramVersion >= shader->GetVersion(0);
+}
+
+void OpenGLRenderer::DrawPixels(const uint8_t* pixels) {
+  if (pixels == nullptr || Width <= 0 || Height <= 0) return;
+  SetShaders(nullptr);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0.0, Width, 0.0, Height, 0.0, 1.0);
+  glRasterPos3f(0.0f, 0.0f, 0.0f);
+  // A raster position at the top edge would be clipped (and the draw dropped); an empty bitmap
+  // moves it there without the test.
+  glBitmap(0, 0, 0.0f, 0.0f, 0.0f, static_cast<GLfloat>(Height), nullptr);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glPixelZoom(1.0f, -1.0f);
+  glDrawPixels(Width, Height, GL_BGR, GL_UNSIGNED_BYTE, pixels);
+  glPixelZoom(1.0f, 1.0f);
+}
+
+void OpenGLRenderer::ReleaseTexture(Texture* texture) {
+  if (texture == nullptr) return;
+  if (texture->RendererTextureName != 0) {
+    const GLuint name = texture->RendererTextureName;
+    glDeleteTextures(1, &name);
+  }
+  texture->RendererTextureName = 0;
+}
+
+uint32_t OpenGLRenderer::GetProgramName(const Shader& shader) {
+  uint32_t name = 0;
+  std::memcpy(&name, shader.GetUserData(), sizeof(name));
+  return name;
+}
+
+void OpenGLRenderer::SetProgramName(Shader& shader, uint32_t name) {
+  std::memcpy(shader.GetUserData(), &name, sizeof(name));
+}
+
+Shader* OpenGLRenderer::SetProgram(Shader* shader, uint32_t target, int32_t supported_version,
+                                   Shader* current) {
+  if (shader == nullptr) {
+    if (current != nullptr) glDisable(target);
+    return nullptr;
+  }
+  // Without program support the entry points are not loaded, whatever version the shader
+  // claims.
+  if (supported_version == 0 || supported_version < shader->GetVersion(0)) return current;
+  glEnable(target);
+  if (shader != current) {
+    if (GetProgramName(*shader) == 0) CompileProgram(*shader);
+    glBindProgramARB(target, GetProgramName(*shader));
+  }
+  return shader;
+}
+
+bool OpenGLRenderer::SetVertexShader(VertexShader* shader) {
+  Shader* now = SetProgram(shader, GL_VERTEX_PROGRAM_ARB, VertexProgramVersion,
+                           CurrentVertexShader);
+  CurrentVertexShader = static_cast<VertexShader*>(now);
+  return shader != nullptr && now == shader;
+}
+
+bool OpenGLRenderer::SetPixelShader(PixelShader* shader) {
+  Shader* now = SetProgram(shader, GL_FRAGMENT_PROGRAM_ARB, PixelProgramVersion,
+                           CurrentPixelShader);
+  CurrentPixelShader = static_cast<PixelShader*>(now);
+  return shader != nullptr && now == shader;
+}
+
+void OpenGLRenderer::ReleaseShader(Shader* shader) {
+  if (shader == nullptr) return;
+  const GLuint name = GetProgramName(*shader);
+  if (name == 0) return;
+  if (glDeleteProgramsARB != nullptr) glDeleteProgramsARB(1, &name);
+  SetProgramName(*shader, 0);
+}
+
+void OpenGLRenderer::CompileProgram(Shader& shader) {
+  const GLenum target =
+      shader.GetShaderType() == 2 ? GL_FRAGMENT_PROGRAM_ARB : GL_VERTEX_PROGRAM_ARB;
+  GLuint name = 0;
+  glGenProgramsARB(1, &name);
+  glBindProgramARB(target, name);
+  SetProgramName(shader, name);
+  const char* text = shader.GetProgram(0);
+  const GLsizei length = text ? static_cast<GLsizei>(std::strlen(text)) : 0;
+  glProgramStringARB(target, GL_PROGRAM_FORMAT_ASCII_ARB, length, text ? text : "");
+}
+
+void OpenGLRenderer::EnableVertexArray() { glEnableClientState(GL_VERTEX_ARRAY); }
+
+void OpenGLRenderer::SetFragmentProgramParameters(int32_t first, const float* data,
+                                                  int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    glProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(first + i),
+                                  data + 4 * i);
+  }
+}
+
+void OpenGLRenderer::SetVertexProgramParameters(int32_t first, const float* data,
+                                                int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    glProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(first + i),
+                                  data + 4 * i);
+  }
+}
+
+void OpenGLRenderer::SelectTextureUnit(int32_t unit) {
+  if (TextureUnitCount > 1) glActiveTextureARB(GL_TEXTURE0_ARB + static_cast<GLenum>(unit));
+}
+
+}  // namespace zel

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene/renderer.h"
+
+namespace zel {
+
+class Shader;
+
+// The engine's renderer on fixed-function OpenGL 1.x with the ARB multitexture, texture
+// environment, program and buffer-object extensions. It issues its calls into whatever context
+// is current and never makes one current itself. Capabilities stay off (one texture unit, no
+// programs) until ProbeExtensions has run with a context current. Never streamed.
+class OpenGLRenderer : public Renderer {
+ public:
+  static const TypeRecord TYPE;
+
+  const TypeRecord& GetTypeRecord() const override;
+
+ protected:
+  OpenGLRenderer(int32_t width, int32_t height);
+  ~OpenGLRenderer() override;
+
+ public:
+  // The default states (unless overridden), then the lighting defaults that no state sets: no
+  // global ambient, no line stipple, normalised normals.
+  void RestoreDefaultStates() override;
+  void SetBackgroundColor(const ColorRGB& color) override;
+
+  // Clears inside a scissor rectangle, dithering off for the clear; the variants without a
+  // rectangle clear the renderer's whole width and height.
+  void ClearColorBuffer(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  void ClearColorBuffer() override;
+  void ClearDepthBuffer(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  void ClearDepthBuffer() override;
+  void ClearStencilBuffer(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  void ClearStencilBuffer() override;
+  void ClearAllBuffers(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  void ClearAllBuffers() override;
+
+  bool SupportsPixelShader(PixelShader* shader) override;
+  bool SupportsVertexShader(VertexShader* shader) override;
+
+  // Width x height pixels of 3 bytes (blue, green, red), top row first, drawn from the top-left
+  // corner down. Null draws nothing and changes no state.
+  void DrawPixels(const uint8_t* pixels) override;
+  void ReleaseTexture(Texture* texture) override;
+
+  void SetAlphaState(AlphaState& state) override;
+  void SetBlendingState(BlendingState& state) override;
+  void SetCullState(CullState& state) override;
+  void SetDitherState(DitherState& state) override;
+  void SetFogState(FogState& state) override;
+  void SetLightState(LightState& state) override;
+  void SetMaterialState(MaterialState& state) override;
+  void SetPolygonOffsetState(PolygonOffsetState& state) override;
+  void SetShadeState(ShadeState& state) override;
+  void SetTextureState(TextureState& state) override;
+  void SetVertexColorState(VertexColorState& state) override;
+  void SetWireframeState(WireframeState& state) override;
+  void SetZBufferState(ZBufferState& state) override;
+  void SetCgFXState(CgFXState& state) override;
+
+  // Enables and binds the shader's program (compiled on first use) when the context supports
+  // its version; null disables the current one. False when no program is bound afterwards.
+  bool SetVertexShader(VertexShader* shader) override;
+  bool SetPixelShader(PixelShader* shader) override;
+  void ReleaseShader(Shader* shader) override;
+
+  // Fills the capability members from the current context (GLEW is initialised here when it
+  // has not been); answers whether buffer objects are available.
+  bool ProbeExtensions();
+  void EnableVertexArray();
+  // `count` rows of four floats from `data` into the program's local parameters from `first`.
+  void SetFragmentProgramParameters(int32_t first, const float* data, int32_t count);
+  void SetVertexProgramParameters(int32_t first, const float* data, int32_t count);
+  // Creates the shader's OpenGL program from its first program text and binds it.
+  void CompileProgram(Shader& shader);
+
+  // The OpenGL program name the renderer keeps in a shader's user data (0: none yet).
+  static uint32_t GetProgramName(const Shader& shader);
+  static void SetProgramName(Shader& shader, uint32_t name);
+
+  // World matrix of the mesh drawn last, in OpenGL (column-major) order.
+  float CurrentWorldMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  bool HasVertexBufferObjects = false;
+
+ private:
+  // The clears' shared frame: scissor on the rectangle, dithering off, then the reverse.
+  void BeginClear(int32_t x, int32_t y, int32_t width, int32_t height);
+  void EndClear();
+  // Selects texture unit `unit` when there is more than one.
+  void SelectTextureUnit(int32_t unit);
+  // Turns 3D and cube-map texturing off on the selected unit, and 2D unless it is reserved.
+  void DisableTextureUnit(int32_t unit);
+  // Sets the selected unit's parameters from the bound texture; false (and the texture target
+  // disabled) when its mode needs what the context lacks.
+  bool ApplyTexture(Texture& texture, bool has_mipmaps);
+  // The environment mode; false when it cannot be set.
+  bool ApplyTextureMode(Texture& texture);
+  // The shared body of SetVertexShader and SetPixelShader: answers the shader now current
+  // (null when none is).
+  Shader* SetProgram(Shader* shader, uint32_t target, int32_t supported_version, Shader* current);
+};
+
+}  // namespace zel
