@@ -13,15 +13,18 @@
 namespace {
 
 constexpr uint32_t CHUNK_GROUP = 0x1000;
-constexpr uint32_t CHUNK_VERSION = 2;
 
 }  // namespace
 
-FixedParamGroup::FixedParamGroup(EffectC* parent, const ChunkSlot* slots, int slot_count)
-    : ParamGroupC(parent, 0), m_slots(slots), m_slot_count(slot_count) {}
+FixedParamGroup::FixedParamGroup(EffectC* parent, const ChunkSlot* slots, int slot_count,
+                                 uint32_t chunk_version)
+    : ParamGroupC(parent, 0), m_slots(slots), m_slot_count(slot_count),
+      m_chunk_version(chunk_version) {}
 
-FixedParamGroup::FixedParamGroup(FixedParamGroup* source, const ChunkSlot* slots, int slot_count)
-    : ParamGroupC(source), m_slots(slots), m_slot_count(slot_count) {}
+FixedParamGroup::FixedParamGroup(FixedParamGroup* source, const ChunkSlot* slots, int slot_count,
+                                 uint32_t chunk_version)
+    : ParamGroupC(source), m_slots(slots), m_slot_count(slot_count),
+      m_chunk_version(chunk_version) {}
 
 FixedParamGroup::~FixedParamGroup() {
   if (is_undo_copy()) return;
@@ -49,13 +52,13 @@ void FixedParamGroup::restore(EditableC* other) {
 }
 
 int FixedParamGroup::save(ChunkWriterC* writer) {
-  writer->begin_chunk(CHUNK_GROUP, CHUNK_VERSION);
+  writer->begin_chunk(CHUNK_GROUP, m_chunk_version);
   ParamGroupC::save(writer);
   int status = writer->end_chunk();
   for (int i = 0; i < m_slot_count; ++i) {
     ParamC* param = get_parameter(m_slots[i].param_id);
     if (param == nullptr) continue;
-    writer->begin_chunk(m_slots[i].chunk_id, CHUNK_VERSION);
+    writer->begin_chunk(m_slots[i].chunk_id, m_chunk_version);
     param->save(writer);
     status = writer->end_chunk();
   }
@@ -67,7 +70,7 @@ int FixedParamGroup::load(ChunkReaderC* reader) {
   int status;
   while ((status = reader->open_chunk()) == IO_OK) {
     int result = IO_OK;
-    if (reader->get_chunk_version() == CHUNK_VERSION) {
+    if (reader->get_chunk_version() == m_chunk_version) {
       const uint32_t id = reader->get_chunk_id();
       if (id == CHUNK_GROUP) {
         result = ParamGroupC::load(reader);
@@ -116,10 +119,10 @@ ColorC FixedParamGroup::color_at(int id, int time, const ColorC& fallback) {
   return value;
 }
 
-Vector2C FixedParamGroup::vector2_at(int id, int time) {
+Vector2C FixedParamGroup::vector2_at(int id, int time, const Vector2C& fallback) {
   ParamC* param = get_parameter(id);
-  if (param == nullptr || param->get_type() != PARAM_TYPE_VECTOR2) return Vector2C(0, 0);
-  Vector2C value;
+  if (param == nullptr || param->get_type() != PARAM_TYPE_VECTOR2) return fallback;
+  Vector2C value = fallback;
   static_cast<Vector2ParamC*>(param)->get_val(time, value);
   return value;
 }

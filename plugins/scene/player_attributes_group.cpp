@@ -33,17 +33,17 @@ PlayerAttributesGroup::PlayerAttributesGroup(EffectC* parent)
     : PlayerParamGroup(parent, ATTRIBUTES_SLOTS) {
   set_name("Attributes");
   // Equal bounds leave the size unclamped.
-  set_parameter(PARAM_SIZE, Vector2ParamC::create(this, "Size", Vector2C(320, 200), PARAM_SIZE, 1,
+  add(Vector2ParamC::create(this, "Size", Vector2C(320, 200), PARAM_SIZE, 1,
                                                   true, Vector2C(0, 0), Vector2C(0, 0), 1.0f));
-  set_parameter(PARAM_CAMERA, IntParamC::create(this, "Camera", 0, PARAM_CAMERA, 2, true, 0,
+  add(IntParamC::create(this, "Camera", 0, PARAM_CAMERA, 2, true, 0,
                                                 CAMERA_RANGE_BEFORE_A_SCENE, 1));
-  set_parameter(PARAM_SCENE, FileParamC::create(this, "Scene", SUPERCLASS_IMPORT,
+  add(FileParamC::create(this, "Scene", SUPERCLASS_IMPORT,
                                                 CLASS_ULK_SCENE_IMPORT, PARAM_SCENE, 8, false));
   IntParamC* override_state =
       IntParamC::create(this, "Override State", 0, PARAM_OVERRIDE_STATE, 2, true, 0, 1, 1);
   override_state->add_label(0, "No");
   override_state->add_label(1, "Yes");
-  set_parameter(PARAM_OVERRIDE_STATE, override_state);
+  add(override_state);
 }
 
 PlayerAttributesGroup::PlayerAttributesGroup(PlayerAttributesGroup* source)

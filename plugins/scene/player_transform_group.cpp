@@ -18,15 +18,14 @@ PlayerTransformGroup::PlayerTransformGroup(EffectC* parent)
     : PlayerParamGroup(parent, TRANSFORM_SLOTS) {
   set_name("Transform");
   // Equal bounds leave the values unclamped.
-  set_parameter(PARAM_POSITION,
-                Vector2ParamC::create(this, "Position", Vector2C(0, 0), PARAM_POSITION, 0x81, true,
+  add(Vector2ParamC::create(this, "Position", Vector2C(0, 0), PARAM_POSITION, 0x81, true,
                                       Vector2C(0, 0), Vector2C(0, 0), 0.1f));
-  set_parameter(PARAM_SCALE, Vector2ParamC::create(this, "Scale", Vector2C(1, 1), PARAM_SCALE,
+  add(Vector2ParamC::create(this, "Scale", Vector2C(1, 1), PARAM_SCALE,
                                                    0x21, true, Vector2C(0, 0), Vector2C(0, 0),
                                                    0.01f));
-  set_parameter(PARAM_TIME_SHIFT, FloatParamC::create(this, "Time Shift", 0.0f, PARAM_TIME_SHIFT,
+  add(FloatParamC::create(this, "Time Shift", 0.0f, PARAM_TIME_SHIFT,
                                                       1, true, 0.0f, 0.0f, 0.01f));
-  set_parameter(PARAM_TIME_SCALE, FloatParamC::create(this, "Time Scale", 1.0f, PARAM_TIME_SCALE,
+  add(FloatParamC::create(this, "Time Scale", 1.0f, PARAM_TIME_SCALE,
                                                       1, true, 0.0f, 0.0f, 0.01f));
 }
 
