@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/stream_fields.h"
+#include "engine/foundation/text_format.h"
+#include "engine/foundation/text_tree.h"
 #include "engine/scene/smart_data_container.h"
 
 namespace zel {
@@ -79,6 +83,23 @@ class SmartTypedDataContainer : public SmartDataContainer {
   explicit SmartTypedDataContainer(int32_t count)
       : m_elements(static_cast<size_t>(count > 0 ? count : 0)) {}
   ~SmartTypedDataContainer() override = default;
+
+  // The expanded text tree every concrete container prints: the header under the class's own
+  // record, one line per element labelled with its index, then the base level as child 0.
+  template <class Format>
+  std::unique_ptr<TextTree> BuildElementTree(const TypeRecord& type, Format format) {
+    const int32_t count = GetQuantity();
+    auto tree = std::make_unique<TextTree>(1 + count, 0, 1, 0);
+    tree->SetString(0, FormatHeader(type.GetName(), GetName()));
+    char label[16];
+    for (int32_t i = 0; i < count; ++i) {
+      snprintf(label, sizeof(label), "%d", i);
+      tree->SetString(1 + i, format(*At(i), label));
+    }
+    tree->SetChild(0, TextTree::InitCollapsed(this, &BuildExpandedTreeOf<SmartDataContainer>,
+                                              SmartDataContainer::TYPE));
+    return tree;
+  }
 
  private:
   static_assert(sizeof(Element) == DiskSizeOf<Element>(), "elements must be packed");
