@@ -32,4 +32,9 @@ bool HasGLExtension(const char* name) {
   return is_gl_extension_listed(list, name);
 }
 
+void InitExtensionEntryPoints() {
+  glewExperimental = GL_TRUE;
+  glewInit();
+}
+
 }  // namespace zel

@@ -16,4 +16,8 @@ bool HasGLVersion(int32_t major, int32_t minor, int32_t release);
 // null or empty name and when the context answers no list.
 bool HasGLExtension(const char* name);
 
+// Loads the extension entry points of the current context. Without a current context nothing
+// is loaded and the next call tries again.
+void InitExtensionEntryPoints();
+
 }  // namespace zel

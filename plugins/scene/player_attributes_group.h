@@ -42,8 +42,14 @@ class PlayerAttributesGroup : public PlayerParamGroup {
   // cameras but keeps them.
   void MarkDocumentLoad();
   bool IsDocumentLoadPending() const { return m_document_load_pending; }
-  // The importer of the last scene change (null for none or before the first).
+  // The importer of the last scene change or frame (null for none or before the first).
   UlkSceneImporter* GetCurrentImporter() const { return m_current_importer; }
+  // A frame found this importer: a later scene change to it changes nothing, and the
+  // document-load state is over (the frame replaced it).
+  void SetCurrentImporter(UlkSceneImporter* importer) {
+    m_current_importer = importer;
+    m_document_load_pending = false;
+  }
 
   // The scene importer of "Scene" at time; null without a file or for another class.
   UlkSceneImporter* GetSceneImporter(int time);

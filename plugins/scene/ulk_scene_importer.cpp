@@ -3,6 +3,8 @@
 // GLEW before any other OpenGL header: it supplies the entry points beyond OpenGL 1.1.
 #include <GL/glew.h>
 
+#include "plugins/scene/opengl_extensions.h"
+
 #include <cstdio>
 #include <new>
 
@@ -64,12 +66,6 @@ void WalkChildren(zel::Node* root, Visit visit) {
   }
 }
 
-// glewInit needs a current context; without one it fails and the next call tries again.
-void InitExtensionEntryPoints() {
-  glewExperimental = GL_TRUE;
-  glewInit();
-}
-
 }  // namespace
 
 CoreObjectC* CreateUlkSceneImporter() { return new UlkSceneImporter(); }
@@ -113,7 +109,7 @@ bool UlkSceneImporter::TakeRoot(const zel::SceneStream& stream) {
 }
 
 bool UlkSceneImporter::load_file(const char* path, ImportInterfaceC* import_interface) {
-  InitExtensionEntryPoints();
+  zel::InitExtensionEntryPoints();
   ReleaseRoot();
   m_file_name = path != nullptr ? path : "";
   if (path == nullptr) return false;
@@ -250,7 +246,7 @@ bool UlkSceneImporter::has_properties() { return false; }
 int UlkSceneImporter::initialize(int /*reason*/, DeviceContextC* device_context,
                                  TimeContextC* time_context) {
   UpdateUlkSharedTimeContext(time_context);
-  InitExtensionEntryPoints();
+  zel::InitExtensionEntryPoints();
   zel::SceneStream scratch;
   if (m_root) scratch.AddTopLevel(m_root.Get());
   zel::HostContext context;
