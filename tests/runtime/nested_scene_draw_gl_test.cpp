@@ -27,20 +27,15 @@
 #include "runtime/time_context.h"
 #include "runtime/time_segment.h"
 #include "runtime/viewport.h"
+#include "tests/platform/back_buffer_pixel.h"
 #include "tests/platform/display_required.h"
 
 using namespace nested_scene_test;
 
 namespace {
 
-struct Pixel {
-  int r, g, b;
-  bool operator==(const Pixel& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Pixel& p) {
-  return out << "(" << p.r << ", " << p.g << ", " << p.b << ")";
-}
+using gl_test::Pixel;
+using gl_test::read_back;
 
 const Pixel BLACK{0, 0, 0};
 const Pixel RED{255, 0, 0};
@@ -52,15 +47,6 @@ const ColorC RED_C(1, 0, 0, 1);
 const ColorC GREEN_C(0, 1, 0, 1);
 const ColorC BLUE_C(0, 0, 1, 1);
 const ColorC YELLOW_C(1, 1, 0, 1);
-
-// The back buffer, before any swap.
-Pixel read_back(int x, int y) {
-  unsigned char rgb[3] = {0, 0, 0};
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-  return {rgb[0], rgb[1], rgb[2]};
-}
 
 // Calls eval_state of the importable it points at each frame, as an image effect does, and
 // binds its texture.

@@ -1,0 +1,142 @@
+#include "tests/scene_plugin/ulk_player_fixture.h"
+
+#include <memory>
+
+#include "engine/foundation/exposed_param_container.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/camera_node.h"
+#include "engine/scene/node.h"
+#include "engine/scene/smart_color_rgb_data_container.h"
+#include "engine/scene/smart_int_data_container.h"
+#include "engine/scene/smart_vector3f_data_container.h"
+#include "engine/scene/tri_mesh.h"
+#include "plugins/scene/player_attributes_group.h"
+#include "plugins/scene/player_transform_group.h"
+#include "plugins/scene/ulk_player_effect.h"
+#include "plugins/scene/ulk_scene_importer.h"
+#include "runtime/chunk_reader.h"
+#include "runtime/file_handle.h"
+#include "runtime/file_list.h"
+#include "runtime/file_param.h"
+#include "runtime/float_param.h"
+#include "runtime/int_param.h"
+#include "runtime/layer.h"
+#include "runtime/mem_chunk_writer.h"
+#include "runtime/scene.h"
+#include "runtime/time_segment.h"
+#include "runtime/vector2_param.h"
+#include "tests/scene_plugin/ulk_scene_fixture.h"
+
+namespace ulk_player_fixture {
+
+namespace {
+
+void visible(TimeSegmentC* segment, int from, int to) {
+  segment->add_key(from);
+  segment->add_key(to);
+}
+
+template <class Param, class Value>
+void set(ParamGroupC* group, int id, const Value& value) {
+  static_cast<Param*>(group->get_parameter(id))->set_val(0, value);
+}
+
+}  // namespace
+
+zel::Node* square_scene(const SceneSetup& setup) {
+  auto* root = new zel::Node();
+  root->SetName("root");
+
+  auto* camera = new zel::Camera();
+  camera->SetFOV(setup.fov);
+  camera->SetOrtographics(setup.orthographic);
+  camera->SetTargetDistance(kCameraDistance);
+  camera->SetFrustum(setup.frustum_near, setup.frustum_far, -0.5f, 0.5f, 0.5f, -0.5f);
+  camera->SetClip(setup.clip_near, setup.clip_far);
+  auto* camera_node = new zel::CameraNode();
+  camera_node->SetName("Cam");
+  camera_node->SetCamera(camera);
+  camera_node->SetLocalTranslate(zel::Vector3f(0.0f, 0.0f, kCameraDistance));
+  root->SetChild(0, camera_node);
+
+  const float h = setup.half_side;
+  auto* vertices = new zel::SmartVector3fDataContainer(4);
+  vertices->Set(0, zel::Vector3f(-h, -h, 0.0f));
+  vertices->Set(1, zel::Vector3f(h, -h, 0.0f));
+  vertices->Set(2, zel::Vector3f(h, h, 0.0f));
+  vertices->Set(3, zel::Vector3f(-h, h, 0.0f));
+  auto* colors = new zel::SmartColorRGBDataContainer(4);
+  for (int32_t i = 0; i < 4; ++i) colors->Set(i, setup.color);
+  auto* indices = new zel::SmartIntDataContainer(6);
+  const int32_t order[6] = {0, 1, 2, 0, 2, 3};
+  for (int32_t i = 0; i < 6; ++i) indices->Set(i, order[i]);
+  auto* mesh = new zel::TriMesh(4, vertices, nullptr, colors, nullptr, 2, indices, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  mesh->SetName("square");
+  root->SetChild(1, mesh);
+  return root;
+}
+
+Bytes square_document(zel::Node* root, const LayerSetup& layer_setup, const ColorC& background,
+                      int length_ticks) {
+  return layer_document(ulk_fixture::scene_body(root), layer_setup, background, length_ticks);
+}
+
+Bytes layer_document(const Bytes& body, const LayerSetup& layer_setup, const ColorC& background,
+                     int length_ticks) {
+  // The effect names its scene by file-list index: a handle numbered 0 stands for the entry.
+  FileListC files;
+  FileHandleC* handle = files.add_file(new UlkSceneImporter(), 0);
+  handle->set_host_value(0);
+
+  SceneC scene;
+  scene.set_size(kWidth, kHeight);
+  scene.set_length(length_ticks);
+  scene.set_timing(120, 4, 2, 4);
+  *scene.get_colour() = background;
+  LayerC* layer = LayerC::create(&scene);
+  visible(layer->get_time_segment(), 0, length_ticks);
+  auto* effect = new UlkPlayerEffect();
+  visible(effect->get_time_segment(), 0, length_ticks);
+  effect->set_default_file(0, handle);
+  ParamGroupC* transform = effect->get_param_group(0);
+  ParamGroupC* attributes = effect->get_param_group(1);
+  set<Vector2ParamC>(transform, PlayerTransformGroup::PARAM_POSITION, layer_setup.position);
+  set<Vector2ParamC>(transform, PlayerTransformGroup::PARAM_SCALE, layer_setup.scale);
+  set<FloatParamC>(transform, PlayerTransformGroup::PARAM_TIME_SHIFT, layer_setup.time_shift);
+  set<FloatParamC>(transform, PlayerTransformGroup::PARAM_TIME_SCALE, layer_setup.time_scale);
+  set<Vector2ParamC>(attributes, PlayerAttributesGroup::PARAM_SIZE, layer_setup.size);
+  set<IntParamC>(attributes, PlayerAttributesGroup::PARAM_CAMERA, layer_setup.camera);
+  set<IntParamC>(attributes, PlayerAttributesGroup::PARAM_OVERRIDE_STATE,
+                 layer_setup.override_state);
+  if (layer_setup.exposed_group != nullptr) {
+    effect->GetExposedParams()->FindOrAddGroup(7, layer_setup.exposed_group);
+  }
+  layer->add_effect(effect);
+  scene.add_layer(layer);
+
+  MemChunkWriterC writer;
+  writer.open_memory(DOCUMENT_MAGIC, DOCUMENT_MAGIC_LENGTH);
+  writer.begin_chunk(0x1000, 0x10000);
+  writer.write_u32(0x66600009);
+  writer.write_u32(0x10);
+  writer.write_string("VRK ULK Scene");
+  writer.begin_chunk(0x1000, 104);
+  writer.write_string("scenes/square.ulk");
+  const int32_t timing[4] = {25, 7, 10, 60};
+  for (int32_t value : timing) writer.write_i32(value);
+  writer.end_chunk();
+  writer.begin_chunk(0x2000, 104);
+  writer.write_i32(static_cast<int32_t>(body.size()));
+  writer.write(body.data(), static_cast<uint32_t>(body.size()));
+  writer.end_chunk();
+  writer.end_chunk();
+
+  writer.begin_chunk(0x2000, 1);
+  scene.save(&writer);
+  writer.end_chunk();
+  writer.close();
+  return writer.get_bytes();
+}
+
+}  // namespace ulk_player_fixture

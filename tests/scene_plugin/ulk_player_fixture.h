@@ -1,0 +1,69 @@
+#pragma once
+
+// Documents with one 3D layer for the scene player tests: a scene graph made in code, stored in
+// a scene importer's file entry, and a layer whose player effect shows it with the parameters
+// given.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/foundation/color_rgb.h"
+#include "runtime/color.h"
+#include "runtime/vector2.h"
+
+namespace zel {
+class Node;
+}  // namespace zel
+
+namespace ulk_player_fixture {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+
+// The layer's parameters at time 0: centred on the scene, 1:1, the scene's size.
+struct LayerSetup {
+  Vector2C position{kWidth * 0.5f, kHeight * 0.5f};
+  Vector2C scale{1.0f, 1.0f};
+  Vector2C size{static_cast<float>(kWidth), static_cast<float>(kHeight)};
+  int camera = 0;
+  float time_shift = 0.0f;
+  float time_scale = 1.0f;
+  int override_state = 0;
+  // When set, the effect's exposed-parameter container holds a group of this name, as a scene
+  // with track controllers leaves it.
+  const char* exposed_group = nullptr;
+};
+
+// The scene the camera of the tests looks at.
+struct SceneSetup {
+  bool orthographic = false;
+  float fov = 90.0f;
+  float frustum_near = 1.0f;
+  float frustum_far = 101.0f;
+  float clip_near = 1.0f;
+  float clip_far = 101.0f;
+  // Half the side of the square, at z = 0, facing the camera.
+  float half_side = 1.0f;
+  zel::ColorRGB color{1.0f, 0.0f, 0.0f};
+};
+
+// Distance of the camera from the square; with a 90-degree view the square's sides are at
+// half_side / kCameraDistance of the layer's half height from its centre.
+constexpr float kCameraDistance = 5.0f;
+
+// Root "root" holding camera node "Cam" (a free camera at (0, 0, kCameraDistance) looking
+// down -z) in slot 0 and the mesh "square" (two triangles, vertex colours) in slot 1.
+zel::Node* square_scene(const SceneSetup& setup);
+
+// The document: the importer's file entry holding the graph's scene stream, a kWidth x
+// kHeight scene of the background colour and the given length, and one layer whose player
+// effect shows file 0 with the layer set-up.
+Bytes square_document(zel::Node* root, const LayerSetup& layer, const ColorC& background,
+                      int length_ticks);
+// The same with the scene stream's body given as bytes.
+Bytes layer_document(const Bytes& body, const LayerSetup& layer, const ColorC& background,
+                     int length_ticks);
+
+}  // namespace ulk_player_fixture
