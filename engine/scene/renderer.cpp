@@ -47,14 +47,14 @@ T* As(RenderState* state) {
   return static_cast<T*>(Object::CastTo(state, T::TYPE));
 }
 
-void Write4(float out[4], float a, float b, float c, float d) {
+void Write4(float* out, float a, float b, float c, float d) {
   out[0] = a;
   out[1] = b;
   out[2] = c;
   out[3] = d;
 }
 
-void WriteColor(float out[4], const ColorRGB& color) {
+void WriteColor(float* out, const ColorRGB& color) {
   out[0] = color.R;
   out[1] = color.G;
   out[2] = color.B;
@@ -204,6 +204,23 @@ bool Renderer::SetPixelShader(PixelShader*) { return false; }
 
 void Renderer::ReleaseShader(Shader*) {}
 
+void Renderer::SetPixelShaderConstants(ShaderConstants*, Geometry&) {}
+
+void Renderer::SetVertexShaderConstants(ShaderConstants*, Geometry&) {}
+
+void Renderer::UploadShaderConstants(Geometry* geometry) {
+  if (!geometry) return;
+  // Constants written for programs other than the bound ones would land in the wrong registers.
+  if (geometry->GetVertexShader() != CurrentVertexShader ||
+      geometry->GetPixelShader() != CurrentPixelShader) {
+    return;
+  }
+  if (CurrentVertexShader) {
+    SetVertexShaderConstants(geometry->GetVertexShaderConstants(), *geometry);
+  }
+  if (CurrentPixelShader) SetPixelShaderConstants(geometry->GetPixelShaderConstants(), *geometry);
+}
+
 Pointer<Camera> Renderer::GetCamera() const { return m_camera; }
 
 Pointer<Camera> Renderer::SetCamera(Camera* camera) {
@@ -270,7 +287,7 @@ int32_t Renderer::AllocateTextureUnit(int32_t unit) {
   return u;
 }
 
-void Renderer::ComputeStateConstant(float out[4], const StateArray& states, int32_t type,
+void Renderer::ComputeStateConstant(float* out, const StateArray& states, int32_t type,
                                     int32_t index) {
   Camera* camera = m_camera.Get();
   FogState* fog = As<FogState>(states[RenderState::FOG].Get());

@@ -141,6 +141,17 @@ class Renderer : public Object {
   virtual bool SetVertexShader(VertexShader* shader);
   virtual bool SetPixelShader(PixelShader* shader);
   virtual void ReleaseShader(Shader* shader);
+  // Sends the constants of the bound pixel (vertex) program for the geometry being drawn; the
+  // base sends nothing.
+  virtual void SetPixelShaderConstants(ShaderConstants* constants, Geometry& geometry);
+  virtual void SetVertexShaderConstants(ShaderConstants* constants, Geometry& geometry);
+  // The shader-constant values that follow from the camera and from the fog, material and light
+  // states of a drawable's resolved array (`type` as ShaderConstType, `index` the light slot or
+  // the matrix form). `out` holds 16 floats: a concrete renderer writes a whole matrix for the
+  // types 4 to 7, which the base answers with the camera location; every other type fills at
+  // most the first four.
+  virtual void ComputeStateConstant(float* out, const StateArray& states, int32_t type,
+                                    int32_t index);
 
   // The current camera, or null.
   Pointer<Camera> GetCamera() const;
@@ -155,10 +166,9 @@ class Renderer : public Object {
   // Reserves a texture unit for a pass: `unit` itself when free (0 to 3), or with a negative
   // `unit` the highest free usable one; -1 when there is none.
   int32_t AllocateTextureUnit(int32_t unit);
-  // The shader-constant values that follow from the camera and from the fog, material and light
-  // states of a drawable's resolved array (`type` as ShaderConstType, `index` the light slot).
-  // Types 4 to 7 (matrices) give the camera location here; a concrete renderer computes them.
-  void ComputeStateConstant(float out[4], const StateArray& states, int32_t type, int32_t index);
+  // Sends the geometry's vertex and pixel constants through the two operations above, but only
+  // when the geometry's shaders are the bound ones; nothing for null.
+  void UploadShaderConstants(Geometry* geometry);
 
   static void ReleaseShaderEverywhere(Shader* shader);
   static void ReleaseTextureEverywhere(Texture* texture);

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/foundation/matrix4f.h"
+#include "engine/scene/geometry.h"
 #include "engine/scene/pixel_shader.h"
 #include "engine/scene/shader.h"
+#include "engine/scene/shader_const.h"
+#include "engine/scene/shader_constants.h"
 #include "engine/scene/texture.h"
 #include "engine/scene/vertex_shader.h"
 #include "plugins/scene/opengl_extensions.h"
@@ -243,8 +247,79 @@ void OpenGLRenderer::SetVertexProgramParameters(int32_t first, const float* data
   }
 }
 
+void OpenGLRenderer::SetPixelShaderConstants(ShaderConstants* constants, Geometry& geometry) {
+  SendShaderConstants(constants, geometry, &OpenGLRenderer::SetFragmentProgramParameters);
+}
+
+void OpenGLRenderer::SetVertexShaderConstants(ShaderConstants* constants, Geometry& geometry) {
+  SendShaderConstants(constants, geometry, &OpenGLRenderer::SetVertexProgramParameters);
+}
+
+void OpenGLRenderer::SendShaderConstants(ShaderConstants* constants, Geometry& geometry,
+                                         ProgramParameterSetter send) {
+  if (constants == nullptr) return;
+  for (int32_t i = 0; i < constants->GetQuantity(); ++i) {
+    const Pointer<ShaderConst> constant = constants->GetConstant(i);
+    if (!constant || constant->GetType() == ShaderConst::NOT_UPLOADED) continue;
+    // Stored constants come back unchanged; a constant smaller than its type's value keeps
+    // only what fits.
+    constant->ComputeFromState(*this, geometry.GetResolvedStates());
+    (this->*send)(constant->GetRegister(), constant->GetData(), constant->GetSize());
+  }
+}
+
+void OpenGLRenderer::ComputeStateConstant(float* out, const StateArray& states, int32_t type,
+                                          int32_t index) {
+  // Every matrix here is read in OpenGL's column-major order, so it holds the transpose of the
+  // transformation; the engine product modelview x projection is then the transpose of
+  // projection x modelview, the combined transformation.
+  Matrix4f matrix;
+  switch (type) {
+    case ShaderConst::MODELVIEW_PROJECTION_MATRIX: {
+      Matrix4f modelview;
+      Matrix4f projection;
+      glGetFloatv(GL_MODELVIEW_MATRIX, modelview.Data());
+      glGetFloatv(GL_PROJECTION_MATRIX, projection.Data());
+      matrix = Matrix4f::Multiply(modelview, projection);
+      break;
+    }
+    case ShaderConst::MODELVIEW_MATRIX:
+      glGetFloatv(GL_MODELVIEW_MATRIX, matrix.Data());
+      break;
+    case ShaderConst::WORLD_MATRIX:
+      std::copy(CurrentWorldMatrix, CurrentWorldMatrix + 16, matrix.Data());
+      break;
+    case ShaderConst::PROJECTION_MATRIX:
+      glGetFloatv(GL_PROJECTION_MATRIX, matrix.Data());
+      break;
+    default:
+      Renderer::ComputeStateConstant(out, states, type, index);
+      return;
+  }
+  switch (index) {
+    case 0:  // the rows of the transformation, one register each
+      matrix = Matrix4f::Transpose(matrix);
+      break;
+    case 2:
+      matrix = Matrix4f::Transpose(Matrix4f::Inverse(matrix));
+      break;
+    case 3:
+      matrix = Matrix4f::Inverse(matrix);
+      break;
+    default:  // 1 and unknown forms: as OpenGL holds it
+      break;
+  }
+  std::copy(matrix.Data(), matrix.Data() + 16, out);
+}
+
 void OpenGLRenderer::SelectTextureUnit(int32_t unit) {
   if (TextureUnitCount > 1) glActiveTextureARB(GL_TEXTURE0_ARB + static_cast<GLenum>(unit));
+}
+
+void OpenGLRenderer::SelectClientTextureUnit(int32_t unit) {
+  if (TextureUnitCount > 1) {
+    glClientActiveTextureARB(GL_TEXTURE0_ARB + static_cast<GLenum>(unit));
+  }
 }
 
 }  // namespace zel

@@ -6,6 +6,7 @@
 
 namespace zel {
 
+class HostContext;
 class Shader;
 
 // The engine's renderer on fixed-function OpenGL 1.x with the ARB multitexture, texture
@@ -42,6 +43,9 @@ class OpenGLRenderer : public Renderer {
   bool SupportsPixelShader(PixelShader* shader) override;
   bool SupportsVertexShader(VertexShader* shader) override;
 
+  // Sets up the mesh's client arrays under its render transform and lets its effect states draw
+  // it, once per pass of a current CgFX effect. Only inside a host call.
+  void DrawTriMesh(TriMesh& mesh) override;
   // Width x height pixels of 3 bytes (blue, green, red), top row first, drawn from the top-left
   // corner down. Null draws nothing and changes no state.
   void DrawPixels(const uint8_t* pixels) override;
@@ -67,6 +71,15 @@ class OpenGLRenderer : public Renderer {
   bool SetVertexShader(VertexShader* shader) override;
   bool SetPixelShader(PixelShader* shader) override;
   void ReleaseShader(Shader* shader) override;
+  // Each constant of the list in order, recomputed first unless it is stored, into the local
+  // parameters of the bound fragment (vertex) program; NOT_UPLOADED ones are skipped.
+  void SetPixelShaderConstants(ShaderConstants* constants, Geometry& geometry) override;
+  void SetVertexShaderConstants(ShaderConstants* constants, Geometry& geometry) override;
+  // The matrix types from OpenGL's matrices and the current world matrix, all 16 floats in the
+  // form `index` selects (0 transposed, 2 inverse transposed, 3 inverse, else as OpenGL holds
+  // it); every other type as the base computes it.
+  void ComputeStateConstant(float* out, const StateArray& states, int32_t type,
+                            int32_t index) override;
 
   // Fills the capability members from the current context (GLEW is initialised here when it
   // has not been); answers whether buffer objects are available.
@@ -92,6 +105,18 @@ class OpenGLRenderer : public Renderer {
   void EndClear();
   // Selects texture unit `unit` when there is more than one.
   void SelectTextureUnit(int32_t unit);
+  // The same for the client-side (array) unit.
+  void SelectClientTextureUnit(int32_t unit);
+  // The mesh draw's client arrays: each per-vertex container that covers every vertex gets its
+  // array, the others have theirs disabled.
+  void SetVertexArrays(Geometry& mesh);
+  void SetTextureCoordinateArrays(Geometry& mesh, int32_t vertex_count);
+  // The mesh's effect states, once or once per pass of the current CgFX effect.
+  void DrawEffectPasses(TriMesh& mesh, HostContext& context);
+  using ProgramParameterSetter = void (OpenGLRenderer::*)(int32_t, const float*, int32_t);
+  // The shared body of the two constant uploads.
+  void SendShaderConstants(ShaderConstants* constants, Geometry& geometry,
+                           ProgramParameterSetter send);
   // Turns 3D and cube-map texturing off on the selected unit, and 2D unless it is reserved.
   void DisableTextureUnit(int32_t unit);
   // Sets the selected unit's parameters from the bound texture; false (and the texture target

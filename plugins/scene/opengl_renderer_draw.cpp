@@ -1,0 +1,130 @@
+// The mesh draw of OpenGLRenderer: the mesh's arrays go to OpenGL as client arrays (from buffer
+// objects where the containers made them) and the mesh's effect states issue the primitives.
+
+#include <GL/glew.h>
+
+#include <algorithm>
+
+#include "engine/foundation/host_context.h"
+#include "engine/foundation/host_context_stack.h"
+#include "engine/foundation/matrix4f.h"
+#include "engine/scene/cgfx_effect.h"
+#include "engine/scene/cgfx_state.h"
+#include "engine/scene/geometry.h"
+#include "engine/scene/tri_mesh.h"
+#include "engine/scene/vertex_shader.h"
+#include "plugins/scene/opengl_renderer.h"
+
+namespace zel {
+
+namespace {
+
+// OpenGL reads a per-vertex array for every vertex the draw names, so an array shorter than
+// the vertex array would be read past its end.
+bool CoversVertices(const SmartDataContainer* container, int32_t vertex_count) {
+  return container != nullptr && vertex_count > 0 &&
+         container->GetElementCount() >= vertex_count;
+}
+
+// Hands the container's array to `set_pointer` with the container's buffer bound, so the
+// pointer is an offset into the buffer object when the container has one.
+template <class SetPointer>
+void SetArrayPointer(SmartDataContainer& container, SetPointer set_pointer) {
+  container.BindBuffer();
+  set_pointer(container.GetArrayPointer());
+  container.UnbindBuffer();
+}
+
+}  // namespace
+
+void OpenGLRenderer::DrawTriMesh(TriMesh& mesh) {
+  // Meshes are drawn only inside a host frame: the record carries the shader matrices.
+  HostContext* context = GetHostContext();
+  if (context == nullptr) return;
+
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  const Matrix4f& world =
+      mesh.HasWorldSpaceData() ? Matrix4f::IDENTITY : mesh.GetRenderTransform();
+  context->SetShaderMatrix(HostContext::MATRIX_WORLD, world);
+  const Matrix4f opengl_world = Matrix4f::Transpose(world);
+  std::copy(opengl_world.Data(), opengl_world.Data() + 16, CurrentWorldMatrix);
+  glMultMatrixf(CurrentWorldMatrix);
+
+  UploadShaderConstants(&mesh);
+  SetVertexArrays(mesh);
+  DrawEffectPasses(mesh, *context);
+
+  if (HasVertexBufferObjects) glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
+void OpenGLRenderer::SetVertexArrays(Geometry& mesh) {
+  SmartVector3fDataContainer* vertices = mesh.GetVertexContainer();
+  const int32_t vertex_count = vertices ? vertices->GetQuantity() : 0;
+  if (vertex_count > 0) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    SetArrayPointer(*vertices, [](void* p) { glVertexPointer(3, GL_FLOAT, 0, p); });
+  } else {
+    // A pointer left from an earlier mesh may point at freed data.
+    glDisableClientState(GL_VERTEX_ARRAY);
+  }
+
+  // No bump pass is ever active here: meshes always take their own normals, colours and
+  // coordinate sets.
+  SmartVector3fDataContainer* normals = mesh.GetNormalContainer();
+  if (CoversVertices(normals, vertex_count)) {
+    glEnableClientState(GL_NORMAL_ARRAY);
+    SetArrayPointer(*normals, [](void* p) { glNormalPointer(GL_FLOAT, 0, p); });
+  } else {
+    glDisableClientState(GL_NORMAL_ARRAY);
+  }
+
+  SmartColorRGBDataContainer* colors = mesh.GetColorContainer();
+  if (CoversVertices(colors, vertex_count)) {
+    glEnableClientState(GL_COLOR_ARRAY);
+    SetArrayPointer(*colors, [](void* p) { glColorPointer(3, GL_FLOAT, 0, p); });
+  } else {
+    glDisableClientState(GL_COLOR_ARRAY);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  }
+
+  SetTextureCoordinateArrays(mesh, vertex_count);
+}
+
+void OpenGLRenderer::SetTextureCoordinateArrays(Geometry& mesh, int32_t vertex_count) {
+  const int32_t units = std::min(TextureUnitCount, MAX_TEXTURE_UNITS);
+  const VertexShader* shader = CurrentVertexShader;
+  for (int32_t unit = 0; unit < units; ++unit) {
+    SelectClientTextureUnit(unit);
+    SmartVector2fDataContainer* coordinates = mesh.GetTextureContainer(unit);
+    // A bound program that takes no coordinates for the unit gets none.
+    const bool wanted = shader == nullptr || shader->TexCoordRegisterHints[unit] != -1;
+    if (wanted && CoversVertices(coordinates, vertex_count)) {
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      SetArrayPointer(*coordinates, [](void* p) { glTexCoordPointer(2, GL_FLOAT, 0, p); });
+    } else if ((TextureUnitMask & (1 << unit)) == 0) {
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+  }
+  if (units > 1) SelectClientTextureUnit(0);
+}
+
+void OpenGLRenderer::DrawEffectPasses(TriMesh& mesh, HostContext& context) {
+  CgFXEffect* effect = CurrentCgFXState ? CurrentCgFXState->GetEffect() : nullptr;
+  if (effect == nullptr) {
+    mesh.DrawEffectStates(*this);
+    return;
+  }
+  CurrentCgFXState->UpdateSemanticParameters(&context);
+  CurrentCgFXState->FlushParameters();
+  const int32_t passes = effect->Begin();
+  for (int32_t pass = 0; pass < passes; ++pass) {
+    effect->BeginPass(pass);
+    mesh.DrawEffectStates(*this);
+  }
+  effect->End();
+}
+
+}  // namespace zel
