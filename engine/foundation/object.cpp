@@ -155,7 +155,17 @@ int32_t Object::GetDiskSize() const {
 }
 
 bool Object::AddKeyedValue(int32_t key, void* address) {
-  return m_keyed_values.emplace(key, address).second;
+  return AddDescribedKeyedValue(key, KeyedValue{address, 0, KeyedValueType::RAW});
+}
+
+bool Object::AddDescribedKeyedValue(int32_t key, const KeyedValue& value) {
+  return m_keyed_values.emplace(key, value).second;
+}
+
+KeyedValue Object::DescribeKeyedValue(int32_t key) {
+  auto it = m_keyed_values.find(key);
+  if (it != m_keyed_values.end()) return it->second;
+  return KeyedValue{GetKeyedValue(key), 0, KeyedValueType::RAW};
 }
 
 int32_t Object::RemoveKeyedValue(int32_t key) {
@@ -164,7 +174,7 @@ int32_t Object::RemoveKeyedValue(int32_t key) {
 
 void* Object::GetKeyedValue(int32_t key) {
   auto it = m_keyed_values.find(key);
-  return it == m_keyed_values.end() ? nullptr : it->second;
+  return it == m_keyed_values.end() ? nullptr : it->second.Address;
 }
 
 int32_t Object::SaveToHost(ChunkWriterC&) { return 0; }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/foundation/keyed_value.h"
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/type_record.h"
 
@@ -48,6 +49,8 @@ class Object {
   virtual int32_t GetMemorySize() const;
   // Exactly the number of bytes that Save writes.
   virtual int32_t GetDiskSize() const;
+  // An untyped address is entered with width 0, so nothing is ever written through it; typed
+  // fields go through the template below, which records their width and element type.
   virtual bool AddKeyedValue(int32_t key, void* address);
   virtual int32_t RemoveKeyedValue(int32_t key);
   virtual void* GetKeyedValue(int32_t key);
@@ -68,6 +71,17 @@ class Object {
   virtual Object* Clone();
   // Called once on every registered object at the end of an import.
   virtual void PostLoad();
+  // The field under the key with its width and element type (what writers check before they
+  // write). The table's entry when there is one; otherwise GetKeyedValue's address with width
+  // 0. Classes that hand out fields of their own override both.
+  virtual KeyedValue DescribeKeyedValue(int32_t key);
+
+  // Enters a typed field, recording its width and element type; true when the key was new.
+  template <class T>
+  bool AddKeyedValue(int32_t key, T* field) {
+    return AddDescribedKeyedValue(key, DescribeField(field));
+  }
+  bool AddDescribedKeyedValue(int32_t key, const KeyedValue& value);
 
   // Reference counting (main thread only; plain integers).
   void IncrementReferences() { ++m_references; }
@@ -129,7 +143,7 @@ class Object {
 
  private:
   int32_t m_references = 0;
-  std::unordered_map<int32_t, void*> m_keyed_values;
+  std::unordered_map<int32_t, KeyedValue> m_keyed_values;
   uint8_t m_host_linked = 0;
   std::unique_ptr<char[]> m_name;
   int32_t m_id;

@@ -271,6 +271,8 @@ void UlkPlayerEffect::DrawFrame(int time, UlkSceneImporter& importer, DeviceInte
 
   zel::HostContext context(dynamic_cast<OpenGLDeviceC*>(&device), time_context, device_context);
   context.ExposedParams = m_exposed;
+  // The track controllers may warn about their timing again in this frame.
+  zel::SetTimingWarningShown(false);
   context.SetHostTime(time);
   zel::HostContextScope scope(context);
 

@@ -48,7 +48,7 @@ const std::vector<EngineLibrary>& engine_libraries() {
       {"sorvante_scene", SORVANTE_SCENE_LINKED, {"ZelController", "ZelEffectState", "ZelNode", "ZelTriMesh", "ZelTexture"}},
       {"sorvante_scene_plugin", SORVANTE_SCENE_PLUGIN_LINKED, {"ZelOpenGLCamera"}},
       {"sorvante_animation", SORVANTE_ANIMATION_LINKED, {}},
-      {"sorvante_effects", SORVANTE_EFFECTS_LINKED, {}},
+      {"sorvante_effects", SORVANTE_EFFECTS_LINKED, {"ZelEffectModel"}},
       {"sorvante_surfaces", SORVANTE_SURFACES_LINKED, {}},
   };
   return table;

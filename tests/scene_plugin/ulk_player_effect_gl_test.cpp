@@ -172,6 +172,21 @@ TEST_F(UlkPlayerEffectDraw, TheMeshShowsItsColourAtTheCentreAndTheBackgroundArou
   EXPECT_EQ(read_back(kWidth - 3, kHeight - 3), BLUE);
 }
 
+// The whole road: the model effect comes out of the document's scene stream with its mesh.
+TEST_F(UlkPlayerEffectDraw, TheStoredModelEffectDrawsTheMesh) {
+  SceneSetup scene;
+  scene.model_effect = true;
+  scene.color = zel::ColorRGB(0.0f, 1.0f, 0.0f);
+  load(scene, LayerSetup{}, false);
+  ASSERT_NE(mesh()->GetEffectStates(), nullptr);
+  EXPECT_EQ(mesh()->GetEffectStates()->GetEffectType(), 0);
+  draw();
+  EXPECT_EQ(read_back(kWidth / 2, kHeight / 2), (Pixel{0, 255, 0}));
+  EXPECT_EQ(read_back(kWidth / 2 + 10, kHeight / 2 - 10), (Pixel{0, 255, 0}));
+  EXPECT_EQ(read_back(2, 2), BLUE);
+  EXPECT_EQ(read_back(kWidth - 3, kHeight / 2), BLUE);
+}
+
 TEST_F(UlkPlayerEffectDraw, AMeshWithoutEffectsDrawsNothing) {
   load(SceneSetup{}, LayerSetup{}, false);
   draw();

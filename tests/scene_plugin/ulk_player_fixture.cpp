@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/effects/effect_model.h"
 #include "engine/foundation/exposed_param_container.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_node.h"
@@ -73,6 +74,7 @@ zel::Node* square_scene(const SceneSetup& setup) {
   auto* mesh = new zel::TriMesh(4, vertices, nullptr, colors, nullptr, 2, indices, nullptr,
                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   mesh->SetName("square");
+  if (setup.model_effect) mesh->AttachEffectState(new zel::EffectModel());
   root->SetChild(1, mesh);
   return root;
 }

@@ -47,6 +47,8 @@ struct SceneSetup {
   // Half the side of the square, at z = 0, facing the camera.
   float half_side = 1.0f;
   zel::ColorRGB color{1.0f, 0.0f, 0.0f};
+  // The mesh carries a model effect, stored with the scene, that draws its triangles.
+  bool model_effect = false;
 };
 
 // Distance of the camera from the square; with a 90-degree view the square's sides are at

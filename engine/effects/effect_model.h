@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/scene/effect_state.h"
+#include "engine/scene/tri_mesh.h"
+
+namespace zel {
+
+// Draws its target mesh's own triangles with the client arrays and states the renderer set up
+// for the mesh; the renderer issues no triangles itself, so a plain model carries this effect.
+// Only the EffectState part is stored.
+class EffectModel : public EffectState {
+ public:
+  static const TypeRecord TYPE;
+
+  EffectModel();
+
+  const TypeRecord& GetTypeRecord() const override;
+  std::unique_ptr<TextTree> BuildTextTree(bool expanded) override;
+
+ protected:
+  ~EffectModel() override;
+
+ public:
+  int32_t GetEffectType() override;
+  // Draws the target's triangles when it is a mesh; true.
+  bool Draw() override;
+
+  // Draws the mesh's list or strip through its index container, the container's buffer bound
+  // around the call; other primitive types, and indices that do not fit the mesh's vertices,
+  // draw nothing. Also the draw of the other effects that show the mesh itself.
+  static void DrawMeshTriangles(TriMesh& mesh);
+  // The number of indices DrawMeshTriangles passes to OpenGL: 3 per triangle for a list,
+  // triangles + 2 for a strip; 0 for an empty mesh or another primitive type, and 0 when the
+  // index container holds fewer or any index lies outside the vertices the arrays hold.
+  static int32_t DrawableIndexCount(const TriMesh& mesh);
+
+  static bool RegisterStreamFactory();
+};
+
+namespace {
+[[maybe_unused]] const bool g_effect_model_registered = EffectModel::RegisterStreamFactory();
+}  // namespace
+
+}  // namespace zel

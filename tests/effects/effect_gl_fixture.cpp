@@ -1,0 +1,54 @@
+#include <GL/glew.h>
+
+#include "platform/x11_display.h"
+#include "tests/effects/effect_gl_fixture.h"
+#include "tests/platform/display_required.h"
+
+namespace effects_test {
+
+void EffectGlTest::SetUp() {
+  if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
+  platform::FramebufferRequest request;
+  request.double_buffer = true;
+  request.for_window = false;
+  request.for_pbuffer = true;
+  ASSERT_TRUE(config_.choose(request));
+  pbuffer_.reset(platform::GlxPbuffer::create(config_, kWidth, kHeight));
+  ASSERT_NE(pbuffer_, nullptr);
+  context_.reset(platform::GlxContext::create(config_, nullptr));
+  ASSERT_NE(context_, nullptr);
+  ASSERT_TRUE(context_->make_current(*pbuffer_));
+  ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
+  glViewport(0, 0, kWidth, kHeight);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  ClearToBlack();
+}
+
+void EffectGlTest::TearDown() {
+  if (context_) {
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+  platform::GlxContext::release_current();
+}
+
+void EffectGlTest::ClearToBlack() {
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+std::vector<uint8_t> EffectGlTest::Pixel(int x, int y) {
+  glFinish();
+  std::vector<uint8_t> rgb(3);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  return rgb;
+}
+
+}  // namespace effects_test
