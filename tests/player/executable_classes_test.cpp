@@ -47,7 +47,7 @@ const std::vector<EngineLibrary>& engine_libraries() {
       {"sorvante_foundation", SORVANTE_FOUNDATION_LINKED, {"ZelObject"}},
       {"sorvante_scene", SORVANTE_SCENE_LINKED, {"ZelController", "ZelEffectState", "ZelNode", "ZelTriMesh", "ZelTexture"}},
       {"sorvante_scene_plugin", SORVANTE_SCENE_PLUGIN_LINKED, {"ZelOpenGLCamera"}},
-      {"sorvante_animation", SORVANTE_ANIMATION_LINKED, {}},
+      {"sorvante_animation", SORVANTE_ANIMATION_LINKED, {"ZelFloatVantController", "ZelIntVantController"}},
       {"sorvante_effects", SORVANTE_EFFECTS_LINKED, {"ZelEffectModel"}},
       {"sorvante_surfaces", SORVANTE_SURFACES_LINKED, {}},
   };
@@ -56,8 +56,7 @@ const std::vector<EngineLibrary>& engine_libraries() {
 
 // The foundation's hooks that the libraries above it fill at start-up, with the library that
 // fills each and the foundation's own answer to whether it is filled. A library that fills a
-// hook adds its row here: the track-controller search (Object::SetVantControllerSearch) and
-// the buffer passes (SceneStream::SetObjectPass) join with the classes that fill them.
+// hook adds its row here.
 struct FoundationHook {
   const char* name;
   bool linked;  // the library that fills it is in the executable
@@ -68,6 +67,7 @@ const std::vector<FoundationHook>& foundation_hooks() {
   static const std::vector<FoundationHook> table = {
       {"next controller link", SORVANTE_SCENE_LINKED, &zel::Object::HasNextControllerLink},
       {"link check after a load", SORVANTE_SCENE_LINKED, &zel::SceneStream::HasLinkCheck},
+      {"track-controller search", SORVANTE_ANIMATION_LINKED, &zel::Object::HasVantControllerSearch},
       {"buffer passes of a stream", SORVANTE_SCENE_LINKED,
        [] {
          using Pass = zel::SceneStream::ObjectPass;
