@@ -110,6 +110,13 @@ void* CgFXState::GetKeyedValue(int32_t key) {
   return binder ? binder->GetValue() : nullptr;
 }
 
+KeyedValue CgFXState::DescribeKeyedValue(int32_t key) {
+  CgFXParamBinder* binder = GetBinder(key);
+  if (binder == nullptr) return KeyedValue{};
+  return KeyedValue{binder->GetValue(), static_cast<uint32_t>(binder->GetCapacity()),
+                    KeyedValueType::RAW};
+}
+
 int32_t CgFXState::SaveToHost(ChunkWriterC& writer) {
   if (!GetHostLinked()) return 0;
   return writer.write_i32(m_effect_file ? m_effect_file->get_host_value() : -1);

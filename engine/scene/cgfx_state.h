@@ -61,6 +61,8 @@ class CgFXState : public RenderState {
   int32_t GetDiskSize() const override;
   // The value storage of binder number `key`, or null when there is no such binder.
   void* GetKeyedValue(int32_t key) override;
+  // The binder's storage, whose layout the parameter's description gives.
+  KeyedValue DescribeKeyedValue(int32_t key) override;
   // The four host operations below do nothing (and answer 0) unless the state is host-linked.
   // Writes the effect file's host value, -1 without a file.
   int32_t SaveToHost(ChunkWriterC& writer) override;

@@ -98,6 +98,15 @@ void* ShaderConstants::GetKeyedValue(int32_t key) {
   return entry->GetData() + component;
 }
 
+KeyedValue ShaderConstants::DescribeKeyedValue(int32_t key) {
+  auto* address = static_cast<float*>(GetKeyedValue(key));
+  if (address == nullptr) return KeyedValue{};
+  const uint32_t offset = static_cast<uint32_t>(key - KEY_BASE);
+  ShaderConst* entry = m_constants[offset / kComponentsPerKey].Get();
+  const uint32_t left = static_cast<uint32_t>(4 * entry->GetSize()) - offset % kComponentsPerKey;
+  return KeyedValue{address, left * static_cast<uint32_t>(sizeof(float)), KeyedValueType::FLOAT};
+}
+
 Pointer<ShaderConst> ShaderConstants::GetConstant(int32_t index) const {
   if (index < 0 || index >= GetQuantity()) return nullptr;
   return m_constants[static_cast<size_t>(index)];

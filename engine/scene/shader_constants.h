@@ -36,6 +36,8 @@ class ShaderConstants : public Object {
   // Address of float c of entry i's values for key 0x5000 + 16 i + c; null for other keys,
   // a missing entry or c beyond its values.
   void* GetKeyedValue(int32_t key) override;
+  // The floats from the key's component to the end of its constant.
+  KeyedValue DescribeKeyedValue(int32_t key) override;
 
  protected:
   ~ShaderConstants() override;

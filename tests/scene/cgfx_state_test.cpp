@@ -177,6 +177,11 @@ TEST(CgFXState, BinderArrayFollowsTheLargestHandle) {
   EXPECT_EQ(rig.state->GetKeyedValue(1), nullptr);
   EXPECT_EQ(rig.state->GetKeyedValue(6), nullptr);
   EXPECT_EQ(rig.state->GetKeyedValue(-1), nullptr);
+  // The binder's whole storage may be written.
+  EXPECT_EQ(rig.state->DescribeKeyedValue(5).Address, rig.state->GetBinder(5)->GetValue());
+  EXPECT_EQ(rig.state->DescribeKeyedValue(5).Width,
+            static_cast<uint32_t>(rig.state->GetBinder(5)->GetCapacity()));
+  EXPECT_EQ(rig.state->DescribeKeyedValue(6).Address, nullptr);
 }
 
 TEST(CgFXState, SemanticMatricesAreWrittenAndFlushedOnce) {

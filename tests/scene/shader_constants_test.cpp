@@ -151,6 +151,21 @@ TEST(ShaderConstants, KeyedValuesAddressSingleFloats) {
   }
 }
 
+// A track controller may write as far as the end of the key's constant and no further.
+TEST(ShaderConstants, KeyedValuesSpanTheRestOfTheirConstant) {
+  Pointer<ShaderConstants> list(new ShaderConstants());
+  list->AddConstant(MakeConstant(0, 2, ShaderConst::STORED, 0, "a").Get());
+  const zel::KeyedValue first = list->DescribeKeyedValue(0x5000);
+  EXPECT_EQ(first.Address, list->GetConstant(0)->GetData());
+  EXPECT_EQ(first.Width, 8u * sizeof(float));
+  EXPECT_TRUE(first.Fits(zel::KeyedValueType::FLOAT, 12));
+  const zel::KeyedValue last = list->DescribeKeyedValue(0x5007);
+  EXPECT_EQ(last.Width, sizeof(float));
+  EXPECT_FALSE(last.Fits(zel::KeyedValueType::FLOAT, 12));
+  EXPECT_FALSE(last.Fits(zel::KeyedValueType::INT32, 4));
+  EXPECT_EQ(list->DescribeKeyedValue(0x5008).Address, nullptr);
+}
+
 TEST(ShaderConstants, GetConstantOutsideTheListIsNull) {
   Pointer<ShaderConstants> list(new ShaderConstants());
   list->AddConstant(MakeConstant(0, 1, ShaderConst::STORED, 0, "a").Get());
