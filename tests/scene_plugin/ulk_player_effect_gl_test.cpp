@@ -187,6 +187,40 @@ TEST_F(UlkPlayerEffectDraw, TheStoredModelEffectDrawsTheMesh) {
   EXPECT_EQ(read_back(kWidth - 3, kHeight / 2), BLUE);
 }
 
+// The root's light and material reach the mesh: the square shows the material's diffuse
+// colour scaled by the light's intensity (nothing ambient anywhere); with the light off the
+// renderer turns lighting off and the mesh is drawn in its plain white.
+TEST_F(UlkPlayerEffectDraw, TheScenesLightAndMaterialShadeTheMesh) {
+  struct Case {
+    bool on;
+    float intensity;
+    Pixel expected;
+  };
+  const Case cases[] = {
+      {true, 1.0f, {0, 255, 0}},
+      {true, 0.5f, {0, 128, 0}},
+      {false, 1.0f, {255, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.on << " " << c.intensity);
+    SceneSetup scene;
+    scene.model_effect = true;
+    scene.lit = true;
+    scene.light_on = c.on;
+    scene.light_intensity = c.intensity;
+    scene.color = zel::ColorRGB(0.0f, 1.0f, 0.0f);
+    load(scene, LayerSetup{}, false);
+    draw();
+    const Pixel centre = read_back(kWidth / 2, kHeight / 2);
+    EXPECT_NEAR(centre.r, c.expected.r, 2);
+    EXPECT_NEAR(centre.g, c.expected.g, 2);
+    EXPECT_NEAR(centre.b, c.expected.b, 2);
+    EXPECT_EQ(read_back(2, 2), BLUE);
+    m_device->destroy();
+    m_device = nullptr;
+  }
+}
+
 TEST_F(UlkPlayerEffectDraw, AMeshWithoutEffectsDrawsNothing) {
   load(SceneSetup{}, LayerSetup{}, false);
   draw();

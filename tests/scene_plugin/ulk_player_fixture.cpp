@@ -6,6 +6,9 @@
 #include "engine/foundation/exposed_param_container.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_node.h"
+#include "engine/scene/directional_light.h"
+#include "engine/scene/light_state.h"
+#include "engine/scene/material_state.h"
 #include "engine/scene/node.h"
 #include "engine/scene/smart_color_rgb_data_container.h"
 #include "engine/scene/smart_int_data_container.h"
@@ -26,6 +29,7 @@
 #include "runtime/scene.h"
 #include "runtime/time_segment.h"
 #include "runtime/vector2_param.h"
+#include "tests/scene/spatial_leaf.h"
 #include "tests/scene_plugin/ulk_scene_fixture.h"
 
 namespace ulk_player_fixture {
@@ -45,8 +49,23 @@ void set(ParamGroupC* group, int id, const Value& value) {
 }  // namespace
 
 zel::Node* square_scene(const SceneSetup& setup) {
-  auto* root = new zel::Node();
+  auto* root = new zel_test::StatesNode<zel::Node>();
   root->SetName("root");
+  if (setup.lit) {
+    auto* light = new zel::DirectionalLight();
+    light->SetDirection(zel::Vector3f(0.0f, 0.0f, -1.0f));
+    light->SetDiffuse(zel::ColorRGB(1.0f, 1.0f, 1.0f));
+    light->SetAmbient(zel::ColorRGB(0.0f, 0.0f, 0.0f));
+    light->SetOn(setup.light_on);
+    light->SetIntensity(setup.light_intensity);
+    auto* lights = new zel::LightState();
+    lights->AttachLight(light);
+    root->Attach(lights);
+    auto* material = new zel::MaterialState();
+    material->Diffuse = setup.color;
+    material->Ambient = zel::ColorRGB(0.0f, 0.0f, 0.0f);
+    root->Attach(material);
+  }
 
   auto* camera = new zel::Camera();
   camera->SetFOV(setup.fov);
@@ -66,12 +85,19 @@ zel::Node* square_scene(const SceneSetup& setup) {
   vertices->Set(1, zel::Vector3f(h, -h, 0.0f));
   vertices->Set(2, zel::Vector3f(h, h, 0.0f));
   vertices->Set(3, zel::Vector3f(-h, h, 0.0f));
-  auto* colors = new zel::SmartColorRGBDataContainer(4);
-  for (int32_t i = 0; i < 4; ++i) colors->Set(i, setup.color);
+  zel::SmartColorRGBDataContainer* colors = nullptr;
+  zel::SmartVector3fDataContainer* normals = nullptr;
+  if (setup.lit) {
+    normals = new zel::SmartVector3fDataContainer(4);
+    for (int32_t i = 0; i < 4; ++i) normals->Set(i, zel::Vector3f(0.0f, 0.0f, 1.0f));
+  } else {
+    colors = new zel::SmartColorRGBDataContainer(4);
+    for (int32_t i = 0; i < 4; ++i) colors->Set(i, setup.color);
+  }
   auto* indices = new zel::SmartIntDataContainer(6);
   const int32_t order[6] = {0, 1, 2, 0, 2, 3};
   for (int32_t i = 0; i < 6; ++i) indices->Set(i, order[i]);
-  auto* mesh = new zel::TriMesh(4, vertices, nullptr, colors, nullptr, 2, indices, nullptr,
+  auto* mesh = new zel::TriMesh(4, vertices, normals, colors, nullptr, 2, indices, nullptr,
                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   mesh->SetName("square");
   if (setup.model_effect) mesh->AttachEffectState(new zel::EffectModel());

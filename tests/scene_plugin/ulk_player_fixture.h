@@ -49,6 +49,11 @@ struct SceneSetup {
   zel::ColorRGB color{1.0f, 0.0f, 0.0f};
   // The mesh carries a model effect, stored with the scene, that draws its triangles.
   bool model_effect = false;
+  // The square has normals toward the camera instead of vertex colours, the root a material
+  // of `color` (no ambient part) and a white directional light shining along -z, on or off.
+  bool lit = false;
+  bool light_on = true;
+  float light_intensity = 1.0f;
 };
 
 // Distance of the camera from the square; with a 90-degree view the square's sides are at
