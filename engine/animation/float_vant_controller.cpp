@@ -116,10 +116,10 @@ bool FloatVantController::Update(float time) {
 
 void FloatVantController::ComputeTimeRange() { SetTimeRangeFrom(m_raw_keys.get()); }
 
-ParamC* FloatVantController::BuildTrack() {
-  if (!m_raw_keys) return nullptr;
+BuiltTrack FloatVantController::BuildTrack() {
+  if (!m_raw_keys) return {};
   TimeContextC* time = CurrentTimeContext();
-  if (!time) return nullptr;
+  if (!time) return {};
   KeyControllerC* keys = KeyControllerC::create(CONTROLLER_TYPE_FLOAT);
   const int32_t kind = GetKeyKind();
   ApplyOutOfRangeTypes(keys);
@@ -161,7 +161,7 @@ ParamC* FloatVantController::BuildTrack() {
   } else {
     keys->release();
   }
-  return param;
+  return {param, true};
 }
 
 bool FloatVantController::Query() { return false; }

@@ -48,7 +48,7 @@ class FloatVantController : public VantController {
   // Writes the parameter's value at the host tick of `time` into the field; always false.
   bool Update(float time) override;
   void ComputeTimeRange() override;
-  ParamC* BuildTrack() override;
+  BuiltTrack BuildTrack() override;
   bool Query() override;
 
   virtual RawKeyList* GetRawKeys() const;

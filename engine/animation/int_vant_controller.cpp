@@ -143,10 +143,10 @@ bool IntVantController::Update(float time) {
 
 void IntVantController::ComputeTimeRange() { SetTimeRangeFrom(m_raw_keys.get()); }
 
-ParamC* IntVantController::BuildTrack() {
-  if (!m_raw_keys) return nullptr;
+BuiltTrack IntVantController::BuildTrack() {
+  if (!m_raw_keys) return {};
   TimeContextC* time = CurrentTimeContext();
-  if (!time) return nullptr;
+  if (!time) return {};
   KeyControllerC* keys = KeyControllerC::create(CONTROLLER_TYPE_INT);
   const int32_t kind = GetKeyKind();
   ApplyOutOfRangeTypes(keys);
@@ -202,7 +202,7 @@ ParamC* IntVantController::BuildTrack() {
     param->add_label(0, "False");
     param->add_label(1, "True");
   }
-  return param;
+  return {param, true};
 }
 
 bool IntVantController::Query() { return false; }

@@ -12,7 +12,8 @@ void WalkRecord(Stream& io, Key& key, const RawKeyLayout& layout, int32_t type) 
   io.Float(key.Time);
   if (layout.ValueReserved) io.Word(key.ValueReserved);
   for (int32_t c = 0; c < layout.Channels; ++c) io.Float(key.Values[static_cast<size_t>(c)]);
-  if (type == RawKeyList::TCB) {
+  if (layout.Rotation) io.Int(key.Spins);
+  if (layout.Rotation || type == RawKeyList::TCB) {
     io.Float(key.EaseIn);
     io.Float(key.EaseOut);
     io.Float(key.Tension);
@@ -35,18 +36,21 @@ struct RecordReader {
   SceneStream& Stream;
   void Float(float& v) { v = Stream.ReadFloat(); }
   void Word(uint32_t& v) { v = Stream.ReadUInt32(); }
+  void Int(int32_t& v) { v = Stream.ReadInt32(); }
 };
 
 struct RecordWriter {
   SceneStream& Stream;
   void Float(float v) { Stream.WriteFloat(v); }
   void Word(uint32_t v) { Stream.WriteUInt32(v); }
+  void Int(int32_t v) { Stream.WriteInt32(v); }
 };
 
 }  // namespace
 
 int32_t RawKeyList::RecordSize(const RawKeyLayout& layout, int32_t type) {
   const int32_t value = 4 * layout.Channels + (layout.ValueReserved ? 4 : 0);
+  if (layout.Rotation) return 4 + value + 4 + 20;
   switch (type) {
     case HOLD:
     case LINEAR:
@@ -64,7 +68,7 @@ std::unique_ptr<RawKeyList> RawKeyList::Load(SceneStream& stream, const RawKeyLa
                                              int32_t type, int32_t count) {
   if (!stream.CheckCount(count, RecordSize(layout, type))) return nullptr;
   auto list = std::make_unique<RawKeyList>();
-  if (!HoldsKeys(type)) return list;
+  if (!HoldsKeys(layout, type)) return list;
   list->m_keys.reserve(static_cast<size_t>(count));
   RecordReader reader{stream};
   for (int32_t i = 0; i < count; ++i) WalkRecord(reader, list->Add(), layout, type);
@@ -72,7 +76,7 @@ std::unique_ptr<RawKeyList> RawKeyList::Load(SceneStream& stream, const RawKeyLa
 }
 
 void RawKeyList::Save(SceneStream& stream, const RawKeyLayout& layout, int32_t type) const {
-  if (!HoldsKeys(type)) return;
+  if (!HoldsKeys(layout, type)) return;
   RecordWriter writer{stream};
   for (const RawKey& key : m_keys) WalkRecord(writer, key, layout, type);
 }

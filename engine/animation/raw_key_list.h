@@ -34,15 +34,19 @@ struct RawKey {
   float Continuity = 0.0f;
   float Bias = 0.0f;
   uint32_t Flags = 0;
+  // Extra full turns of the segment that ends at this key (rotation records only).
+  int32_t Spins = 0;
   std::array<RawKeyTangent, MAX_CHANNELS> InTangents{};
   std::array<RawKeyTangent, MAX_CHANNELS> OutTangents{};
 };
 
 // How a controller class stores the value of its records: the channel count and whether a
-// reserved word precedes the channels.
+// reserved word precedes the channels. Rotation records have one form whatever the
+// interpolation type: the value, the spins, then the ease and TCB values.
 struct RawKeyLayout {
   int32_t Channels = 1;
   bool ValueReserved = false;
+  bool Rotation = false;
 };
 
 // The raw keys of one track controller, all of one record layout, in stream order.
@@ -62,6 +66,9 @@ class RawKeyList {
   // True for the interpolation types whose records hold keys; the records of any other type
   // are 0 bytes long and give nothing to read.
   static bool HoldsKeys(int32_t type) { return type >= HOLD && type <= BEZIER; }
+  static bool HoldsKeys(const RawKeyLayout& layout, int32_t type) {
+    return layout.Rotation || HoldsKeys(type);
+  }
   // Bytes of one record of the layout under the interpolation type.
   static int32_t RecordSize(const RawKeyLayout& layout, int32_t type);
 

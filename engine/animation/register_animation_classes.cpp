@@ -1,8 +1,14 @@
 #include "engine/animation/register_animation_classes.h"
 
+#include "engine/animation/color_rgb_vant_controller.h"
+#include "engine/animation/euler_vant_controller.h"
 #include "engine/animation/float_vant_controller.h"
 #include "engine/animation/int_vant_controller.h"
+#include "engine/animation/ivector3_vant_controller.h"
+#include "engine/animation/quaternion_vant_controller.h"
 #include "engine/animation/vant_controller.h"
+#include "engine/animation/vector2_vant_controller.h"
+#include "engine/animation/vector3_vant_controller.h"
 
 namespace zel {
 
@@ -11,6 +17,12 @@ void RegisterAnimationClasses() {
   VantController::RegisterStreamFactory();
   FloatVantController::RegisterStreamFactory();
   IntVantController::RegisterStreamFactory();
+  Vector3VantController::RegisterStreamFactory();
+  Vector2VantController::RegisterStreamFactory();
+  ColorRGBVantController::RegisterStreamFactory();
+  IVector3VantController::RegisterStreamFactory();
+  QuaternionVantController::RegisterStreamFactory();
+  EulerVantController::RegisterStreamFactory();
 }
 
 }  // namespace zel

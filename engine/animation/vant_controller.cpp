@@ -302,7 +302,7 @@ Object* VantController::FindInControllerList(Object* object, int32_t param_id) {
 
 int32_t VantController::BindValueParameter(HostContext* context, const RawKeyList* keys) {
   if (!IsSwitchedOn() || !keys) return 0;
-  ParamC* param = BuildTrack();
+  ParamC* param = BuildTrack().Parameter;
   if (!param) return 1;
   const char* track = GetTrackName();
   if (!context || !context->ExposedParams || !track) {

@@ -16,6 +16,15 @@ namespace zel {
 class HostContext;
 class RawKeyList;
 
+// What BuildTrack made. A value controller answers its new runtime parameter (the caller owns
+// it); a rotation or compound controller keeps what it built, or builds nothing, and answers
+// only that it succeeded, so no caller can mistake a success mark for a parameter.
+struct BuiltTrack {
+  ParamC* Parameter = nullptr;
+  bool Built = false;
+  explicit operator bool() const { return Built; }
+};
+
 // Abstract base of the track controllers: controllers that tie a field of a scene object to a
 // host animation track. The value controllers turn their raw keys into a runtime parameter at
 // bind time and hand it to the host's exposed-parameter container; every frame they find it
@@ -60,8 +69,9 @@ class VantController : public Controller {
   virtual bool IsExposed() const;
   // Sets the time range from the raw key times.
   virtual void ComputeTimeRange() = 0;
-  // A new runtime parameter built from the raw keys (the caller owns it), or null.
-  virtual ParamC* BuildTrack() = 0;
+  // The runtime parameter or engine track built from the raw keys; not built when nothing can
+  // be built.
+  virtual BuiltTrack BuildTrack() = 0;
   virtual bool Query() = 0;
   // True when every raw key lies on its own point of the host's time grid; otherwise shows the
   // timing warning (once until the flag is cleared) and answers false.

@@ -110,13 +110,13 @@ Bytes square_document(zel::Node* root, const LayerSetup& layer_setup, const Colo
   return layer_document(ulk_fixture::scene_body(root), layer_setup, background, length_ticks);
 }
 
-Bytes layer_document(const Bytes& body, const LayerSetup& layer_setup, const ColorC& background,
-                     int length_ticks) {
-  // The effect names its scene by file-list index: a handle numbered 0 stands for the entry.
-  FileListC files;
-  FileHandleC* handle = files.add_file(new UlkSceneImporter(), 0);
-  handle->set_host_value(0);
+namespace {
 
+// A kWidth x kHeight scene of the background colour with one layer whose player effect shows
+// the file, saved with the importer's chunks that `write_importer` writes.
+template <class WriteImporter>
+Bytes document_of(FileHandleC* handle, const LayerSetup& layer_setup, const ColorC& background,
+                  int length_ticks, WriteImporter write_importer) {
   SceneC scene;
   scene.set_size(kWidth, kHeight);
   scene.set_length(length_ticks);
@@ -149,15 +149,7 @@ Bytes layer_document(const Bytes& body, const LayerSetup& layer_setup, const Col
   writer.write_u32(0x66600009);
   writer.write_u32(0x10);
   writer.write_string("VRK ULK Scene");
-  writer.begin_chunk(0x1000, 104);
-  writer.write_string("scenes/square.ulk");
-  const int32_t timing[4] = {25, 7, 10, 60};
-  for (int32_t value : timing) writer.write_i32(value);
-  writer.end_chunk();
-  writer.begin_chunk(0x2000, 104);
-  writer.write_i32(static_cast<int32_t>(body.size()));
-  writer.write(body.data(), static_cast<uint32_t>(body.size()));
-  writer.end_chunk();
+  write_importer(writer);
   writer.end_chunk();
 
   writer.begin_chunk(0x2000, 1);
@@ -165,6 +157,41 @@ Bytes layer_document(const Bytes& body, const LayerSetup& layer_setup, const Col
   writer.end_chunk();
   writer.close();
   return writer.get_bytes();
+}
+
+}  // namespace
+
+Bytes layer_document(const Bytes& body, const LayerSetup& layer_setup, const ColorC& background,
+                     int length_ticks) {
+  // The effect names its scene by file-list index: a handle numbered 0 stands for the entry.
+  FileListC files;
+  FileHandleC* handle = files.add_file(new UlkSceneImporter(), 0);
+  handle->set_host_value(0);
+  return document_of(handle, layer_setup, background, length_ticks, [&body](ChunkWriterC& writer) {
+    writer.begin_chunk(0x1000, 104);
+    writer.write_string("scenes/square.ulk");
+    const int32_t timing[4] = {25, 7, 10, 60};
+    for (int32_t value : timing) writer.write_i32(value);
+    writer.end_chunk();
+    writer.begin_chunk(0x2000, 104);
+    writer.write_i32(static_cast<int32_t>(body.size()));
+    writer.write(body.data(), static_cast<uint32_t>(body.size()));
+    writer.end_chunk();
+  });
+}
+
+Bytes imported_document(const char* scene_path, const LayerSetup& layer_setup,
+                        const ColorC& background, int length_ticks) {
+  auto* importer = new UlkSceneImporter();
+  if (!importer->load_file(scene_path, nullptr)) {
+    importer->release();
+    return {};
+  }
+  FileListC files;
+  FileHandleC* handle = files.add_file(importer, 0);
+  handle->set_host_value(0);
+  return document_of(handle, layer_setup, background, length_ticks,
+                     [importer](ChunkWriterC& writer) { importer->save(&writer); });
 }
 
 }  // namespace ulk_player_fixture

@@ -72,5 +72,10 @@ Bytes square_document(zel::Node* root, const LayerSetup& layer, const ColorC& ba
 // The same with the scene stream's body given as bytes.
 Bytes layer_document(const Bytes& body, const LayerSetup& layer, const ColorC& background,
                      int length_ticks);
+// The document as a host makes it from a scene file: the importer imports the file (its
+// import pass), the player effect is pointed at it (the scene change binds the scene's track
+// controllers into the effect's exposed parameters), and both are saved as they then are.
+Bytes imported_document(const char* scene_path, const LayerSetup& layer, const ColorC& background,
+                        int length_ticks);
 
 }  // namespace ulk_player_fixture
