@@ -5,11 +5,16 @@
 #include "engine/scene/ambient_light.h"
 #include "engine/scene/billboard_node.h"
 #include "engine/scene/blending_state.h"
+#include "engine/scene/bsp_node.h"
+#include "engine/scene/bsp_tree.h"
+#include "engine/scene/bump_map.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_node.h"
 #include "engine/scene/camera_target_node.h"
 #include "engine/scene/cgfx_state.h"
 #include "engine/scene/controller.h"
+#include "engine/scene/convex_region.h"
+#include "engine/scene/convex_region_manager.h"
 #include "engine/scene/cull_state.h"
 #include "engine/scene/directional_light.h"
 #include "engine/scene/dither_state.h"
@@ -17,6 +22,7 @@
 #include "engine/scene/effect_state.h"
 #include "engine/scene/fog_state.h"
 #include "engine/scene/geometry.h"
+#include "engine/scene/gloss_map.h"
 #include "engine/scene/image.h"
 #include "engine/scene/light.h"
 #include "engine/scene/light_node.h"
@@ -26,10 +32,13 @@
 #include "engine/scene/node.h"
 #include "engine/scene/particles.h"
 #include "engine/scene/pixel_shader.h"
+#include "engine/scene/planar_reflection.h"
+#include "engine/scene/planar_shadow.h"
 #include "engine/scene/point_light.h"
 #include "engine/scene/polygon_offset_state.h"
 #include "engine/scene/polyline.h"
 #include "engine/scene/polypoint.h"
+#include "engine/scene/portal.h"
 #include "engine/scene/render_state.h"
 #include "engine/scene/renderer.h"
 #include "engine/scene/screen_polygon.h"
@@ -62,11 +71,16 @@ void RegisterSceneClasses() {
   AmbientLight::RegisterStreamFactory();
   BillboardNode::RegisterStreamFactory();
   BlendingState::RegisterStreamFactory();
+  BspNode::RegisterStreamFactory();
+  BspTree::RegisterStreamFactory();
+  BumpMap::RegisterStreamFactory();
   Camera::RegisterStreamFactory();
   CameraNode::RegisterStreamFactory();
   CameraTargetNode::RegisterStreamFactory();
   CgFXState::RegisterStreamFactory();
   Controller::RegisterStreamFactory();
+  ConvexRegion::RegisterStreamFactory();
+  ConvexRegionManager::RegisterStreamFactory();
   CullState::RegisterStreamFactory();
   DirectionalLight::RegisterStreamFactory();
   DitherState::RegisterStreamFactory();
@@ -74,6 +88,7 @@ void RegisterSceneClasses() {
   EffectState::RegisterStreamFactory();
   FogState::RegisterStreamFactory();
   Geometry::RegisterStreamFactory();
+  GlossMap::RegisterStreamFactory();
   Image::RegisterStreamFactory();
   Light::RegisterStreamFactory();
   LightNode::RegisterStreamFactory();
@@ -84,10 +99,13 @@ void RegisterSceneClasses() {
   Object::RegisterStreamFactory();
   Particles::RegisterStreamFactory();
   PixelShader::RegisterStreamFactory();
+  PlanarReflection::RegisterStreamFactory();
+  PlanarShadow::RegisterStreamFactory();
   PointLight::RegisterStreamFactory();
   PolygonOffsetState::RegisterStreamFactory();
   Polyline::RegisterStreamFactory();
   Polypoint::RegisterStreamFactory();
+  Portal::RegisterStreamFactory();
   RenderState::RegisterStreamFactory();
   Renderer::RegisterStreamFactory();
   ScreenPolygon::RegisterStreamFactory();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "engine/foundation/color_rgb.h"
 #include "engine/scene/renderer.h"
 
 namespace zel {
@@ -49,6 +51,21 @@ class OpenGLRenderer : public Renderer {
   // Width x height pixels of 3 bytes (blue, green, red), top row first, drawn from the top-left
   // corner down. Null draws nothing and changes no state.
   void DrawPixels(const uint8_t* pixels) override;
+  // The multi-pass node draws. Without the stencil buffer (or, for the bump map, dot3
+  // combining) they draw their objects plainly. A plane that is not a mesh is not drawn.
+  // The mirror: the plane marked in the stencil buffer, the reflected object drawn mirrored and
+  // clipped where the mark is, the plane blended over it by the reflectance, then the object
+  // itself; the depth range is the one found.
+  void DrawPlanarReflection(PlanarReflection& node) override;
+  // Caster and plane, then the caster flattened onto the plane from the light, darkening the
+  // plane where it is marked in the stencil buffer.
+  void DrawPlanarShadow(PlanarShadow& node) override;
+  // The object with the light vectors as colours and the node's texture state, then again
+  // blended with the node's blending state, lighting off for both.
+  void DrawBumpMap(BumpMap& node) override;
+  // The object's specular light, then the rest blended over it with the gloss texture on the
+  // node's unit; a unit outside the usable ones draws the object plainly.
+  void DrawGlossMap(GlossMap& node) override;
   void ReleaseTexture(Texture* texture) override;
 
   void SetAlphaState(AlphaState& state) override;
@@ -103,14 +120,21 @@ class OpenGLRenderer : public Renderer {
   // The clears' shared frame: scissor on the rectangle, dithering off, then the reverse.
   void BeginClear(int32_t x, int32_t y, int32_t width, int32_t height);
   void EndClear();
+  // The bump node of a running bump pass, or null.
+  BumpMap* GetCurrentBumpMap() const;
+  // Sets the plane mesh's shaders and resolved states, as its own draw does.
+  void ApplyPlaneStates(TriMesh& plane);
   // Selects texture unit `unit` when there is more than one.
   void SelectTextureUnit(int32_t unit);
   // The same for the client-side (array) unit.
   void SelectClientTextureUnit(int32_t unit);
   // The mesh draw's client arrays: each per-vertex container that covers every vertex gets its
   // array, the others have theirs disabled.
-  void SetVertexArrays(Geometry& mesh);
-  void SetTextureCoordinateArrays(Geometry& mesh, int32_t vertex_count);
+  void SetVertexArrays(TriMesh& mesh);
+  void SetTextureCoordinateArrays(Geometry& mesh, int32_t vertex_count, BumpMap* bump);
+  // The colour array: the bump pass's light vectors (computed into scratch storage, so the
+  // mesh's own colours are never overwritten) or the mesh's colours.
+  void SetColorArray(TriMesh& mesh, int32_t vertex_count, BumpMap* bump);
   // The mesh's effect states, once or once per pass of the current CgFX effect.
   void DrawEffectPasses(TriMesh& mesh, HostContext& context);
   using ProgramParameterSetter = void (OpenGLRenderer::*)(int32_t, const float*, int32_t);
@@ -127,6 +151,9 @@ class OpenGLRenderer : public Renderer {
   // The shared body of SetVertexShader and SetPixelShader: answers the shader now current
   // (null when none is).
   Shader* SetProgram(Shader* shader, uint32_t target, int32_t supported_version, Shader* current);
+
+  // The light vectors of the mesh being bump-mapped; grows to the largest mesh and is reused.
+  std::vector<ColorRGB> m_light_vectors;
 };
 
 }  // namespace zel

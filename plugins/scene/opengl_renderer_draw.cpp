@@ -8,9 +8,11 @@
 #include "engine/foundation/host_context.h"
 #include "engine/foundation/host_context_stack.h"
 #include "engine/foundation/matrix4f.h"
+#include "engine/scene/bump_map.h"
 #include "engine/scene/cgfx_effect.h"
 #include "engine/scene/cgfx_state.h"
 #include "engine/scene/geometry.h"
+#include "engine/scene/texture_state.h"
 #include "engine/scene/tri_mesh.h"
 #include "engine/scene/vertex_shader.h"
 #include "plugins/scene/opengl_renderer.h"
@@ -53,6 +55,12 @@ void OpenGLRenderer::DrawTriMesh(TriMesh& mesh) {
 
   UploadShaderConstants(&mesh);
   SetVertexArrays(mesh);
+  // The bump pass draws with its node's texture state in place of the mesh's.
+  if (BumpMap* bump = GetCurrentBumpMap()) {
+    TextureState* state =
+        bump->Modulated ? bump->SecondTextureState.Get() : bump->FirstTextureState.Get();
+    if (state) SetTextureState(*state);
+  }
   DrawEffectPasses(mesh, *context);
 
   if (HasVertexBufferObjects) glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
@@ -60,7 +68,11 @@ void OpenGLRenderer::DrawTriMesh(TriMesh& mesh) {
   glPopMatrix();
 }
 
-void OpenGLRenderer::SetVertexArrays(Geometry& mesh) {
+BumpMap* OpenGLRenderer::GetCurrentBumpMap() const {
+  return static_cast<BumpMap*>(Object::CastTo(PassObject, BumpMap::TYPE));
+}
+
+void OpenGLRenderer::SetVertexArrays(TriMesh& mesh) {
   SmartVector3fDataContainer* vertices = mesh.GetVertexContainer();
   const int32_t vertex_count = vertices ? vertices->GetQuantity() : 0;
   if (vertex_count > 0) {
@@ -71,34 +83,55 @@ void OpenGLRenderer::SetVertexArrays(Geometry& mesh) {
     glDisableClientState(GL_VERTEX_ARRAY);
   }
 
-  // No bump pass is ever active here: meshes always take their own normals, colours and
-  // coordinate sets.
+  // During a bump pass the light vectors in the colours do the lighting: no normals.
+  BumpMap* bump = GetCurrentBumpMap();
   SmartVector3fDataContainer* normals = mesh.GetNormalContainer();
-  if (CoversVertices(normals, vertex_count)) {
+  if (bump == nullptr && CoversVertices(normals, vertex_count)) {
     glEnableClientState(GL_NORMAL_ARRAY);
     SetArrayPointer(*normals, [](void* p) { glNormalPointer(GL_FLOAT, 0, p); });
   } else {
     glDisableClientState(GL_NORMAL_ARRAY);
   }
 
-  SmartColorRGBDataContainer* colors = mesh.GetColorContainer();
-  if (CoversVertices(colors, vertex_count)) {
-    glEnableClientState(GL_COLOR_ARRAY);
-    SetArrayPointer(*colors, [](void* p) { glColorPointer(3, GL_FLOAT, 0, p); });
-  } else {
-    glDisableClientState(GL_COLOR_ARRAY);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  }
-
-  SetTextureCoordinateArrays(mesh, vertex_count);
+  SetColorArray(mesh, vertex_count, bump);
+  SetTextureCoordinateArrays(mesh, vertex_count, bump);
 }
 
-void OpenGLRenderer::SetTextureCoordinateArrays(Geometry& mesh, int32_t vertex_count) {
+void OpenGLRenderer::SetColorArray(TriMesh& mesh, int32_t vertex_count, BumpMap* bump) {
+  SmartColorRGBDataContainer* colors = mesh.GetColorContainer();
+  if (!CoversVertices(colors, vertex_count)) {
+    glDisableClientState(GL_COLOR_ARRAY);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    return;
+  }
+  glEnableClientState(GL_COLOR_ARRAY);
+  if (bump != nullptr) {
+    if (m_light_vectors.size() < static_cast<size_t>(vertex_count)) {
+      m_light_vectors.resize(static_cast<size_t>(vertex_count));
+    }
+    if (bump->ComputeLightVectors(mesh, m_light_vectors.data(), vertex_count)) {
+      // Client memory: no buffer object may be bound while the pointer is set.
+      if (HasVertexBufferObjects) glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+      glColorPointer(3, GL_FLOAT, 0, m_light_vectors.data());
+      return;
+    }
+  }
+  SetArrayPointer(*colors, [](void* p) { glColorPointer(3, GL_FLOAT, 0, p); });
+}
+
+void OpenGLRenderer::SetTextureCoordinateArrays(Geometry& mesh, int32_t vertex_count,
+                                                BumpMap* bump) {
   const int32_t units = std::min(TextureUnitCount, MAX_TEXTURE_UNITS);
   const VertexShader* shader = CurrentVertexShader;
   for (int32_t unit = 0; unit < units; ++unit) {
     SelectClientTextureUnit(unit);
-    SmartVector2fDataContainer* coordinates = mesh.GetTextureContainer(unit);
+    // A bump pass feeds unit 0 the bump coordinates and the other units nothing.
+    SmartVector2fDataContainer* coordinates = nullptr;
+    if (bump == nullptr) {
+      coordinates = mesh.GetTextureContainer(unit);
+    } else if (unit == 0) {
+      coordinates = mesh.GetBumpTextureContainer();
+    }
     // A bound program that takes no coordinates for the unit gets none.
     const bool wanted = shader == nullptr || shader->TexCoordRegisterHints[unit] != -1;
     if (wanted && CoversVertices(coordinates, vertex_count)) {

@@ -45,7 +45,7 @@ struct EngineLibrary {
 const std::vector<EngineLibrary>& engine_libraries() {
   static const std::vector<EngineLibrary> table = {
       {"sorvante_foundation", SORVANTE_FOUNDATION_LINKED, {"ZelObject"}},
-      {"sorvante_scene", SORVANTE_SCENE_LINKED, {"ZelController", "ZelEffectState", "ZelNode", "ZelTriMesh", "ZelTexture"}},
+      {"sorvante_scene", SORVANTE_SCENE_LINKED, {"ZelController", "ZelEffectState", "ZelNode", "ZelTriMesh", "ZelTexture", "ZelPlanarReflection", "ZelBumpMap", "ZelBspTree", "ZelPortal"}},
       {"sorvante_scene_plugin", SORVANTE_SCENE_PLUGIN_LINKED, {"ZelOpenGLCamera"}},
       {"sorvante_animation", SORVANTE_ANIMATION_LINKED, {"ZelFloatVantController", "ZelIntVantController"}},
       {"sorvante_effects", SORVANTE_EFFECTS_LINKED, {"ZelEffectModel"}},

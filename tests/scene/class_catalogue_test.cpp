@@ -19,11 +19,16 @@
 #include "engine/scene/ambient_light.h"
 #include "engine/scene/billboard_node.h"
 #include "engine/scene/blending_state.h"
+#include "engine/scene/bsp_node.h"
+#include "engine/scene/bsp_tree.h"
+#include "engine/scene/bump_map.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_node.h"
 #include "engine/scene/camera_target_node.h"
 #include "engine/scene/cgfx_state.h"
 #include "engine/scene/controller.h"
+#include "engine/scene/convex_region.h"
+#include "engine/scene/convex_region_manager.h"
 #include "engine/scene/cull_state.h"
 #include "engine/scene/default_render_states.h"
 #include "engine/scene/directional_light.h"
@@ -32,6 +37,7 @@
 #include "engine/scene/effect_state.h"
 #include "engine/scene/fog_state.h"
 #include "engine/scene/geometry.h"
+#include "engine/scene/gloss_map.h"
 #include "engine/scene/image.h"
 #include "engine/scene/light.h"
 #include "engine/scene/light_node.h"
@@ -41,10 +47,13 @@
 #include "engine/scene/node.h"
 #include "engine/scene/particles.h"
 #include "engine/scene/pixel_shader.h"
+#include "engine/scene/planar_reflection.h"
+#include "engine/scene/planar_shadow.h"
 #include "engine/scene/point_light.h"
 #include "engine/scene/polygon_offset_state.h"
 #include "engine/scene/polyline.h"
 #include "engine/scene/polypoint.h"
+#include "engine/scene/portal.h"
 #include "engine/scene/render_state.h"
 #include "engine/scene/renderer.h"
 #include "engine/scene/screen_polygon.h"
@@ -88,11 +97,16 @@ const CatalogueEntry kCatalogue[] = {
     {&AmbientLight::TYPE, "ZelAmbientLight", "ZelLight", CONCRETE, false},
     {&BillboardNode::TYPE, "ZelBillboardNode", "ZelNode", CONCRETE, false},
     {&BlendingState::TYPE, "ZelBlendingState", "ZelRenderState", CONCRETE, false},
+    {&BspNode::TYPE, "ZelBspNode", "ZelNode", CONCRETE, false},
+    {&BspTree::TYPE, "ZelBspTree", "ZelBspNode", CONCRETE, false},
+    {&BumpMap::TYPE, "ZelBumpMap", "ZelNode", CONCRETE, false},
     {&Camera::TYPE, "ZelCamera", "ZelObject", CONCRETE, false},
     {&CameraNode::TYPE, "ZelCameraNode", "ZelNode", CONCRETE, false},
     {&CameraTargetNode::TYPE, "ZelCameraTargetNode", "ZelNode", CONCRETE, false},
     {&CgFXState::TYPE, "ZelCgFXState", "ZelRenderState", CONCRETE, false},
     {&Controller::TYPE, "ZelController", "ZelObject", ABSTRACT, false},
+    {&ConvexRegion::TYPE, "ZelConvexRegion", "ZelBspNode", CONCRETE, false},
+    {&ConvexRegionManager::TYPE, "ZelConvexRegionManager", "ZelBspNode", CONCRETE, false},
     {&CullState::TYPE, "ZelCullState", "ZelRenderState", CONCRETE, false},
     {&DirectionalLight::TYPE, "ZelDirectionalLight", "ZelLight", CONCRETE, false},
     {&DitherState::TYPE, "ZelDitherState", "ZelRenderState", CONCRETE, false},
@@ -100,6 +114,7 @@ const CatalogueEntry kCatalogue[] = {
     {&EffectState::TYPE, "ZelEffectState", "ZelObject", ABSTRACT, false},
     {&FogState::TYPE, "ZelFogState", "ZelRenderState", CONCRETE, false},
     {&Geometry::TYPE, "ZelGeometry", "ZelSpatial", ABSTRACT, false},
+    {&GlossMap::TYPE, "ZelGlossMap", "ZelNode", CONCRETE, false},
     {&Image::TYPE, "ZelImage", "ZelObject", CONCRETE, false},
     {&Light::TYPE, "ZelLight", "ZelObject", ABSTRACT, false},
     {&LightNode::TYPE, "ZelLightNode", "ZelNode", CONCRETE, false},
@@ -110,10 +125,13 @@ const CatalogueEntry kCatalogue[] = {
     {&Object::TYPE, "ZelObject", nullptr, ABSTRACT, false},
     {&Particles::TYPE, "ZelParticles", "ZelGeometry", CONCRETE, false},
     {&PixelShader::TYPE, "ZelPixelShader", "ZelObject", CONCRETE, false},
+    {&PlanarReflection::TYPE, "ZelPlanarReflection", "ZelNode", CONCRETE, false},
+    {&PlanarShadow::TYPE, "ZelPlanarShadow", "ZelNode", CONCRETE, false},
     {&PointLight::TYPE, "ZelPointLight", "ZelLight", CONCRETE, false},
     {&PolygonOffsetState::TYPE, "ZelPolygonOffsetState", "ZelRenderState", CONCRETE, false},
     {&Polyline::TYPE, "ZelPolyline", "ZelGeometry", CONCRETE, false},
     {&Polypoint::TYPE, "ZelPolypoint", "ZelGeometry", CONCRETE, false},
+    {&Portal::TYPE, "ZelPortal", "ZelObject", CONCRETE, false},
     {&RenderState::TYPE, "ZelRenderState", "ZelObject", ABSTRACT, false},
     {&Renderer::TYPE, "ZelRenderer", "ZelObject", ABSTRACT, false},
     {&ScreenPolygon::TYPE, "ZelScreenPolygon", "ZelObject", CONCRETE, false},

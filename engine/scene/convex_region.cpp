@@ -1,0 +1,123 @@
+#include "engine/scene/convex_region.h"
+
+#include "engine/foundation/factory_map.h"
+#include "engine/foundation/scene_stream.h"
+#include "engine/foundation/stream_fields.h"
+#include "engine/foundation/text_format.h"
+#include "engine/foundation/text_tree.h"
+#include "engine/scene/renderer.h"
+
+namespace zel {
+
+const TypeRecord ConvexRegion::TYPE("ConvexRegion", &BspNode::TYPE);
+
+bool ConvexRegion::RegisterStreamFactory() {
+  FactoryMap::Register("ZelConvexRegion",
+                       FactoryEntry{&CreateFromStreamOf<ConvexRegion>, &CreateNothing});
+  return false;
+}
+
+ConvexRegion::ConvexRegion() = default;
+
+ConvexRegion::~ConvexRegion() = default;
+
+const TypeRecord& ConvexRegion::GetTypeRecord() const { return TYPE; }
+
+template <class Fields>
+void ConvexRegion::StreamFields(Fields& f) {
+  f.LinkList(m_portals);
+}
+
+void ConvexRegion::Load(SceneStream& stream, LinkRecord& record) {
+  BspNode::Load(stream, record);
+  FieldReader f(stream, record);
+  StreamFields(f);
+}
+
+void ConvexRegion::Link(SceneStream& stream, LinkRecord& record) {
+  BspNode::Link(stream, record);
+  FieldLinker f(stream, record);
+  StreamFields(f);
+}
+
+bool ConvexRegion::Register(SceneStream& stream) {
+  if (!BspNode::Register(stream)) return false;
+  FieldRegistrar f(stream);
+  StreamFields(f);
+  return true;
+}
+
+void ConvexRegion::Save(SceneStream& stream) {
+  BspNode::Save(stream);
+  FieldWriter f(stream);
+  StreamFields(f);
+}
+
+int32_t ConvexRegion::GetDiskSize() const {
+  return BspNode::GetDiskSize() + FieldSizer::Of(*this);
+}
+
+int32_t ConvexRegion::GetMemorySize() const {
+  return SpatialMemorySizePlus(76) + 4 * GetPortalCount();
+}
+
+std::unique_ptr<TextTree> ConvexRegion::BuildTextTree(bool expanded) {
+  if (!expanded) return TextTree::InitCollapsed(this, &BuildExpandedTreeOf<ConvexRegion>, TYPE);
+  auto tree = std::make_unique<TextTree>(1, 0, 1, 0);
+  tree->SetString(0, FormatHeader(TYPE.GetName(), GetName()));
+  tree->SetChild(0, TextTree::InitCollapsed(this, &BuildExpandedTreeOf<BspNode>, BspNode::TYPE));
+  return tree;
+}
+
+Object* ConvexRegion::FindByName(const char* name) {
+  if (Object* found = BspNode::FindByName(name)) return found;
+  for (const Pointer<Portal>& portal : m_portals) {
+    if (!portal) continue;
+    if (Object* found = portal->FindByName(name)) return found;
+  }
+  return nullptr;
+}
+
+void ConvexRegion::FindAllByName(const char* name, std::vector<Object*>& found) {
+  BspNode::FindAllByName(name, found);
+  for (const Pointer<Portal>& portal : m_portals) {
+    if (portal) portal->FindAllByName(name, found);
+  }
+}
+
+void ConvexRegion::UpdateWorldState(float time) {
+  UpdateNodeWorldState(time);
+  for (const Pointer<Portal>& portal : m_portals) {
+    if (portal) portal->UpdateWorldData(GetWorldRotate(), GetWorldTranslate(), GetWorldScale());
+  }
+}
+
+void ConvexRegion::Draw(Renderer& renderer) {
+  // Regions being drawn, outermost first (main thread only).
+  static int32_t s_depth = 0;
+  if (m_drawing) return;
+  m_drawing = 1;
+  ++s_depth;
+  // The deepest region still draws its own children; only its portals are passed over.
+  if (s_depth < MAX_PORTAL_DEPTH) {
+    for (const Pointer<Portal>& portal : m_portals) {
+      if (portal) portal->Draw(renderer);
+    }
+  }
+  DrawChildren(renderer);
+  --s_depth;
+  m_drawing = 0;
+}
+
+Pointer<Portal> ConvexRegion::GetPortal(int32_t index) const {
+  if (index < 0 || index >= GetPortalCount()) return nullptr;
+  return m_portals[static_cast<size_t>(index)];
+}
+
+bool ConvexRegion::AddPortal(Portal* portal) {
+  if (!portal) return false;
+  m_portals.emplace_back(portal);
+  return true;
+}
+
+}  // namespace zel

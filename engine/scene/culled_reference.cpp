@@ -1,0 +1,49 @@
+#include "engine/scene/culled_reference.h"
+
+#include "engine/scene/node.h"
+
+namespace zel {
+
+bool CulledReference::IsSelfOrAncestor(const Node& owner, const Spatial* object) {
+  for (const Spatial* s = &owner; s != nullptr; s = s->GetParent()) {
+    if (s == object) return true;
+  }
+  return false;
+}
+
+bool CulledReference::Hold(const Node& owner) {
+  if (!m_object) return true;
+  if (IsSelfOrAncestor(owner, m_object.Get())) {
+    m_object = nullptr;
+    return false;
+  }
+  m_saved_force_cull = m_object->IsForceCulled() ? 1 : 0;
+  m_object->SetForceCull(true);
+  return true;
+}
+
+bool CulledReference::Set(const Node& owner, Spatial* object) {
+  Reset();
+  m_object = object;
+  return Hold(owner);
+}
+
+void CulledReference::Reset() {
+  if (m_object) m_object->SetForceCull(m_saved_force_cull != 0);
+  m_object = nullptr;
+  m_saved_force_cull = 0;
+}
+
+void CulledReference::DropIfSelfOrAncestor(const Node& owner) {
+  if (m_object && IsSelfOrAncestor(owner, m_object.Get())) Reset();
+}
+
+void CulledReference::Lift() const {
+  if (m_object) m_object->SetForceCull(m_saved_force_cull != 0);
+}
+
+void CulledReference::Cull() const {
+  if (m_object) m_object->SetForceCull(true);
+}
+
+}  // namespace zel

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/pointer.h"
+#include "engine/scene/ambient_light.h"
+#include "engine/scene/blending_state.h"
+#include "engine/scene/bump_map.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/directional_light.h"
+#include "engine/scene/gloss_map.h"
+#include "engine/scene/node.h"
+#include "engine/scene/point_light.h"
+#include "engine/scene/smart_int_data_container.h"
+#include "engine/scene/smart_vector2f_data_container.h"
+#include "engine/scene/smart_vector3f_data_container.h"
+#include "engine/scene/texture.h"
+#include "engine/scene/texture_state.h"
+#include "engine/scene/tri_mesh.h"
+#include "tests/scene/recording_renderer.h"
+#include "tests/scene/scene_test_util.h"
+#include "tests/scene/spatial_leaf.h"
+
+using namespace zel;
+using zel_test::RecordingRenderer;
+using zel_test::TestLeaf;
+
+namespace {
+
+// The unit square in the XY plane facing +Z, texture coordinates along X and Y; `uv` null
+// leaves the mesh without coordinates.
+Pointer<TriMesh> Quad(const std::vector<Vector2f>* uv, std::vector<int32_t> indices) {
+  Pointer<SmartVector3fDataContainer> vertices = new SmartVector3fDataContainer(4);
+  Pointer<SmartVector3fDataContainer> normals = new SmartVector3fDataContainer(4);
+  const Vector3f corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  for (int32_t i = 0; i < 4; ++i) {
+    vertices->Set(i, corners[i]);
+    normals->Set(i, Vector3f(0, 0, 1));
+  }
+  Pointer<SmartVector2fDataContainer> coordinates;
+  if (uv) {
+    coordinates = new SmartVector2fDataContainer(4);
+    for (int32_t i = 0; i < 4; ++i) coordinates->Set(i, (*uv)[i]);
+  }
+  Pointer<SmartIntDataContainer> index = new SmartIntDataContainer(0);
+  index->Elements() = indices;
+  return new TriMesh(4, vertices.Get(), normals.Get(), nullptr, coordinates.Get(),
+                     static_cast<int32_t>(indices.size() / 3), index.Get(), nullptr, nullptr,
+                     nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+const std::vector<Vector2f> kAligned = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+const std::vector<int32_t> kTwoTriangles = {0, 1, 2, 0, 2, 3};
+
+Pointer<Light> Directional(const Vector3f& direction) {
+  Pointer<DirectionalLight> light = new DirectionalLight();
+  light->SetDirection(direction);
+  return light;
+}
+
+void ExpectColor(const ColorRGB& c, float r, float g, float b, int vertex) {
+  EXPECT_NEAR(c.R, r, 1e-5f) << "vertex " << vertex;
+  EXPECT_NEAR(c.G, g, 1e-5f) << "vertex " << vertex;
+  EXPECT_NEAR(c.B, b, 1e-5f) << "vertex " << vertex;
+}
+
+TEST(BumpMapTest, AlignedQuadUnderALightAlongMinusZFacesStraightUp) {
+  Pointer<BumpMap> bump = new BumpMap();
+  bump->LightSource = Directional({0, 0, -1});
+  Pointer<TriMesh> mesh = Quad(&kAligned, kTwoTriangles);
+  ColorRGB colors[4];
+  ASSERT_TRUE(bump->ComputeLightVectors(*mesh, colors, 4));
+  for (int v = 0; v < 4; ++v) ExpectColor(colors[v], 0.5f, 0.5f, 1.0f, v);
+  // The mesh's own colours are not where the vectors go.
+  EXPECT_EQ(mesh->GetColorContainer(), nullptr);
+}
+
+TEST(BumpMapTest, LightAlongXTiltsTheVectorsTowardTheTangent) {
+  Pointer<BumpMap> bump = new BumpMap();
+  bump->LightSource = Directional({-1, 0, 0});  // toward the light: +X, the u direction
+  Pointer<TriMesh> mesh = Quad(&kAligned, kTwoTriangles);
+  ColorRGB colors[4];
+  ASSERT_TRUE(bump->ComputeLightVectors(*mesh, colors, 4));
+  for (int v = 0; v < 4; ++v) ExpectColor(colors[v], 1.0f, 0.5f, 0.5f, v);
+}
+
+TEST(BumpMapTest, CoincidentCoordinatesGiveTheFirstCornerNoTangent) {
+  Pointer<BumpMap> bump = new BumpMap();
+  bump->LightSource = Directional({0, 0, -1});
+  const std::vector<Vector2f> uv = {{0, 0}, {0, 0}, {1, 1}, {0, 1}};
+  Pointer<TriMesh> mesh = Quad(&uv, {0, 1, 2});
+  ColorRGB colors[4];
+  ASSERT_TRUE(bump->ComputeLightVectors(*mesh, colors, 4));
+  ExpectColor(colors[0], 0, 0, 1, 0);
+  ExpectColor(colors[3], 0, 0, 0, 3);  // in no triangle
+}
+
+// Nothing is written (and false) whenever the mesh or the light cannot give vectors.
+TEST(BumpMapTest, LeavesTheColoursAloneWithoutWhatItNeeds) {
+  struct Case {
+    const char* what;
+    bool coordinates;
+    Pointer<Light> light;
+    int32_t count;
+  };
+  const Case cases[] = {
+      {"no coordinates", false, Directional({0, 0, -1}), 4},
+      {"no light", true, nullptr, 4},
+      {"ambient light", true, new AmbientLight(), 4},
+      {"more vertices than the arrays", true, Directional({0, 0, -1}), 5},
+  };
+  for (const Case& c : cases) {
+    Pointer<BumpMap> bump = new BumpMap();
+    bump->LightSource = c.light;
+    Pointer<TriMesh> mesh = Quad(c.coordinates ? &kAligned : nullptr, kTwoTriangles);
+    ColorRGB colors[5];
+    for (ColorRGB& color : colors) color = ColorRGB{0.25f, 0.25f, 0.25f};
+    EXPECT_FALSE(bump->ComputeLightVectors(*mesh, colors, c.count)) << c.what;
+    ExpectColor(colors[0], 0.25f, 0.25f, 0.25f, 0);
+  }
+}
+
+TEST(BumpMapTest, TrianglesNamingVerticesOutsideTheArraysAreSkipped) {
+  Pointer<BumpMap> bump = new BumpMap();
+  bump->LightSource = Directional({0, 0, -1});
+  Pointer<TriMesh> mesh = Quad(&kAligned, {0, 1, 9, -1, 2, 3, 0, 2, 3});
+  ColorRGB colors[4];
+  ASSERT_TRUE(bump->ComputeLightVectors(*mesh, colors, 4));
+  ExpectColor(colors[1], 0, 0, 0, 1);  // only in the bad triangles
+  ExpectColor(colors[2], 0.5f, 0.5f, 1.0f, 2);
+}
+
+TEST(BumpMapTest, PointLightDirectionIsTakenPerVertex) {
+  Pointer<BumpMap> bump = new BumpMap();
+  Pointer<PointLight> light = new PointLight();
+  light->SetLocation({0, 0, 1});
+  bump->LightSource = light;
+  Pointer<TriMesh> mesh = Quad(&kAligned, kTwoTriangles);
+  ColorRGB colors[4];
+  ASSERT_TRUE(bump->ComputeLightVectors(*mesh, colors, 4));
+  ExpectColor(colors[0], 0.5f, 0.5f, 1.0f, 0);  // right below the light
+  const float s = 0.5f * (1.0f - 1.0f / std::sqrt(2.0f));  // 45 degrees toward -u
+  ExpectColor(colors[1], s, 0.5f, 0.5f * (1.0f + 1.0f / std::sqrt(2.0f)), 1);
+}
+
+TEST(BumpGlossMapTest, RoundTripsKeepFieldsAndSizes) {
+  Pointer<Node> root = new Node();
+  Pointer<TestLeaf> object = new TestLeaf();
+  root->SetChild(0, object.Get());
+
+  Pointer<BumpMap> bump = new BumpMap();
+  root->SetChild(1, bump.Get());
+  bump->SetObject(object.Get());
+  bump->NormalMap = new Texture();
+  bump->FirstTextureState = new TextureState();
+  bump->SecondTextureState = new TextureState();
+  bump->LightSource = Directional({0, 0, -1});
+  bump->Blending = new BlendingState();
+  bump->Modulated = 1;
+  EXPECT_EQ(bump->GetDiskSize() - bump->Node::GetDiskSize(), 25);
+
+  Pointer<GlossMap> gloss = new GlossMap();
+  Pointer<TestLeaf> glossy = new TestLeaf();
+  root->SetChild(2, glossy.Get());
+  root->SetChild(3, gloss.Get());
+  gloss->SetObject(glossy.Get());
+  gloss->GlossTextureState = new TextureState();
+  gloss->Blending = new BlendingState();
+  gloss->TextureUnit = 2;
+  EXPECT_EQ(gloss->GetDiskSize() - gloss->Node::GetDiskSize(), 16);
+
+  zel_test::ExpectRoundTrip({root.Get()});
+  SceneStream loaded;
+  ASSERT_TRUE(zel_test::LoadBytes(loaded, zel_test::SaveObjects({root.Get()})));
+  auto* again = static_cast<Node*>(loaded.GetTopLevel(0));
+  auto* bump_again = static_cast<BumpMap*>(Object::CastTo(again->GetChild(1).Get(), BumpMap::TYPE));
+  auto* gloss_again =
+      static_cast<GlossMap*>(Object::CastTo(again->GetChild(3).Get(), GlossMap::TYPE));
+  ASSERT_TRUE(bump_again && gloss_again);
+  EXPECT_EQ(bump_again->GetObject(), again->GetChild(0).Get());
+  EXPECT_EQ(bump_again->Modulated, 1);
+  EXPECT_TRUE(bump_again->NormalMap && bump_again->SecondTextureState && bump_again->Blending);
+  EXPECT_EQ(gloss_again->TextureUnit, 2);
+  EXPECT_TRUE(again->GetChild(0)->IsForceCulled());
+  EXPECT_TRUE(again->GetChild(2)->IsForceCulled());
+}
+
+TEST(BumpGlossMapTest, ObjectIsDrawnOnlyThroughTheNodesPass) {
+  Pointer<Node> root = new Node();
+  Pointer<TestLeaf> object = new TestLeaf();
+  Pointer<BumpMap> bump = new BumpMap();
+  Pointer<GlossMap> gloss = new GlossMap();
+  Pointer<GlossMap> empty = new GlossMap();
+  root->SetChild(0, object.Get());
+  root->SetChild(1, bump.Get());
+  root->SetChild(2, gloss.Get());
+  root->SetChild(3, empty.Get());
+  bump->SetObject(object.Get());
+  gloss->SetObject(object.Get());
+
+  Pointer<RecordingRenderer> renderer = new RecordingRenderer();
+  Pointer<Camera> camera = new Camera();
+  renderer->SetCamera(camera.Get());
+  zel_test::ClearDrawLog();
+  renderer->DrawScene(root.Get());
+  renderer->SetCamera(nullptr);
+  EXPECT_TRUE(TestLeaf::draw_log.empty());
+  const std::vector<const void*> expected_bump = {bump.Get()};
+  const std::vector<const void*> expected_gloss = {gloss.Get()};
+  EXPECT_EQ(renderer->ArgumentsOf("DrawBumpMap"), expected_bump);
+  // A node without an object draws nothing.
+  EXPECT_EQ(renderer->ArgumentsOf("DrawGlossMap"), expected_gloss);
+  EXPECT_TRUE(object->IsForceCulled());
+}
+
+TEST(BumpGlossMapTest, RefuseThemselvesAndTheirAncestors) {
+  Pointer<Node> parent = new Node();
+  Pointer<BumpMap> bump = new BumpMap();
+  Pointer<GlossMap> gloss = new GlossMap();
+  parent->SetChild(0, bump.Get());
+  parent->SetChild(1, gloss.Get());
+  EXPECT_FALSE(bump->SetObject(bump.Get()));
+  EXPECT_FALSE(bump->SetObject(parent.Get()));
+  EXPECT_FALSE(gloss->SetObject(parent.Get()));
+  EXPECT_EQ(bump->GetObject(), nullptr);
+  EXPECT_EQ(gloss->GetObject(), nullptr);
+  EXPECT_FALSE(parent->IsForceCulled());
+  // Each other's objects: drawing stops at the node already drawing.
+  ASSERT_TRUE(bump->SetObject(gloss.Get()));
+  ASSERT_TRUE(gloss->SetObject(bump.Get()));
+  Pointer<RecordingRenderer> renderer = new RecordingRenderer();
+  Pointer<Camera> camera = new Camera();
+  renderer->SetCamera(camera.Get());
+  bump->Draw(*renderer);
+  renderer->SetCamera(nullptr);
+}
+
+}  // namespace

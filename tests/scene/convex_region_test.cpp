@@ -1,0 +1,490 @@
+// Convex regions, portals and their manager: the region that holds the camera, the regions seen
+// through portals, the planes the portals push and take off, and the stream records.
+
+#include "engine/scene/convex_region.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/foundation/pointer.h"
+#include "engine/foundation/scene_stream.h"
+#include "engine/foundation/text_tree.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/convex_region_manager.h"
+#include "engine/scene/portal.h"
+#include "engine/scene/tri_mesh.h"
+#include "tests/foundation/stream_builder.h"
+#include "tests/scene/recording_renderer.h"
+#include "tests/scene/scene_test_util.h"
+
+using namespace zel;
+using zel_test::RecordingRenderer;
+using zel_test::StreamBuilder;
+
+namespace {
+
+// A mesh that also notes how many culling planes the camera had when it was drawn.
+class PlaneProbe : public TriMesh {
+ public:
+  void Draw(Renderer& renderer) override {
+    planes_seen.push_back(renderer.GetCamera()->GetPlaneQuantity());
+    TriMesh::Draw(renderer);
+  }
+  std::vector<int32_t> planes_seen;
+
+ protected:
+  ~PlaneProbe() override = default;
+};
+
+// A square portal in the plane x = `x`, centred on (y, 0), two units wide, wound so that the
+// planes it pushes face inwards for an eye on its -x side.
+Pointer<Portal> SquarePortal(float x, float y, ConvexRegion* adjacent) {
+  Pointer<Portal> portal = new Portal();
+  portal->SetModelVertices({{x, y + 1, -1}, {x, y - 1, -1}, {x, y - 1, 1}, {x, y + 1, 1}});
+  portal->SetAdjacentRegion(adjacent);
+  portal->SetOpen(true);
+  return portal;
+}
+
+// Regions along x split at x = 0 and x = 10: left | middle | right, each holding a probe in
+// slot 1, under a manager. Portals are added by the tests.
+struct Corridor {
+  Pointer<ConvexRegionManager> manager = new ConvexRegionManager();
+  Pointer<ConvexRegion> left = new ConvexRegion();
+  Pointer<ConvexRegion> middle = new ConvexRegion();
+  Pointer<ConvexRegion> right = new ConvexRegion();
+  Pointer<PlaneProbe> in_left = new PlaneProbe();
+  Pointer<PlaneProbe> in_middle = new PlaneProbe();
+  Pointer<PlaneProbe> in_right = new PlaneProbe();
+
+  Corridor() {
+    manager->SetModelPlane(Plane(Vector3f(1, 0, 0), 0.0f));
+    Pointer<BspNode> split = new BspNode();
+    split->SetModelPlane(Plane(Vector3f(1, 0, 0), 10.0f));
+    split->SetChild(BspNode::POSITIVE_CHILD, right.Get());
+    split->SetChild(BspNode::NEGATIVE_CHILD, middle.Get());
+    manager->SetChild(BspNode::POSITIVE_CHILD, split.Get());
+    manager->SetChild(BspNode::NEGATIVE_CHILD, left.Get());
+    left->SetChild(BspNode::THIRD_CHILD, in_left.Get());
+    middle->SetChild(BspNode::THIRD_CHILD, in_middle.Get());
+    right->SetChild(BspNode::THIRD_CHILD, in_right.Get());
+  }
+  void Update() { manager->UpdateWorldState(0.0f); }
+};
+
+// A renderer whose camera sits at `location` looking along +x (or -x), far plane at 100.
+struct View {
+  Pointer<RecordingRenderer> renderer = new RecordingRenderer();
+  Pointer<Camera> camera = new Camera();
+
+  explicit View(const Vector3f& location, float direction_x = 1.0f) {
+    camera->SetFrustum(1.0f, 100.0f, -0.5f, 0.5f, 0.5f, -0.5f);
+    camera->SetFrame(location, Vector3f(0, 0, direction_x), Vector3f(0, 1, 0),
+                     Vector3f(direction_x, 0, 0));
+    camera->ApplyFrustum();
+    camera->ApplyFrame();
+    renderer->SetCamera(camera.Get());
+  }
+  ~View() { renderer->SetCamera(nullptr); }
+  std::vector<const void*> Draw(Spatial& root) {
+    renderer->Clear();
+    root.Draw(*renderer);
+    return renderer->ArgumentsOf("DrawTriMesh");
+  }
+};
+
+}  // namespace
+
+TEST(ConvexRegionManagerTest, DrawsTheCamerasRegionAndWhatItsPortalsShow) {
+  Corridor c;
+  c.left->AddPortal(SquarePortal(0, 0, c.middle.Get()).Get());
+  c.middle->AddPortal(SquarePortal(0, 0, c.left.Get()).Get());
+  Pointer<Portal> onwards = SquarePortal(10, 0, c.right.Get());
+  c.middle->AddPortal(onwards.Get());
+  c.Update();
+  const void* L = c.in_left.Get();
+  const void* M = c.in_middle.Get();
+  const void* R = c.in_right.Get();
+
+  // The portal back into the left region finds it drawing: each region is drawn once.
+  View view({-5, 0, 0});
+  EXPECT_EQ(view.Draw(*c.manager), (std::vector<const void*>{R, M, L}));
+  EXPECT_FALSE(c.left->IsDrawing());
+
+  // The same onward portal moved aside: the frustum alone would let it through, the cone of
+  // the first portal does not.
+  onwards->SetModelVertices(SquarePortal(10, 4.5f, nullptr)->GetModelVertices());
+  c.Update();
+  EXPECT_FALSE(view.camera->IsPolygonCulled(4, onwards->GetWorldVertices().data(), true));
+  EXPECT_EQ(view.Draw(*c.manager), (std::vector<const void*>{M, L}));
+  View from_middle({2.5f, 0, 0});
+  EXPECT_EQ(from_middle.Draw(*c.manager), (std::vector<const void*>{R, M}))
+      << "seen without the first portal";
+
+  // Facing away, the first portal lies outside a side plane.
+  View backwards({-5, 0, 0}, -1.0f);
+  EXPECT_EQ(backwards.Draw(*c.manager), std::vector<const void*>{L});
+
+  c.left->GetPortal(0)->SetOpen(false);
+  EXPECT_EQ(view.Draw(*c.manager), std::vector<const void*>{L}) << "a closed portal";
+}
+
+TEST(ConvexRegionManagerTest, LooksUpTheEyeOrTheNearPointAndFallsBackToTheOutside) {
+  Corridor c;
+  Pointer<TriMesh> outside = new TriMesh();
+  c.manager->SetChild(BspNode::THIRD_CHILD, outside.Get());
+  c.Update();
+  const void* L = c.in_left.Get();
+  const void* R = c.in_right.Get();
+
+  View view({-0.5f, 0, 0});
+  EXPECT_EQ(view.Draw(*c.manager), std::vector<const void*>{L});
+  c.manager->SetUseNearPoint(true);
+  EXPECT_EQ(view.Draw(*c.manager), std::vector<const void*>{c.in_middle.Get()})
+      << "the near point lies across the plane";
+  EXPECT_EQ(c.manager->GetContainingRegion(Vector3f(20, 0, 0)), c.right.Get());
+  c.manager->SetUseNearPoint(false);
+
+  // The lookup ends in a leaf that is a plain BSP node, or in an empty side.
+  Pointer<BspNode> plain_leaf = new BspNode();
+  Pointer<Spatial> left_region = c.manager->SetChild(BspNode::NEGATIVE_CHILD, plain_leaf.Get());
+  EXPECT_EQ(c.manager->GetContainingRegion(Vector3f(-5, 0, 0)), nullptr);
+  EXPECT_EQ(view.Draw(*c.manager), std::vector<const void*>{outside.Get()});
+  c.manager->DetachChildAt(BspNode::NEGATIVE_CHILD);
+  EXPECT_EQ(view.Draw(*c.manager), std::vector<const void*>{outside.Get()});
+  c.manager->DetachChildAt(BspNode::THIRD_CHILD);
+  EXPECT_TRUE(view.Draw(*c.manager).empty());
+  EXPECT_EQ(View({20, 0, 0}).Draw(*c.manager), std::vector<const void*>{R});
+
+  Pointer<RecordingRenderer> without_camera = new RecordingRenderer();
+  c.manager->Draw(*without_camera);
+  EXPECT_TRUE(without_camera->calls.empty());
+}
+
+TEST(ConvexRegionTest, DrawsItsChildrenInSlotOrderAfterItsPortals) {
+  Pointer<ConvexRegion> region = new ConvexRegion();
+  Pointer<TriMesh> meshes[4] = {new TriMesh(), new TriMesh(), new TriMesh(), new TriMesh()};
+  for (int i = 0; i < 4; ++i) region->SetChild(i, meshes[i].Get());
+  Pointer<ConvexRegion> beyond = new ConvexRegion();
+  Pointer<TriMesh> far_mesh = new TriMesh();
+  beyond->SetChild(BspNode::THIRD_CHILD, far_mesh.Get());
+  region->AddPortal(SquarePortal(0, 0, beyond.Get()).Get());
+  region->UpdateWorldState(0.0f);
+  View view({-5, 0, 0});
+  EXPECT_EQ(view.Draw(*region),
+            (std::vector<const void*>{far_mesh.Get(), meshes[0].Get(), meshes[1].Get(),
+                                      meshes[2].Get(), meshes[3].Get()}));
+}
+
+TEST(PortalTest, PushesOnePlaneAnEdgeAndTakesOffExactlyThosePushed) {
+  struct Row {
+    const char* name;
+    int32_t planes_before;
+    int32_t planes_in_neighbour;
+  };
+  const Row rows[] = {
+      {"room for all four", 6, 10},
+      {"room for two", 30, 32},
+      {"no room", 32, 32},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Corridor c;
+    c.left->AddPortal(SquarePortal(0, 0, c.middle.Get()).Get());
+    c.Update();
+    View view({-5, 0, 0});
+    // The extra planes are zero planes: they cull nothing.
+    ASSERT_TRUE(view.camera->SetPlaneQuantity(row.planes_before));
+    view.Draw(*c.left);
+    EXPECT_EQ(c.in_middle->planes_seen, std::vector<int32_t>{row.planes_in_neighbour});
+    EXPECT_EQ(c.in_left->planes_seen, std::vector<int32_t>{row.planes_before});
+    EXPECT_EQ(view.camera->GetPlaneQuantity(), row.planes_before);
+  }
+}
+
+TEST(PortalTest, PlanesPushedBeforeTheLimitSurviveTheNextPortal) {
+  // The first portal stores two planes and fills the camera; the second stores none. The
+  // middle region, drawn after its portal, must still see the first portal's planes.
+  Corridor c;
+  c.left->AddPortal(SquarePortal(0, 0, c.middle.Get()).Get());
+  c.middle->AddPortal(SquarePortal(10, 0, c.right.Get()).Get());
+  c.Update();
+  View view({-5, 0, 0});
+  ASSERT_TRUE(view.camera->SetPlaneQuantity(30));
+  view.Draw(*c.manager);
+  EXPECT_EQ(c.in_right->planes_seen, std::vector<int32_t>{32});
+  EXPECT_EQ(c.in_middle->planes_seen, std::vector<int32_t>{32});
+  EXPECT_EQ(c.in_left->planes_seen, std::vector<int32_t>{30});
+  EXPECT_EQ(view.camera->GetPlaneQuantity(), 30);
+}
+
+TEST(PortalTest, PushedPlanesHoldTheEyeAndTwoVerticesAndFaceInwards) {
+  Corridor c;
+  Pointer<Portal> portal = SquarePortal(0, 0, c.middle.Get());
+  c.left->AddPortal(portal.Get());
+  c.Update();
+  View view({-5, 0, 0});
+  // Note the planes while the neighbour draws.
+  std::vector<Plane> pushed;
+  class PlaneCopy : public TriMesh {
+   public:
+    explicit PlaneCopy(std::vector<Plane>& out) : m_out(out) {}
+    void Draw(Renderer& renderer) override {
+      Pointer<Camera> camera = renderer.GetCamera();
+      for (int32_t i = Camera::FRUSTUM_PLANES; i < camera->GetPlaneQuantity(); ++i) {
+        m_out.push_back(camera->GetPlane(i));
+      }
+    }
+
+   protected:
+    ~PlaneCopy() override = default;
+
+   private:
+    std::vector<Plane>& m_out;
+  };
+  c.middle->SetChild(4, new PlaneCopy(pushed));
+  view.Draw(*c.left);
+  ASSERT_EQ(pushed.size(), 4u);
+  const std::vector<Vector3f>& v = portal->GetWorldVertices();
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const Plane& p = pushed[i];
+    const Vector3f& previous = v[(i + 3) % 4];
+    EXPECT_NEAR(Vector3f::Dot(p.Normal, Vector3f(-5, 0, 0)) - p.Constant, 0.0f, 1e-5f);
+    EXPECT_NEAR(Vector3f::Dot(p.Normal, v[i]) - p.Constant, 0.0f, 1e-5f);
+    EXPECT_NEAR(Vector3f::Dot(p.Normal, previous) - p.Constant, 0.0f, 1e-5f);
+    EXPECT_GT(Vector3f::Dot(p.Normal, Vector3f(0, 0, 0)) - p.Constant, 0.0f) << "the centre";
+    EXPECT_NEAR(Vector3f::Length(p.Normal), 1.0f, 1e-5f);
+  }
+}
+
+TEST(PortalTest, NullPortalsAndMissingNeighboursAreSkipped) {
+  Pointer<ConvexRegion> region = new ConvexRegion();
+  EXPECT_FALSE(region->AddPortal(nullptr));
+  Pointer<Portal> nowhere = SquarePortal(0, 0, nullptr);
+  region->AddPortal(nowhere.Get());
+  Pointer<PlaneProbe> probe = new PlaneProbe();
+  region->SetChild(BspNode::THIRD_CHILD, probe.Get());
+  region->UpdateWorldState(0.0f);
+  View view({-5, 0, 0});
+  EXPECT_EQ(view.Draw(*region), std::vector<const void*>{probe.Get()});
+  EXPECT_EQ(view.camera->GetPlaneQuantity(), Camera::FRUSTUM_PLANES);
+}
+
+// A stored chain of regions linked by portals without vertices (which nothing culls) is walked
+// only to the depth limit: the deepest region reached still draws its children.
+TEST(PortalTest, AChainOfRegionsStopsAtTheDepthLimit) {
+  constexpr int32_t kRegions = 1000;
+  std::vector<Pointer<ConvexRegion>> regions;
+  std::vector<Pointer<PlaneProbe>> probes;
+  for (int32_t i = 0; i < kRegions; ++i) {
+    regions.push_back(new ConvexRegion());
+    probes.push_back(new PlaneProbe());
+    regions.back()->SetChild(BspNode::THIRD_CHILD, probes.back().Get());
+  }
+  for (int32_t i = 0; i + 1 < kRegions; ++i) {
+    Pointer<Portal> portal = new Portal();
+    portal->SetAdjacentRegion(regions[static_cast<size_t>(i + 1)].Get());
+    portal->SetOpen(true);
+    regions[static_cast<size_t>(i)]->AddPortal(portal.Get());
+  }
+  regions[0]->UpdateWorldState(0.0f);
+  View view({-5, 0, 0});
+  EXPECT_EQ(view.Draw(*regions[0]).size(), static_cast<size_t>(ConvexRegion::MAX_PORTAL_DEPTH));
+  EXPECT_EQ(probes[ConvexRegion::MAX_PORTAL_DEPTH - 1]->planes_seen.size(), 1u);
+  EXPECT_TRUE(probes[ConvexRegion::MAX_PORTAL_DEPTH]->planes_seen.empty());
+  // The limit counts the current walk only: a second draw reaches as far.
+  EXPECT_EQ(view.Draw(*regions[0]).size(), static_cast<size_t>(ConvexRegion::MAX_PORTAL_DEPTH));
+}
+
+TEST(ConvexRegionTest, WorldUpdateMovesThePortalsButNotThePlane) {
+  Pointer<ConvexRegion> region = new ConvexRegion();
+  region->SetModelPlane(Plane(Vector3f(0, 0, 1), 3.0f));
+  Pointer<Portal> portal = new Portal();
+  portal->SetModelVertices({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  region->AddPortal(portal.Get());
+  // A quarter turn about z: x -> y, y -> -x.
+  Matrix3f turn = Matrix3f::IDENTITY;
+  turn.m[0][0] = 0.0f;
+  turn.m[0][1] = -1.0f;
+  turn.m[1][0] = 1.0f;
+  turn.m[1][1] = 0.0f;
+  region->SetWorldRotate(turn);
+  region->SetWorldTranslate(Vector3f(10, 20, 30));
+  region->SetWorldScale(2.0f);
+  region->UpdateWorldState(0.0f);
+  EXPECT_EQ(region->GetWorldPlane(), Plane());
+  const std::vector<Vector3f>& world = portal->GetWorldVertices();
+  ASSERT_EQ(world.size(), 3u);
+  zel_test::ExpectVectorNear(world[0], Vector3f(10, 22, 30));
+  zel_test::ExpectVectorNear(world[1], Vector3f(8, 20, 30));
+  zel_test::ExpectVectorNear(world[2], Vector3f(10, 20, 32));
+}
+
+TEST(ConvexRegionTest, NameSearchReachesThePortalsAfterTheChildren) {
+  Pointer<ConvexRegion> region = new ConvexRegion();
+  Pointer<Portal> door = new Portal();
+  door->SetName("door");
+  Pointer<TriMesh> mesh = new TriMesh();
+  mesh->SetName("door");
+  region->AddPortal(door.Get());
+  EXPECT_EQ(region->FindByName("door"), door.Get());
+  region->SetChild(BspNode::THIRD_CHILD, mesh.Get());
+  EXPECT_EQ(region->FindByName("door"), mesh.Get());
+  std::vector<Object*> found;
+  region->FindAllByName("door", found);
+  EXPECT_EQ(found, (std::vector<Object*>{mesh.Get(), door.Get()}));
+}
+
+TEST(ConvexRegionStreamTest, RoundTripKeepsTheGraphOfRegionsAndPortals) {
+  Corridor c;
+  c.manager->SetUseNearPoint(true);
+  c.left->AddPortal(SquarePortal(0, 0, c.middle.Get()).Get());
+  Pointer<Portal> back = SquarePortal(0, 0, c.left.Get());
+  back->SetOpen(false);
+  c.middle->AddPortal(back.Get());
+  zel_test::ExpectRoundTrip({c.manager.Get()});
+
+  SceneStream loaded;
+  ASSERT_TRUE(zel_test::LoadBytes(loaded, zel_test::SaveObjects({c.manager.Get()})));
+  auto* manager = static_cast<ConvexRegionManager*>(
+      Object::CastTo(loaded.GetTopLevel(0), ConvexRegionManager::TYPE));
+  ASSERT_NE(manager, nullptr);
+  EXPECT_TRUE(manager->GetUseNearPoint());
+  manager->UpdateWorldState(0.0f);
+  ConvexRegion* left = manager->GetContainingRegion(Vector3f(-5, 0, 0));
+  ConvexRegion* middle = manager->GetContainingRegion(Vector3f(5, 0, 0));
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(middle, nullptr);
+  ASSERT_EQ(left->GetPortalCount(), 1);
+  ASSERT_EQ(middle->GetPortalCount(), 1);
+  EXPECT_EQ(left->GetPortal(0)->GetAdjacentRegion(), middle);
+  EXPECT_TRUE(left->GetPortal(0)->IsOpen());
+  EXPECT_EQ(middle->GetPortal(0)->GetAdjacentRegion(), left);
+  EXPECT_FALSE(middle->GetPortal(0)->IsOpen());
+  EXPECT_EQ(left->GetPortal(0)->GetModelVertices(),
+            SquarePortal(0, 0, nullptr)->GetModelVertices());
+
+  EXPECT_EQ(left->GetDiskSize(), left->Node::GetDiskSize() + 20 + 4);
+  EXPECT_EQ(left->GetMemorySize(), left->Spatial::GetMemorySize() + 76 + 4 * 3 + 4);
+  EXPECT_EQ(manager->GetDiskSize(), manager->Node::GetDiskSize() + 17);
+  EXPECT_EQ(manager->GetMemorySize(), manager->Spatial::GetMemorySize() + 68 + 4 * 3);
+  Portal* portal = left->GetPortal(0).Get();
+  EXPECT_EQ(portal->GetDiskSize(), portal->Object::GetDiskSize() + 9 + 12 * 4);
+  EXPECT_EQ(portal->GetMemorySize(), portal->Object::GetMemorySize() + 20 + 24 * 4);
+}
+
+namespace {
+
+// A region record (no name, no controllers) after its key: the BSP part, then the portal ids.
+StreamBuilder& RegionRecord(StreamBuilder& b, uint32_t id, const std::vector<uint32_t>& children,
+                            const std::vector<uint32_t>& portals) {
+  zel_test::NodeRecord(b, "ZelConvexRegion", id, children).Float(0).Float(0).Float(0).Float(0);
+  b.Int32(static_cast<int32_t>(portals.size()));
+  for (uint32_t p : portals) b.UInt32(p);
+  return b;
+}
+
+StreamBuilder& PortalRecord(StreamBuilder& b, uint32_t id, int32_t vertex_count,
+                            uint8_t open, uint32_t adjacent) {
+  b.ObjectPart("ZelPortal", id, "", 0, static_cast<int32_t>(id), 0).Int32(vertex_count);
+  for (int32_t i = 0; i < vertex_count; ++i) b.Float(0).Float(static_cast<float>(i)).Float(1);
+  return b.Byte(open).UInt32(adjacent);
+}
+
+}  // namespace
+
+TEST(ConvexRegionStreamTest, UnresolvedPortalsAndNeighboursLoadDrawAndSave) {
+  // Portal ids 7 (nothing there) and 3 (a portal whose neighbour id 9 names nothing), and a
+  // portal opened by a byte other than 1.
+  StreamBuilder b;
+  b.TopLevel();
+  RegionRecord(b, 1, {0, 2}, {7, 3});
+  zel_test::LeafRecord(b, 2, "inside");
+  PortalRecord(b, 3, 4, 5, 9);
+  SceneStream stream;
+  ASSERT_TRUE(zel_test::LoadBytes(stream, b.bytes));
+  auto* region =
+      static_cast<ConvexRegion*>(Object::CastTo(stream.GetTopLevel(0), ConvexRegion::TYPE));
+  ASSERT_NE(region, nullptr);
+  ASSERT_EQ(region->GetPortalCount(), 2);
+  EXPECT_EQ(region->GetPortal(0), nullptr);
+  ASSERT_NE(region->GetPortal(1), nullptr);
+  EXPECT_TRUE(region->GetPortal(1)->IsOpen());
+  EXPECT_EQ(region->GetPortal(1)->GetAdjacentRegion(), nullptr);
+
+  region->UpdateWorldState(0.0f);
+  View view({-5, 0, 0});
+  view.Draw(*region);
+  EXPECT_EQ(view.camera->GetPlaneQuantity(), Camera::FRUSTUM_PLANES);
+  EXPECT_NE(region->FindByName("inside"), nullptr);
+  EXPECT_EQ(region->FindByName("nothing"), nullptr);
+  zel_test::ExpectRoundTrip({region});
+}
+
+TEST(ConvexRegionStreamTest, PortalCountsBeyondTheBlockFailTheLoad) {
+  struct Row {
+    const char* name;
+    int32_t vertices;
+  };
+  const Row rows[] = {{"negative", -1}, {"huge", 0x7fffffff}, {"one past the bytes", 1000}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    StreamBuilder b;
+    b.TopLevel();
+    b.ObjectPart("ZelPortal", 1, "", 0, 1, 0).Int32(row.vertices).Byte(1).UInt32(0);
+    SceneStream stream;
+    EXPECT_FALSE(zel_test::LoadBytes(stream, b.bytes));
+  }
+  StreamBuilder b;
+  b.TopLevel();
+  RegionRecord(b, 1, {}, {}).bytes.resize(b.bytes.size() - 4);
+  b.Int32(0x40000000);
+  SceneStream stream;
+  EXPECT_FALSE(zel_test::LoadBytes(stream, b.bytes)) << "a region's portal count";
+}
+
+TEST(ConvexRegionStreamTest, PortalsOutliveTheRegionWhileStillHeld) {
+  // The stream's objects and the region both hold the portal; dropping them in either order
+  // frees it once.
+  StreamBuilder b;
+  b.TopLevel();
+  RegionRecord(b, 1, {}, {2});
+  PortalRecord(b, 2, 3, 1, 1);
+  Pointer<Portal> kept;
+  {
+    SceneStream stream;
+    ASSERT_TRUE(zel_test::LoadBytes(stream, b.bytes));
+    auto* region =
+        static_cast<ConvexRegion*>(Object::CastTo(stream.GetTopLevel(0), ConvexRegion::TYPE));
+    ASSERT_NE(region, nullptr);
+    kept = region->GetPortal(0);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetAdjacentRegion(), region) << "a portal back into its own region";
+  }
+  EXPECT_EQ(kept->GetVertexCount(), 3);
+  kept->SetAdjacentRegion(nullptr);
+}
+
+TEST(ConvexRegionStreamTest, TextTreesNestTheBaseLevels) {
+  struct Row {
+    Pointer<Object> object;
+    const char* header;
+    const char* base_header;
+  };
+  const Row rows[] = {
+      {new ConvexRegion(), "ZelConvexRegion", "ZelBspNode"},
+      {new ConvexRegionManager(), "ZelConvexRegionManager", "ZelBspNode"},
+      {new Portal(), "ZelPortal", "ZelObject"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.header);
+    std::unique_ptr<TextTree> tree = row.object->BuildTextTree(true);
+    ASSERT_EQ(tree->GetStringCount(), 1);
+    EXPECT_STREQ(tree->GetString(0), row.header);
+    ASSERT_EQ(tree->GetChildCount(), 1);
+    EXPECT_EQ(std::string(tree->GetChild(0)->GetString(0)).rfind(row.base_header, 0), 0u);
+  }
+}

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/foundation/pointer.h"
+#include "engine/foundation/scene_stream.h"
+#include "engine/scene/ambient_light.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/directional_light.h"
+#include "engine/scene/node.h"
+#include "engine/scene/planar_reflection.h"
+#include "engine/scene/planar_shadow.h"
+#include "tests/scene/recording_renderer.h"
+#include "tests/scene/scene_test_util.h"
+#include "tests/scene/spatial_leaf.h"
+
+using namespace zel;
+using zel_test::RecordingRenderer;
+using zel_test::TestLeaf;
+
+namespace {
+
+// Draws `root` once through a recording renderer with a camera; the leaves drawn, in order.
+std::vector<TestLeaf*> DrawOnce(Spatial* root, std::vector<std::string>* operations = nullptr) {
+  Pointer<RecordingRenderer> renderer = new RecordingRenderer();
+  Pointer<Camera> camera = new Camera();
+  renderer->SetCamera(camera.Get());
+  zel_test::ClearDrawLog();
+  renderer->DrawScene(root);
+  renderer->SetCamera(nullptr);
+  if (operations) *operations = renderer->Operations();
+  return TestLeaf::draw_log;
+}
+
+bool Has(const std::vector<std::string>& operations, const std::string& name) {
+  for (const std::string& o : operations) {
+    if (o == name) return true;
+  }
+  return false;
+}
+
+// A root holding a plane leaf, an object leaf and the effect node, in that order.
+template <class Effect>
+struct Scene {
+  Pointer<Node> root = new Node();
+  Pointer<TestLeaf> plane = new TestLeaf();
+  Pointer<TestLeaf> object = new TestLeaf();
+  Pointer<Effect> effect = new Effect();
+  Scene() {
+    root->SetChild(0, plane.Get());
+    root->SetChild(1, object.Get());
+    root->SetChild(2, effect.Get());
+  }
+};
+
+TEST(PlanarReflectionTest, RoundTripKeepsFieldsAndForceCullsWhatItLinks) {
+  Scene<PlanarReflection> scene;
+  scene.effect->SetPlane(scene.plane.Get());
+  scene.effect->SetReflectedObject(scene.object.Get());
+  scene.effect->Normal = {0, 1, 0};
+  scene.effect->PointOnPlane = {1, 2, 3};
+  scene.effect->StencilValue = 7;
+  scene.effect->Reflectance = 0.25f;
+  EXPECT_EQ(scene.effect->GetDiskSize() - scene.effect->Node::GetDiskSize(), 40);
+  zel_test::ExpectRoundTrip({scene.root.Get()});
+
+  SceneStream loaded;
+  ASSERT_TRUE(zel_test::LoadBytes(loaded, zel_test::SaveObjects({scene.root.Get()})));
+  auto* root = static_cast<Node*>(loaded.GetTopLevel(0));
+  auto* effect = static_cast<PlanarReflection*>(
+      Object::CastTo(root->GetChild(2).Get(), PlanarReflection::TYPE));
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->GetPlane(), root->GetChild(0).Get());
+  EXPECT_EQ(effect->GetReflectedObject(), root->GetChild(1).Get());
+  EXPECT_EQ(effect->StencilValue, 7);
+  EXPECT_EQ(effect->Reflectance, 0.25f);
+  zel_test::ExpectVectorNear(effect->PointOnPlane, {1, 2, 3});
+  EXPECT_TRUE(root->GetChild(0)->IsForceCulled());
+  EXPECT_TRUE(root->GetChild(1)->IsForceCulled());
+}
+
+TEST(PlanarShadowTest, RoundTripKeepsTheLight) {
+  Scene<PlanarShadow> scene;
+  Pointer<DirectionalLight> light = new DirectionalLight();
+  scene.effect->SetPlane(scene.plane.Get());
+  scene.effect->SetCaster(scene.object.Get());
+  scene.effect->SetLight(light.Get());
+  scene.effect->StencilValue = 3;
+  EXPECT_EQ(scene.effect->GetDiskSize() - scene.effect->Node::GetDiskSize(), 40);
+  zel_test::ExpectRoundTrip({scene.root.Get()});
+}
+
+TEST(PlanarReflectionTest, LinkedObjectsAreDrawnOnlyByTheRendererPass) {
+  Scene<PlanarReflection> scene;
+  scene.effect->SetPlane(scene.plane.Get());
+  scene.effect->SetReflectedObject(scene.object.Get());
+  std::vector<std::string> operations;
+  EXPECT_TRUE(DrawOnce(scene.root.Get(), &operations).empty());
+  EXPECT_TRUE(Has(operations, "DrawPlanarReflection"));
+  EXPECT_TRUE(scene.plane->IsForceCulled());
+  EXPECT_TRUE(scene.object->IsForceCulled());
+}
+
+// Which way each node draws for the references it has; both objects are culled again after.
+TEST(PlanarNodesTest, DrawFallsBackByWhatIsMissing) {
+  enum Light { NONE, AMBIENT, DIRECTIONAL };
+  struct Case {
+    bool shadow;
+    bool plane;
+    Light light;
+    int leaves_drawn;  // 1: object only, 2: plane then object
+    const char* pass;  // renderer pass expected, or null
+  };
+  const Case cases[] = {
+      {false, false, NONE, 1, nullptr},
+      {false, true, NONE, 0, "DrawPlanarReflection"},
+      {true, false, DIRECTIONAL, 1, nullptr},
+      {true, true, NONE, 2, nullptr},
+      {true, true, AMBIENT, 2, nullptr},
+      {true, true, DIRECTIONAL, 0, "DrawPlanarShadow"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "shadow " << c.shadow << " plane " << c.plane
+                                      << " light " << c.light);
+    Pointer<Node> root = new Node();
+    Pointer<TestLeaf> plane = new TestLeaf();
+    Pointer<TestLeaf> object = new TestLeaf();
+    // A plane no node holds would be drawn by the root itself.
+    if (c.plane) root->SetChild(0, plane.Get());
+    root->SetChild(1, object.Get());
+    if (c.shadow) {
+      Pointer<PlanarShadow> node = new PlanarShadow();
+      root->SetChild(2, node.Get());
+      if (c.plane) node->SetPlane(plane.Get());
+      node->SetCaster(object.Get());
+      if (c.light == AMBIENT) node->SetLight(new AmbientLight());
+      if (c.light == DIRECTIONAL) node->SetLight(new DirectionalLight());
+    } else {
+      Pointer<PlanarReflection> node = new PlanarReflection();
+      root->SetChild(2, node.Get());
+      if (c.plane) node->SetPlane(plane.Get());
+      node->SetReflectedObject(object.Get());
+    }
+    std::vector<std::string> operations;
+    const std::vector<TestLeaf*> drawn = DrawOnce(root.Get(), &operations);
+    std::vector<TestLeaf*> expected;
+    if (c.leaves_drawn == 2) expected.push_back(plane.Get());
+    if (c.leaves_drawn >= 1) expected.push_back(object.Get());
+    EXPECT_EQ(drawn, expected);
+    if (c.pass) {
+      EXPECT_TRUE(Has(operations, c.pass));
+    }
+    EXPECT_FALSE(Has(operations, "DrawPlanarShadow") && c.pass == nullptr);
+    EXPECT_TRUE(object->IsForceCulled());
+    if (c.plane) {
+      EXPECT_TRUE(plane->IsForceCulled());
+    }
+  }
+}
+
+TEST(PlanarReflectionTest, RefusesItselfAndItsAncestors) {
+  Pointer<Node> grandparent = new Node();
+  Pointer<Node> parent = new Node();
+  Pointer<PlanarReflection> node = new PlanarReflection();
+  grandparent->SetChild(0, parent.Get());
+  parent->SetChild(0, node.Get());
+  for (Spatial* s : {static_cast<Spatial*>(node.Get()), static_cast<Spatial*>(parent.Get()),
+                     static_cast<Spatial*>(grandparent.Get())}) {
+    EXPECT_FALSE(node->SetPlane(s));
+    EXPECT_FALSE(node->SetReflectedObject(s));
+    EXPECT_EQ(node->GetPlane(), nullptr);
+    EXPECT_EQ(node->GetReflectedObject(), nullptr);
+    EXPECT_FALSE(s->IsForceCulled());
+  }
+}
+
+TEST(PlanarShadowTest, CasterThatBecameAnAncestorIsDroppedAfterLoading) {
+  Scene<PlanarShadow> scene;
+  Pointer<Node> top = new Node();
+  scene.effect->SetPlane(scene.plane.Get());
+  ASSERT_TRUE(scene.effect->SetCaster(top.Get()));
+  // Only now does the caster hold the node: drawing it would draw the node again.
+  top->SetChild(0, scene.root.Get());
+  SceneStream loaded;
+  ASSERT_TRUE(zel_test::LoadBytes(loaded, zel_test::SaveObjects({top.Get()})));
+  auto* top_again = static_cast<Node*>(loaded.GetTopLevel(0));
+  auto* root = static_cast<Node*>(top_again->GetChild(0).Get());
+  auto* shadow =
+      static_cast<PlanarShadow*>(Object::CastTo(root->GetChild(2).Get(), PlanarShadow::TYPE));
+  ASSERT_NE(shadow, nullptr);
+  // Linking may run before the caster is known as an ancestor: the first world update lets
+  // go of it and gives it its flag back.
+  top_again->UpdateWorldState(0.0f);
+  EXPECT_EQ(shadow->GetCaster(), nullptr);
+  EXPECT_FALSE(top_again->IsForceCulled());
+  EXPECT_EQ(shadow->GetPlane(), root->GetChild(0).Get());
+  DrawOnce(top_again);  // ends
+}
+
+TEST(PlanarReflectionTest, NodesReflectingEachOtherStopDrawing) {
+  Pointer<Node> root = new Node();
+  Pointer<PlanarReflection> a = new PlanarReflection();
+  Pointer<PlanarReflection> b = new PlanarReflection();
+  Pointer<TestLeaf> leaf = new TestLeaf();
+  root->SetChild(0, a.Get());
+  root->SetChild(1, b.Get());
+  b->SetChild(0, leaf.Get());
+  ASSERT_TRUE(a->SetReflectedObject(b.Get()));
+  ASSERT_TRUE(b->SetReflectedObject(a.Get()));
+  EXPECT_TRUE(DrawOnce(root.Get()).empty());
+}
+
+TEST(PlanarReflectionTest, DestroyingGivesTheFlagsBackAndASharedPlaneStaysCulled) {
+  Pointer<TestLeaf> plane = new TestLeaf();
+  Pointer<TestLeaf> object = new TestLeaf();
+  Pointer<PlanarReflection> first = new PlanarReflection();
+  Pointer<PlanarReflection> second = new PlanarReflection();
+  first->SetPlane(plane.Get());
+  first->SetReflectedObject(object.Get());
+  second->SetPlane(plane.Get());
+  // The second took the first's flag as the plane's own.
+  second = nullptr;
+  EXPECT_TRUE(plane->IsForceCulled());
+  first = nullptr;
+  EXPECT_FALSE(plane->IsForceCulled());
+  EXPECT_FALSE(object->IsForceCulled());
+}
+
+TEST(PlanarReflectionTest, WorldBoundIgnoresTheChildSlots) {
+  Scene<PlanarReflection> scene;
+  scene.effect->SetPlane(scene.plane.Get());
+  scene.effect->SetReflectedObject(scene.object.Get());
+  Pointer<TestLeaf> child = new TestLeaf();
+  child->model_bound = Sphere{Vector3f(100, 0, 0), 1};
+  scene.effect->SetChild(0, child.Get());
+  scene.object->model_bound = Sphere{Vector3f(4, 0, 0), 1};
+  scene.root->UpdateWorldState(0.0f);
+  scene.root->UpdateWorldBound();
+  const Sphere& bound = scene.effect->GetWorldBound();
+  zel_test::ExpectVectorNear(bound.Centre, {2, 0, 0});
+  EXPECT_NEAR(bound.Radius, 3.0f, 1e-5f);
+}
+
+}  // namespace

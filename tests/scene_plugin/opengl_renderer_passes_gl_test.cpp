@@ -1,0 +1,214 @@
+#include <GL/glew.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/foundation/host_context.h"
+#include "engine/foundation/host_context_scope.h"
+#include "engine/foundation/pointer.h"
+#include "engine/scene/blending_state.h"
+#include "engine/scene/bump_map.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/directional_light.h"
+#include "engine/scene/effect_state.h"
+#include "engine/scene/planar_reflection.h"
+#include "engine/scene/planar_shadow.h"
+#include "engine/scene/smart_color_rgb_data_container.h"
+#include "engine/scene/smart_int_data_container.h"
+#include "engine/scene/smart_vector2f_data_container.h"
+#include "engine/scene/smart_vector3f_data_container.h"
+#include "engine/scene/tri_mesh.h"
+#include "plugins/scene/vant_ogl_renderer.h"
+#include "tests/scene_plugin/opengl_context_fixture.h"
+
+namespace {
+
+using zel::ColorRGB;
+using zel::Pointer;
+using zel::TriMesh;
+using zel::Vector3f;
+
+// Stands in for the model effect: draws the target mesh's triangles from the arrays the
+// renderer has set up.
+class TriangleDrawer : public zel::EffectState {
+ public:
+  int32_t GetEffectType() override { return 0; }
+  bool Draw() override {
+    auto* mesh = static_cast<TriMesh*>(zel::Object::CastTo(GetTarget(), TriMesh::TYPE));
+    if (!mesh || !mesh->GetIndexContainer()) return false;
+    glDrawElements(GL_TRIANGLES, 3 * mesh->GetTriangleQuantity(), GL_UNSIGNED_INT,
+                   mesh->GetIndexContainer()->GetData());
+    return true;
+  }
+};
+
+// A rectangle from (x0, y0) to (x1, y1) at depth z (clip space: the matrices stay identity),
+// facing +Z, in one colour, with normals and coordinates for the bump pass.
+Pointer<TriMesh> Rectangle(float x0, float y0, float x1, float y1, float z, const ColorRGB& c) {
+  Pointer<zel::SmartVector3fDataContainer> vertices = new zel::SmartVector3fDataContainer(4);
+  Pointer<zel::SmartVector3fDataContainer> normals = new zel::SmartVector3fDataContainer(4);
+  Pointer<zel::SmartColorRGBDataContainer> colors = new zel::SmartColorRGBDataContainer(4);
+  Pointer<zel::SmartVector2fDataContainer> uv = new zel::SmartVector2fDataContainer(4);
+  const Vector3f corners[4] = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+  const zel::Vector2f coordinates[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int32_t i = 0; i < 4; ++i) {
+    vertices->Set(i, corners[i]);
+    normals->Set(i, Vector3f(0, 0, 1));
+    colors->Set(i, c);
+    uv->Set(i, coordinates[i]);
+  }
+  Pointer<zel::SmartIntDataContainer> indices = new zel::SmartIntDataContainer(6);
+  indices->Elements() = {0, 1, 2, 0, 2, 3};
+  Pointer<TriMesh> mesh =
+      new TriMesh(4, vertices.Get(), normals.Get(), colors.Get(), uv.Get(), 2, indices.Get(),
+                  nullptr, nullptr, nullptr, uv.Get(), nullptr, nullptr, nullptr);
+  mesh->AttachEffectState(new TriangleDrawer());
+  return mesh;
+}
+
+class PassesGlTest : public scene_plugin_test::OpenGLContextTest {
+ protected:
+  void SetUp() override {
+    OpenGLContextTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    renderer_ = new zel::VantOGLRenderer(kWidth, kHeight);
+    renderer_->ProbeExtensions();
+    renderer_->SetCamera(new zel::Camera());
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  }
+  void TearDown() override {
+    if (renderer_) {
+      renderer_->SetCamera(nullptr);
+      renderer_->DisableShaders();
+    }
+    renderer_ = nullptr;
+    OpenGLContextTest::TearDown();
+  }
+
+  // The node's draw inside a frame record, as the player makes one.
+  void DrawInFrame(zel::Spatial& node) {
+    zel::HostContext frame(zel::HostContextMode::FRAME);
+    zel::HostContextScope scope(frame);
+    node.Draw(*renderer_);
+  }
+
+  void ExpectPixel(int x, int y, int r, int g, int b) {
+    const std::vector<uint8_t> p = Pixel(x, y);
+    EXPECT_LE(std::abs(p[0] - r), 2) << "red at " << x << ", " << y;
+    EXPECT_LE(std::abs(p[1] - g), 2) << "green at " << x << ", " << y;
+    EXPECT_LE(std::abs(p[2] - b), 2) << "blue at " << x << ", " << y;
+  }
+
+  Pointer<zel::VantOGLRenderer> renderer_;
+};
+
+TEST_F(PassesGlTest, ReflectionAppearsOnlyInsideTheMirror) {
+  ASSERT_TRUE(renderer_->HasStencilBuffer);
+  // The mirror: the top-left quarter, blue. The object: right of the plane x = 0, red, farther
+  // than the mirror so its image lies behind it.
+  Pointer<TriMesh> mirror = Rectangle(-1, 0, 0, 1, 0, {0, 0, 1});
+  Pointer<TriMesh> object = Rectangle(0.25f, -0.5f, 0.75f, 0.5f, 0.5f, {1, 0, 0});
+  Pointer<zel::PlanarReflection> node = new zel::PlanarReflection();
+  ASSERT_TRUE(node->SetPlane(mirror.Get()));
+  ASSERT_TRUE(node->SetReflectedObject(object.Get()));
+  node->Normal = {1, 0, 0};
+  node->StencilValue = 1;
+  node->Reflectance = 0.5f;
+  glDepthRange(0.0, 1.0);
+
+  DrawInFrame(*node);
+  ExpectPixel(12, 8, 255, 0, 0);   // the object itself
+  ExpectPixel(4, 10, 128, 0, 128);  // its image, half blended with the mirror
+  ExpectPixel(4, 6, 0, 0, 0);       // the image outside the mirror is not drawn
+  ExpectPixel(4, 14, 0, 0, 255);    // mirror without image
+  GLdouble range[2] = {};
+  glGetDoublev(GL_DEPTH_RANGE, range);
+  EXPECT_EQ(range[0], 0.0);
+  EXPECT_EQ(range[1], 1.0);
+  EXPECT_FALSE(renderer_->InReflectionPass);
+  EXPECT_FALSE(renderer_->ReverseCullFace);
+  EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+  EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE0));
+}
+
+TEST_F(PassesGlTest, ReflectionPassPutsBackTheDepthRangeItFound) {
+  Pointer<TriMesh> mirror = Rectangle(-1, -1, 1, 1, 0, {0, 0, 1});
+  Pointer<TriMesh> object = Rectangle(0.25f, -0.5f, 0.75f, 0.5f, 0.5f, {1, 0, 0});
+  Pointer<zel::PlanarReflection> node = new zel::PlanarReflection();
+  node->SetPlane(mirror.Get());
+  node->SetReflectedObject(object.Get());
+  node->Normal = {1, 0, 0};
+  glDepthRange(0.25, 0.75);
+  DrawInFrame(*node);
+  GLdouble range[2] = {};
+  glGetDoublev(GL_DEPTH_RANGE, range);
+  EXPECT_EQ(range[0], 0.25);
+  EXPECT_EQ(range[1], 0.75);
+  glDepthRange(0.0, 1.0);
+}
+
+TEST_F(PassesGlTest, ShadowFallsOnThePlaneAwayFromTheLight) {
+  ASSERT_TRUE(renderer_->HasStencilBuffer);
+  // A green floor at z = 0.5 facing the light; a red caster at z = 0, lit along (1, 0, 1):
+  // its shadow is the caster moved by +0.5 in x.
+  Pointer<TriMesh> floor = Rectangle(-1, -1, 1, 1, 0.5f, {0, 1, 0});
+  Pointer<TriMesh> caster = Rectangle(-0.25f, 0.25f, 0.25f, 0.75f, 0.0f, {1, 0, 0});
+  Pointer<zel::DirectionalLight> light = new zel::DirectionalLight();
+  light->SetDirection({1, 0, 1});
+  Pointer<zel::PlanarShadow> node = new zel::PlanarShadow();
+  ASSERT_TRUE(node->SetPlane(floor.Get()));
+  ASSERT_TRUE(node->SetCaster(caster.Get()));
+  node->SetLight(light.Get());
+  node->Normal = {0, 0, -1};
+  node->PointOnPlane = {0, 0, 0.5f};
+  node->StencilValue = 2;
+
+  DrawInFrame(*node);
+  ExpectPixel(8, 12, 255, 0, 0);  // the caster
+  ExpectPixel(13, 12, 0, 128, 0);  // its shadow
+  ExpectPixel(13, 4, 0, 255, 0);   // the lit floor
+  ExpectPixel(3, 12, 0, 255, 0);   // no shadow toward the light
+  EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+  EXPECT_FALSE(renderer_->OverrideStates);
+}
+
+TEST_F(PassesGlTest, BumpMappedQuadTakesTheLightVectorsAsColours) {
+  ASSERT_TRUE(renderer_->CanDot3BumpMap);
+  const ColorRGB grey{0.2f, 0.2f, 0.2f};
+  Pointer<TriMesh> plain = Rectangle(-1, -1, 0, 1, 0, grey);
+  Pointer<TriMesh> bumped = Rectangle(0, -1, 1, 1, 0, grey);
+  Pointer<zel::BumpMap> node = new zel::BumpMap();
+  ASSERT_TRUE(node->SetObject(bumped.Get()));
+  Pointer<zel::DirectionalLight> light = new zel::DirectionalLight();
+  light->SetDirection({0, 0, -1});
+  node->LightSource = light;
+  // The second pass adds nothing, so the first one shows.
+  node->Blending = new zel::BlendingState();
+  node->Blending->SourceFactor = zel::BlendingState::ZERO;
+  node->Blending->DestinationFactor = zel::BlendingState::ONE;
+
+  {
+    zel::HostContext frame(zel::HostContextMode::FRAME);
+    zel::HostContextScope scope(frame);
+    renderer_->DrawTriMesh(*plain);
+    node->Draw(*renderer_);
+  }
+  ExpectPixel(4, 8, 51, 51, 51);     // unlit
+  ExpectPixel(12, 8, 128, 128, 255);  // light straight along the normal
+  // The mesh keeps its own colours; the pass leaves no bump node or flags behind.
+  const ColorRGB* own = bumped->GetColorContainer()->At(0);
+  EXPECT_EQ(own->R, grey.R);
+  EXPECT_EQ(own->B, grey.B);
+  EXPECT_EQ(renderer_->PassObject, nullptr);
+  EXPECT_FALSE(renderer_->KeepTexture);
+  EXPECT_FALSE(renderer_->KeepBlending);
+  EXPECT_EQ(node->Blending->Enabled, 0);
+}
+
+}  // namespace
