@@ -49,7 +49,7 @@ const std::vector<EngineLibrary>& engine_libraries() {
       {"sorvante_scene_plugin", SORVANTE_SCENE_PLUGIN_LINKED, {"ZelOpenGLCamera"}},
       {"sorvante_animation", SORVANTE_ANIMATION_LINKED, {"ZelFloatVantController", "ZelIntVantController"}},
       {"sorvante_effects", SORVANTE_EFFECTS_LINKED, {"ZelEffectModel"}},
-      {"sorvante_surfaces", SORVANTE_SURFACES_LINKED, {}},
+      {"sorvante_surfaces", SORVANTE_SURFACES_LINKED, {"ZelBezierMesh", "ZelBezierTriangle3", "ZelClodMesh", "ZelTerrainPage"}},
   };
   return table;
 }

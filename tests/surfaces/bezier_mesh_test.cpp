@@ -1,0 +1,173 @@
+// The Bezier mesh: tessellation into the inner mesh, levels it refuses, picking, search, text
+// trees and stream round trips of every surface class.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include "engine/foundation/factory_map.h"
+#include "engine/foundation/pointer.h"
+#include "engine/foundation/text_tree.h"
+#include "engine/scene/pick_hit.h"
+#include "engine/scene/smart_vector3f_data_container.h"
+#include "engine/surfaces/bezier_cylinder2.h"
+#include "engine/surfaces/bezier_cylinder3.h"
+#include "engine/surfaces/bezier_mesh.h"
+#include "engine/surfaces/bezier_mesh_pick_hit.h"
+#include "engine/surfaces/bezier_rectangle2.h"
+#include "engine/surfaces/bezier_rectangle3.h"
+#include "engine/surfaces/bezier_triangle2.h"
+#include "engine/surfaces/bezier_triangle3.h"
+#include "engine/surfaces/register_surface_classes.h"
+#include "tests/scene/scene_test_util.h"
+#include "tests/surfaces/bezier_reference.h"
+
+using namespace zel;
+using namespace surfaces_test;
+
+namespace {
+
+// Two flat quadratic triangles side by side in z = 0: x 0..2 and x 3..5, y 0..2.
+Pointer<BezierMesh> TwoTriangles() {
+  auto* positions = new SmartVector3fDataContainer();
+  for (float x0 : {0.0f, 3.0f}) {
+    const float rows[3][3] = {{0, 1, 2}, {0, 1, -1}, {0, -1, -1}};
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3 - r; ++c) {
+        positions->Elements().emplace_back(x0 + rows[r][c], static_cast<float>(r), 0.0f);
+      }
+    }
+  }
+  std::vector<Pointer<BezierPatch>> patches;
+  patches.push_back(new BezierTriangle2({0, 1, 2, 3, 4, 5}));
+  patches.push_back(new BezierTriangle2({6, 7, 8, 9, 10, 11}));
+  return new BezierMesh(12, positions, true, nullptr, nullptr, std::move(patches));
+}
+
+TEST(BezierMeshTest, TessellatesEveryPatchInOrderAndRefusesLevelsThatDoNotFit) {
+  Pointer<BezierMesh> mesh = TwoTriangles();
+  TriMesh* inner = mesh->GetMesh();
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->GetVertexQuantity(), 6);
+  EXPECT_EQ(inner->GetTriangleQuantity(), 2);
+  ASSERT_TRUE(mesh->SetLevel(1));
+  EXPECT_EQ(inner->GetVertexQuantity(), 12);
+  EXPECT_EQ(inner->GetTriangleQuantity(), 8);
+  EXPECT_EQ(inner->GetNormalContainer()->GetQuantity(), 12);
+  const std::vector<int32_t>& indices = inner->GetIndexContainer()->Elements();
+  for (size_t k = 12; k < 24; ++k) {
+    EXPECT_GE(indices[k], 6);
+    EXPECT_LE(indices[k], 11);
+  }
+  EXPECT_EQ(*inner->GetVertexContainer()->At(6), Vector3f(3.0f, 0.0f, 0.0f));
+  for (int32_t level : {-1, 14, 16}) {
+    EXPECT_FALSE(mesh->SetLevel(level)) << level;
+    EXPECT_EQ(mesh->GetLevel(), 1);
+    EXPECT_EQ(inner->GetTriangleQuantity(), 8);
+  }
+}
+
+TEST(BezierMeshTest, PatchesNamingMissingControlPointsAreNotRead) {
+  auto* positions = new SmartVector3fDataContainer(5);
+  std::vector<Pointer<BezierPatch>> patches;
+  patches.push_back(new BezierTriangle2({0, 1, 2, 3, 4, 5}));
+  Pointer<BezierMesh> mesh = new BezierMesh(6, positions, false, nullptr, nullptr,
+                                            std::move(patches));
+  // The counts stay, so the ranges of later patches do not move; nothing was written.
+  ASSERT_NE(mesh->GetMesh(), nullptr);
+  EXPECT_EQ(mesh->GetMesh()->GetTriangleQuantity(), 1);
+  for (int32_t index : mesh->GetMesh()->GetIndexContainer()->Elements()) EXPECT_EQ(index, 0);
+}
+
+TEST(BezierMeshTest, PickReportsThePatchAndItsOwnTriangle) {
+  Pointer<BezierMesh> mesh = TwoTriangles();
+  ASSERT_TRUE(mesh->SetLevel(1));
+  mesh->UpdateWorldState(0.0f);
+  mesh->UpdateWorldBound();
+  std::vector<std::unique_ptr<PickHit>> hits;
+  mesh->Pick(Vector3f(3.2f, 0.2f, 5.0f), Vector3f(0.0f, 0.0f, -1.0f), hits);
+  ASSERT_EQ(hits.size(), 1u);
+  auto* hit = static_cast<BezierMeshPickHit*>(hits[0].get());
+  EXPECT_EQ(hit->GetPatch(), 1);
+  EXPECT_EQ(hit->GetTriangle(), 0);
+  EXPECT_NEAR(hit->GetT(), 5.0f, 1e-5f);
+  hits.clear();
+  // Outside the world bound nothing is tested.
+  mesh->Pick(Vector3f(30.0f, 0.2f, 5.0f), Vector3f(0.0f, 0.0f, -1.0f), hits);
+  EXPECT_TRUE(hits.empty());
+}
+
+TEST(BezierMeshTest, FindsAPatchByName) {
+  Pointer<BezierMesh> mesh = TwoTriangles();
+  mesh->GetPatch(1)->SetName("second");
+  EXPECT_EQ(mesh->FindByName("second"), mesh->GetPatch(1));
+  std::vector<Object*> found;
+  mesh->FindAllByName("second", found);
+  EXPECT_EQ(found.size(), 1u);
+}
+
+TEST(BezierMeshTest, TextTreesPrintTheFields) {
+  Pointer<BezierPatch> patch = new BezierCylinder3({0, 1, 2, 3, 4, 5, 6, 7});
+  std::unique_ptr<TextTree> tree = patch->BuildTextTree(true);
+  ASSERT_EQ(tree->GetChildCount(), 1);
+  std::unique_ptr<TextTree> family = tree->GetChild(0)->BuildExpanded();
+  EXPECT_STREQ(family->GetString(1), "cyln level = 0");
+  std::unique_ptr<TextTree> base = family->GetChild(0)->BuildExpanded();
+  EXPECT_STREQ(base->GetString(1), "degree = 3");
+  EXPECT_STREQ(base->GetString(2), "index quantity = 8");
+  EXPECT_STREQ(base->GetString(3), "indices = 01234567");
+
+  Pointer<BezierMesh> empty = new BezierMesh(0, new SmartVector3fDataContainer(), false,
+                                             nullptr, nullptr, {});
+  std::unique_ptr<TextTree> mesh_tree = empty->BuildTextTree(true);
+  EXPECT_STREQ(mesh_tree->GetString(1), "patch quantity = 0");
+  EXPECT_STREQ(mesh_tree->GetString(2), "tessellation level = 0");
+  EXPECT_EQ(mesh_tree->GetChild(2)->GetChildCount(), 0);
+  EXPECT_EQ(empty->GetMesh()->GetVertexQuantity(), 0);
+}
+
+TEST(BezierMeshTest, EveryClassRoundTripsThroughTheStream) {
+  RegisterSurfaceClasses();
+  for (const char* key : {"ZelBezierPatch", "ZelBezierTriangle", "ZelBezierRectangle",
+                          "ZelBezierCylinder"}) {
+    const FactoryEntry* entry = FactoryMap::Find(key);
+    ASSERT_NE(entry, nullptr) << key;
+  }
+  auto* positions = new SmartVector3fDataContainer();
+  positions->Elements() = CurvedNet(16, 4);
+  std::vector<Pointer<BezierPatch>> patches;
+  std::vector<int32_t> all(16);
+  std::iota(all.begin(), all.end(), 0);
+  patches.push_back(new BezierTriangle2({0, 1, 2, 4, 5, 8}));
+  patches.push_back(new BezierTriangle3({0, 1, 2, 3, 4, 5, 6, 8, 9, 12}));
+  patches.push_back(new BezierRectangle2({0, 1, 2, 4, 5, 6, 8, 9, 10}));
+  patches.push_back(new BezierRectangle3(all));
+  auto* cylinder2 = new BezierCylinder2({0, 1, 2, 4, 5, 6});
+  cylinder2->SetCylinderLevel(2);
+  patches.push_back(cylinder2);
+  patches.push_back(new BezierCylinder3({0, 1, 2, 3, 12, 13, 14, 15}));
+  patches.push_back(new BezierRectangle2(std::vector<int32_t>{}));
+  patches.back()->SetName("no indices");
+  Pointer<BezierMesh> mesh = new BezierMesh(16, positions, true, nullptr, nullptr,
+                                            std::move(patches));
+  ASSERT_TRUE(mesh->SetLevel(2));
+  zel_test::ExpectRoundTrip({mesh.Get()});
+}
+
+TEST(BezierMeshTest, ALoadedMeshKeepsItsStoredTessellation) {
+  Pointer<BezierMesh> mesh = TwoTriangles();
+  std::vector<uint8_t> current = zel_test::SaveObjects({mesh.Get()});
+  zel::SceneStream loaded;
+  ASSERT_TRUE(zel_test::LoadBytes(loaded, current));
+  ASSERT_EQ(loaded.GetTopLevelCount(), 1);
+  auto* again = static_cast<BezierMesh*>(Object::CastTo(loaded.GetTopLevel(0), BezierMesh::TYPE));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetPatchQuantity(), 2);
+  ASSERT_NE(again->GetMesh(), nullptr);
+  EXPECT_EQ(again->GetMesh()->GetVertexQuantity(), 6);
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// Terrain pages and level-of-detail meshes drawn through the OpenGL renderer and the model
+// effect, read back; and the block simplification as the camera moves.
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/effects/effect_model.h"
+#include "engine/foundation/host_context.h"
+#include "engine/foundation/host_context_scope.h"
+#include "engine/foundation/pointer.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/smart_int_data_container.h"
+#include "engine/scene/smart_vector3f_data_container.h"
+#include "engine/surfaces/clod_mesh.h"
+#include "engine/surfaces/terrain_page.h"
+#include "plugins/scene/vant_ogl_renderer.h"
+#include "platform/glx_config.h"
+#include "platform/glx_context.h"
+#include "platform/glx_pbuffer.h"
+#include "platform/x11_display.h"
+#include "tests/platform/display_required.h"
+
+using namespace zel;
+
+namespace {
+
+constexpr int kSize = 16;
+const std::vector<uint8_t> kWhite = {255, 255, 255};
+const std::vector<uint8_t> kBlack = {0, 0, 0};
+
+class SurfacesGlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
+    platform::FramebufferRequest request;
+    request.double_buffer = true;
+    request.for_window = false;
+    request.for_pbuffer = true;
+    ASSERT_TRUE(config_.choose(request));
+    pbuffer_.reset(platform::GlxPbuffer::create(config_, kSize, kSize));
+    ASSERT_NE(pbuffer_, nullptr);
+    context_.reset(platform::GlxContext::create(config_, nullptr));
+    ASSERT_NE(context_, nullptr);
+    ASSERT_TRUE(context_->make_current(*pbuffer_));
+    ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
+    renderer_ = new VantOGLRenderer(kSize, kSize);
+    renderer_->ProbeExtensions();
+    camera_ = new Camera();
+    camera_->SetFrustum(1.0f, 1000.0f, -0.5f, 0.5f, 0.5f, -0.5f);
+    LookDownFrom(100.0f);
+  }
+  void TearDown() override {
+    renderer_ = nullptr;
+    if (context_) EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    platform::GlxContext::release_current();
+  }
+
+  // The camera above the page's centre, looking down.
+  void LookDownFrom(float height) {
+    camera_->SetFrame(Vector3f(0.0f, 0.0f, height), Vector3f(-1.0f, 0.0f, 0.0f),
+                      Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, 0.0f, -1.0f));
+    renderer_->SetCamera(camera_.Get());
+  }
+
+  // Identity matrices after the camera's set-up, so model x and y in [-1, 1] fill the view.
+  void PrepareToDraw() {
+    glViewport(0, 0, kSize, kSize);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+
+  // The draw inside a frame record, as the player makes one.
+  static void DrawInFrame(Spatial& object, Renderer& renderer) {
+    HostContext frame(HostContextMode::FRAME);
+    HostContextScope scope(frame);
+    object.Draw(renderer);
+  }
+
+  std::vector<uint8_t> Pixel(int x, int y) {
+    glFinish();
+    std::vector<uint8_t> rgb(3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+  }
+
+  platform::GlxConfig config_;
+  std::unique_ptr<platform::GlxPbuffer> pbuffer_;
+  std::unique_ptr<platform::GlxContext> context_;
+  Pointer<VantOGLRenderer> renderer_;
+  Pointer<Camera> camera_;
+};
+
+// A 17 x 17 page over [-1, 1] with ripples, so every block has errors.
+Pointer<TerrainPage> MakeRipplePage() {
+  const uint16_t size = 17;
+  std::vector<uint16_t> heights(size * size);
+  for (uint16_t r = 0; r < size; ++r) {
+    for (uint16_t c = 0; c < size; ++c) {
+      heights[r * size + c] = static_cast<uint16_t>(((c * 7 + r * 13) % 5) * 10000);
+    }
+  }
+  return new TerrainPage(size, heights, Vector2f(-1.0f, -1.0f), 0.0f, 2.0f, 0.125f);
+}
+
+int32_t TrianglesAfterSimplifying(TerrainPage& page, Renderer& renderer, const Vector3f& eye) {
+  page.ResetBlocks();
+  page.Simplify(renderer, false, eye, Vector3f(0.0f, 0.0f, -1.0f));
+  page.Rebuild();
+  return page.GetTriangleQuantity();
+}
+
+TEST_F(SurfacesGlTest, SimplificationFollowsTheCameraDistanceAndMergesBack) {
+  Pointer<TerrainPage> page = MakeRipplePage();
+  EXPECT_EQ(TrianglesAfterSimplifying(*page, *renderer_, Vector3f(0, 0, 1000)), 2);
+  const int32_t near = TrianglesAfterSimplifying(*page, *renderer_, Vector3f(0, 0, 0.5f));
+  EXPECT_GT(near, 2);
+  EXPECT_GT(page->GetQueued(), 1);
+  EXPECT_LE(near, 2 * 16 * 16);
+  // Far away again: the siblings merge back into the root over the passes.
+  for (int i = 0; i < 4; ++i) TrianglesAfterSimplifying(*page, *renderer_, Vector3f(0, 0, 1000));
+  EXPECT_EQ(page->GetQueued(), 1);
+  EXPECT_EQ(page->GetTriangleQuantity(), 2);
+}
+
+TEST_F(SurfacesGlTest, DoublingThePixelToleranceQuadruplesTheWorldTolerance) {
+  Pointer<TerrainPage> page = MakeRipplePage();
+  page->ComputeWorldTolerance(*renderer_, 1.0f);
+  const float single = page->GetWorldTolerance();
+  EXPECT_FLOAT_EQ(single, (2.0f * 0.5f / (16.0f * 1.0f)) * (2.0f * 0.5f / (16.0f * 1.0f)));
+  page->SetPixelTolerance(2.0f);
+  page->SetWorldTolerance(-1.0f);
+  page->ResetBlocks();
+  page->Simplify(*renderer_, false, Vector3f(0, 0, 10), Vector3f(0, 0, -1));
+  EXPECT_FLOAT_EQ(page->GetWorldTolerance(), 4.0f * single);
+}
+
+TEST_F(SurfacesGlTest, SimplifyBeforeAnyResetChangesNothingButAsksForARebuild) {
+  Pointer<TerrainPage> page = MakeRipplePage();
+  page->Rebuild();
+  page->Simplify(*renderer_, false, Vector3f(0, 0, 2), Vector3f(0, 0, -1));
+  EXPECT_EQ(page->GetQueued(), 1);
+  EXPECT_TRUE(page->NeedsRebuild());
+  page->Rebuild();
+  EXPECT_EQ(page->GetTriangleQuantity(), 0);
+}
+
+TEST_F(SurfacesGlTest, PageDrawsOnceSimplifiedForTheRenderersCamera) {
+  Pointer<TerrainPage> page = MakeRipplePage();
+  page->UpdateWorldState(0.0f);
+  ASSERT_TRUE(page->AttachEffectState(new EffectModel()));
+  // Without a camera nobody simplifies the page, and it draws nothing.
+  Pointer<VantOGLRenderer> bare = new VantOGLRenderer(kSize, kSize);
+  PrepareToDraw();
+  DrawInFrame(*page, *bare);
+  EXPECT_EQ(Pixel(8, 8), kBlack);
+  LookDownFrom(5.0f);
+  PrepareToDraw();
+  DrawInFrame(*page, *renderer_);
+  EXPECT_GT(page->GetTriangleQuantity(), 0);
+  EXPECT_EQ(Pixel(8, 8), kWhite);
+  EXPECT_EQ(Pixel(1, 14), kWhite);
+}
+
+TEST_F(SurfacesGlTest, ClodMeshDrawsItsTargetLevel) {
+  class Targeted : public ClodMesh {
+   public:
+    using ClodMesh::ClodMesh;
+    int32_t GetTargetRecord() override { return target; }
+    int32_t target = 0;
+  };
+  // A 4 x 4 grid over [-0.5, 0.5] with a little relief.
+  Pointer<SmartVector3fDataContainer> vertices(new SmartVector3fDataContainer(25));
+  Pointer<SmartIntDataContainer> indices(new SmartIntDataContainer());
+  for (int32_t y = 0; y <= 4; ++y) {
+    for (int32_t x = 0; x <= 4; ++x) {
+      vertices->Set(y * 5 + x, Vector3f(-0.5f + 0.25f * x, -0.5f + 0.25f * y,
+                                        0.01f * static_cast<float>((x * y) % 3)));
+    }
+  }
+  for (int32_t y = 0; y < 4; ++y) {
+    for (int32_t x = 0; x < 4; ++x) {
+      const int32_t a = y * 5 + x, b = a + 1, c = a + 5, d = c + 1;
+      indices->Elements().insert(indices->Elements().end(), {a, b, d, a, d, c});
+    }
+  }
+  Pointer<Targeted> mesh =
+      new Targeted(25, vertices.Get(), nullptr, nullptr, nullptr, 32, indices.Get());
+  ASSERT_TRUE(mesh->AttachEffectState(new EffectModel()));
+  ASSERT_GT(mesh->GetRecordCount(), 1);
+  for (int32_t target : {0, mesh->GetRecordCount() - 1}) {
+    SCOPED_TRACE(target);
+    mesh->target = target;
+    PrepareToDraw();
+    DrawInFrame(*mesh, *renderer_);
+    EXPECT_EQ(mesh->GetCurrentRecord(), target);
+    EXPECT_EQ(Pixel(8, 8), kWhite);
+    EXPECT_EQ(Pixel(1, 1), kBlack);
+  }
+  EXPECT_LT(mesh->GetTriangleQuantity(), 32);
+}
+
+}  // namespace
