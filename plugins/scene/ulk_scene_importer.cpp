@@ -16,11 +16,13 @@
 #include "engine/scene/camera_node.h"
 #include "engine/scene/node.h"
 #include "plugins/image/vrk_class_ids.h"
+#include "plugins/scene/scene_tree_window.h"
 #include "plugins/scene/ulk_shared_time_context.h"
 #include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/device_context.h"
+#include "runtime/opengl_device.h"
 #include "runtime/time_context.h"
 
 namespace {
@@ -93,8 +95,9 @@ void UlkSceneImporter::restore(EditableC* other) {
 }
 
 void UlkSceneImporter::ReleaseRoot() {
-  // The list points into the graph: it goes first, then the root, then the objects of its
-  // load (which frees the graph).
+  // The list and the tree window point into the graph: they go first, then the root, then
+  // the objects of its load (which frees the graph).
+  if (m_tree_window != nullptr) m_tree_window->Close();
   m_cameras.clear();
   m_root = nullptr;
   m_loaded.reset();
@@ -234,14 +237,27 @@ int UlkSceneImporter::save(ChunkWriterC* writer) {
   return status != IO_OK ? status : end_status;
 }
 
-bool UlkSceneImporter::edit_properties(DeviceContextC* /*device_context*/,
+bool UlkSceneImporter::edit_properties(DeviceContextC* device_context,
                                        TimeContextC* time_context,
                                        ImportInterfaceC* /*import_interface*/) {
   UpdateUlkSharedTimeContext(time_context);
-  return false;
+  if (!m_root || device_context == nullptr) return false;
+  DeviceInterfaceC* device = device_context->get_device(CLASS_OPENGL_DEVICE);
+  if (device == nullptr) return false;
+
+  // Objects that ask for the host context while they describe themselves find a frame.
+  zel::HostContext context(dynamic_cast<OpenGLDeviceC*>(device), time_context, device_context);
+  context.SetHostTime(0);
+  zel::HostContextScope scope(context);
+  SceneTreeWindow window;
+  if (!window.Open(m_root.Get(), m_file_name.c_str())) return false;
+  m_tree_window = &window;
+  window.RunModal();
+  m_tree_window = nullptr;
+  return true;
 }
 
-bool UlkSceneImporter::has_properties() { return false; }
+bool UlkSceneImporter::has_properties() { return true; }
 
 int UlkSceneImporter::initialize(int /*reason*/, DeviceContextC* device_context,
                                  TimeContextC* time_context) {

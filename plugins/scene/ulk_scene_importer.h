@@ -15,6 +15,8 @@ class Node;
 class SceneStream;
 }  // namespace zel
 
+class SceneTreeWindow;
+
 // The importable that holds one 3D scene in the document's file list. The document keeps the
 // scene itself (a scene-stream body in the importer's chunks), so a player rebuilds the graph
 // without the scene file. Owns the root and, beside it, every object of the load that built
@@ -43,7 +45,8 @@ class UlkSceneImporter : public ImportableC {
   // Imports a scene file; false (and no scene) when it cannot be read or its first top-level
   // object is not a node.
   bool load_file(const char* path, ImportInterfaceC* import_interface) override;
-  // The scene-graph tree window is not part of this player, so there is nothing to edit.
+  // Shows the scene-graph tree window modally, with the frame record pushed for its objects;
+  // false without a scene, without the OpenGL device or when the window cannot be shown.
   bool edit_properties(DeviceContextC* device_context, TimeContextC* time_context,
                        ImportInterfaceC* import_interface) override;
   bool has_properties() override;
@@ -96,6 +99,9 @@ class UlkSceneImporter : public ImportableC {
   zel::Pointer<zel::Node> m_root;
   std::shared_ptr<zel::LoadedObjects> m_loaded;
   std::vector<zel::CameraNode*> m_cameras;
+  // The tree window while edit_properties shows it (on that call's stack); it reads the
+  // graph, so it is closed when the graph goes.
+  SceneTreeWindow* m_tree_window = nullptr;
 };
 
 // The creator the descriptor calls.
