@@ -9,12 +9,17 @@ namespace {
 constexpr uint32_t CHUNK_HEADER_SIZE = 12;
 // Room for the file references of a typical document before the list has to grow.
 constexpr size_t INITIAL_PATCH_CAPACITY = 1024;
+// Float keys a storage block holds: 32 KB, below the size the allocator maps on its own.
+constexpr size_t FLOAT_KEYS_PER_BLOCK = 256;
 
 }  // namespace
 
 ChunkReaderC::ChunkReaderC(ClassRegistryC* factory) : m_factory(factory) {}
 
-ChunkReaderC::~ChunkReaderC() { forget_source(); }
+ChunkReaderC::~ChunkReaderC() {
+  forget_source();
+  if (m_float_keys != nullptr) m_float_keys->drop();
+}
 
 void ChunkReaderC::forget_source() {
   if (m_file != nullptr) std::fclose(m_file);
@@ -23,7 +28,8 @@ void ChunkReaderC::forget_source() {
   m_hit_end_of_file = false;
   m_position = 0;
   m_data_size = 0;
-  m_chunks.clear();
+  m_depth = 0;
+  m_top = nullptr;
 }
 
 int ChunkReaderC::open(const char* path, const void* magic, uint32_t magic_length) {
@@ -97,9 +103,35 @@ bool ChunkReaderC::seek_forward(int64_t position) {
 }
 
 int ChunkReaderC::open_chunk() {
+  // The common cases first, and without calls: the end of the current chunk, or a
+  // well-formed header inside a memory block with room on the stack. Anything else takes
+  // the checked path below.
+  if (m_status == IO_OK && m_block != nullptr) {
+    const int64_t limit = m_top != nullptr ? m_top->end_position : m_data_size;
+    if (m_top != nullptr && m_position >= limit) return IO_END;
+    ChunkEntry* next = m_top != nullptr ? m_top + 1 : m_chunks.data();
+    if (remaining() >= CHUNK_HEADER_SIZE && next != m_chunks.data() + m_chunks.size()) {
+      const uint8_t* header = m_block + m_position;
+      const uint32_t size = decode_u32(header + 8);
+      const int64_t end_position = m_position + static_cast<int64_t>(size);
+      if (size >= CHUNK_HEADER_SIZE && end_position <= limit) {
+        *next = ChunkEntry{decode_u32(header), decode_u32(header + 4), size - CHUNK_HEADER_SIZE,
+                           end_position};
+        m_top = next;
+        ++m_depth;
+        m_position += CHUNK_HEADER_SIZE;
+        return IO_OK;
+      }
+    }
+  }
+  return open_chunk_checked();
+}
+
+int ChunkReaderC::open_chunk_checked() {
   if (m_status != IO_OK) return m_status;
   if (!is_open()) return IO_NOT_OPEN;
-  if (!m_chunks.empty() && m_position >= m_chunks.back().end_position) return IO_END;
+  const int64_t limit = m_top != nullptr ? m_top->end_position : m_data_size;
+  if (m_top != nullptr && m_position >= limit) return IO_END;
   if (m_file != nullptr ? m_hit_end_of_file : m_position >= m_data_size) return IO_EOF;
 
   uint8_t copied_header[CHUNK_HEADER_SIZE];
@@ -117,35 +149,40 @@ int ChunkReaderC::open_chunk() {
   // A chunk smaller than its own header would send the reader backwards; one that ends
   // past its parent or past the document is broken. Either way the document stops here.
   const int64_t end_position = m_position + static_cast<int64_t>(size) - CHUNK_HEADER_SIZE;
-  const int64_t limit = m_chunks.empty() ? m_data_size : m_chunks.back().end_position;
   if (size < CHUNK_HEADER_SIZE || end_position > limit) {
     m_status = IO_READ_ERROR;
     return m_status;
   }
-  m_chunks.push_back(ChunkEntry{id, version, size - CHUNK_HEADER_SIZE, end_position});
+  if (m_depth == m_chunks.size()) grow_chunk_stack();
+  m_top = m_top != nullptr ? m_top + 1 : m_chunks.data();
+  *m_top = ChunkEntry{id, version, size - CHUNK_HEADER_SIZE, end_position};
+  ++m_depth;
   return IO_OK;
 }
 
-uint32_t ChunkReaderC::get_chunk_id() { return m_chunks.empty() ? 0 : m_chunks.back().id; }
+void ChunkReaderC::grow_chunk_stack() {
+  m_chunks.resize(m_chunks.size() * 2 + 16);
+  m_top = m_depth > 0 ? &m_chunks[m_depth - 1] : nullptr;
+}
+
+uint32_t ChunkReaderC::get_chunk_id() { return m_top == nullptr ? 0 : m_top->id; }
 
 uint32_t ChunkReaderC::get_chunk_version() {
-  return m_chunks.empty() ? 0 : m_chunks.back().version;
+  return m_top == nullptr ? 0 : m_top->version;
 }
 
 uint32_t ChunkReaderC::get_chunk_size() {
-  return m_chunks.empty() ? 0 : m_chunks.back().data_size;
+  return m_top == nullptr ? 0 : m_top->data_size;
 }
 
-int ChunkReaderC::get_chunk_depth() { return static_cast<int>(m_chunks.size()); }
+int ChunkReaderC::get_chunk_depth() { return static_cast<int>(m_depth); }
 
-int ChunkReaderC::skip_chunk() { return leave_chunk(); }
-
-int ChunkReaderC::leave_chunk() {
+inline int ChunkReaderC::leave_chunk() {
   if (m_status != IO_OK) return m_status;
-  if (!is_open() || m_chunks.empty()) return IO_NOT_OPEN;
+  if (!is_open() || m_top == nullptr) return IO_NOT_OPEN;
   // Reads may run past a chunk's end; going back to it would read bytes twice, so a
   // chunk whose fields overran it is malformed.
-  const int64_t end_position = m_chunks.back().end_position;
+  const int64_t end_position = m_top->end_position;
   const bool moved = m_file == nullptr ? end_position >= m_position && end_position <= m_data_size
                                        : seek_forward(end_position);
   if (!moved) {
@@ -153,12 +190,23 @@ int ChunkReaderC::leave_chunk() {
     return m_status;
   }
   m_position = end_position;
-  m_chunks.pop_back();
+  --m_depth;
+  m_top = m_depth > 0 ? m_top - 1 : nullptr;
   return IO_OK;
 }
 
+int ChunkReaderC::skip_chunk() { return leave_chunk(); }
+
 int ChunkReaderC::close_chunk() {
-  // Every chunk of a document is closed once: the shared step is called directly.
+  // The common case without calls, as in open_chunk.
+  if (m_status == IO_OK && m_block != nullptr && m_top != nullptr &&
+      m_top->end_position >= m_position && m_top->end_position <= m_data_size) {
+    m_position = m_top->end_position;
+    --m_depth;
+    m_top = m_depth > 0 ? m_top - 1 : nullptr;
+    if (m_position >= m_data_size) m_status = IO_END;
+    return IO_OK;
+  }
   const int status = leave_chunk();
   if (status != IO_OK) return status;
   if (m_position >= m_data_size) m_status = IO_END;
@@ -167,7 +215,7 @@ int ChunkReaderC::close_chunk() {
 
 int ChunkReaderC::read(void* destination, uint32_t byte_count) {
   if (m_status != IO_OK) return m_status;
-  if (!is_open() || m_chunks.empty()) return IO_NOT_OPEN;
+  if (!is_open() || m_top == nullptr) return IO_NOT_OPEN;
   if (byte_count == 0) return IO_OK;
   // Checked first, so a read that cannot be whole changes nothing.
   if (destination == nullptr || byte_count > remaining() ||
@@ -180,7 +228,7 @@ int ChunkReaderC::read(void* destination, uint32_t byte_count) {
 
 int ChunkReaderC::read_string(char* destination, uint32_t buffer_size) {
   if (m_status != IO_OK) return m_status;
-  if (!is_open() || m_chunks.empty()) return IO_NOT_OPEN;
+  if (!is_open() || m_top == nullptr) return IO_NOT_OPEN;
   uint16_t length = 0;
   const int status = read_u16(length);
   if (status != IO_OK) return status;
@@ -231,6 +279,12 @@ void ChunkReaderC::add_error(const char* text) { m_errors.emplace_back(text != n
 int64_t ChunkReaderC::get_data_size() { return m_data_size; }
 
 int64_t ChunkReaderC::tell() { return is_open() ? m_position : 0; }
+
+FloatKeyC* ChunkReaderC::make_float_key_in_new_block(int channel_count) {
+  if (m_float_keys != nullptr) m_float_keys->drop();
+  m_float_keys = FloatKeyBlockC::create(FLOAT_KEYS_PER_BLOCK);
+  return m_float_keys->make_key(channel_count);
+}
 
 int ChunkReaderC::read_u32_checked(uint32_t& value) {
   uint8_t bytes[4];

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/float_key_block.h"
+
 class ClassRegistryC;
 
 // I/O status codes, returned by every reader and writer operation and by every load and
@@ -116,6 +118,16 @@ class ChunkReaderC {
     return status == IO_OK ? buffer : nullptr;
   }
 
+  // A new float key with channel_count channels for an object loading itself, owned by the
+  // caller (release() as any key). The keys read through one reader share blocks of storage
+  // (FloatKeyBlockC), since a document holds hundreds of thousands of them.
+  FloatKeyC* make_float_key(int channel_count) {
+    if (m_float_keys != nullptr) {
+      if (FloatKeyC* key = m_float_keys->make_key(channel_count)) return key;
+    }
+    return make_float_key_in_new_block(channel_count);
+  }
+
   static uint32_t decode_u32(const uint8_t* bytes) {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
@@ -142,7 +154,7 @@ class ChunkReaderC {
   // The next byte_count bytes of a memory block, consumed, when a read of them would succeed
   // (no sticky status, a chunk open, enough bytes left); null otherwise, with nothing moved.
   const uint8_t* take_from_block(uint32_t byte_count) {
-    if (m_block == nullptr || m_status != IO_OK || m_chunks.empty() || remaining() < byte_count) {
+    if (m_block == nullptr || m_status != IO_OK || m_top == nullptr || remaining() < byte_count) {
       return nullptr;
     }
     const uint8_t* bytes = m_block + m_position;
@@ -155,7 +167,12 @@ class ChunkReaderC {
  private:
   void forget_source();
   // Moves to the end of the innermost chunk and pops it (skip_chunk and close_chunk).
-  int leave_chunk();
+  inline int leave_chunk();
+  // Room for one more open chunk; apart, so the walk through the chunks stays short.
+  [[gnu::cold]] void grow_chunk_stack();
+  // open_chunk with every case: files, short or broken headers, a full stack.
+  int open_chunk_checked();
+  FloatKeyC* make_float_key_in_new_block(int channel_count);
   int read_u32_checked(uint32_t& value);
   int read_u16_checked(uint16_t& value);
 
@@ -166,11 +183,18 @@ class ChunkReaderC {
   int64_t m_position = 0;
   int64_t m_data_size = 0;
   int m_status = IO_OK;
+  // The open chunks are the first m_depth entries, the innermost at m_top (null when none
+  // is open); the rest is room kept for deeper ones.
   std::vector<ChunkEntry> m_chunks;
+  size_t m_depth = 0;
+  ChunkEntry* m_top = nullptr;
   struct PointerPatch {
     int32_t file_index;
     void* slot_address;
   };
   std::vector<PointerPatch> m_patches;
   std::vector<std::string> m_errors;
+  // The block make_float_key fills; the reader holds it until the block is full or the
+  // reader goes.
+  FloatKeyBlockC* m_float_keys = nullptr;
 };

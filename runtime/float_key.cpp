@@ -6,6 +6,7 @@
 
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
+#include "runtime/float_key_block.h"
 
 namespace {
 
@@ -25,6 +26,16 @@ FloatKeyC::FloatKeyC(FloatKeyC* source) : KeyC(Kind::float_key, KEY_LINEAR, sour
 FloatKeyC* FloatKeyC::create(int channel_count) { return new FloatKeyC(channel_count); }
 
 CoreObjectC* FloatKeyC::create() { return new FloatKeyC(); }
+
+void FloatKeyC::release() {
+  FloatKeyBlockC* block = m_block;
+  if (block == nullptr) {
+    KeyC::release();
+    return;
+  }
+  this->~FloatKeyC();
+  block->drop();
+}
 
 EditableC* FloatKeyC::create_undo_copy() { return new FloatKeyC(this); }
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <algorithm>
+
 #include "runtime/key.h"
+
+class FloatKeyBlockC;
 
 // A key of a numeric parameter: up to four channel values with their incoming and
 // outgoing tangents and the shape values of the Kochanek-Bartels interpolation. The value
@@ -26,6 +30,8 @@ class FloatKeyC : public KeyC {
   }
 
   CoreObjectC* create() override;
+  // A key made in a FloatKeyBlockC gives its slot back to the block instead of the heap.
+  void release() override;
   EditableC* create_undo_copy() override;
   void copy(EditableC* other) override;
   void restore(EditableC* other) override;
@@ -66,8 +72,16 @@ class FloatKeyC : public KeyC {
   float bias() const { return m_bias; }
 
  private:
+  friend class FloatKeyBlockC;
+  // A key in a slot of block, which it holds until it is released.
+  FloatKeyC(int channel_count, FloatKeyBlockC* block)
+      : KeyC(Kind::float_key, KEY_LINEAR),
+        m_block(block),
+        m_channels(std::clamp(channel_count, 0, MAX_CHANNELS)) {}
+
   void copy_from(const FloatKeyC& other);
 
+  FloatKeyBlockC* m_block = nullptr;
   int m_channels = 0;
   float m_values[MAX_CHANNELS] = {};
   float m_in[MAX_CHANNELS] = {};

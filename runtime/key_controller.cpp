@@ -194,7 +194,7 @@ int KeyControllerC::load(ChunkReaderC* reader) {
           }
         }
       } else if (id == CHUNK_FLOAT_KEY && m_type != CONTROLLER_TYPE_FILE) {
-        auto* key = new FloatKeyC(m_channels);
+        FloatKeyC* key = reader->make_float_key(m_channels);
         result = key->load(reader);
         if (result == IO_OK) {
           m_keys.push_back(key);

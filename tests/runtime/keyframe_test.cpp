@@ -333,6 +333,37 @@ TEST(KeyControllerTest, SaveLoadSaveGivesTheSameBytes) {
   source->release();
 }
 
+// Loaded float keys share storage blocks, yet each is released on its own: here from the
+// middle of a controller, through an undo record after its controller and reader are gone,
+// and across more keys than one block holds.
+TEST(KeyControllerTest, LoadedKeysAreReleasedOneByOne) {
+  std::vector<KeyInit> inits;
+  for (int i = 0; i < 600; ++i) inits.push_back({i * 10, static_cast<float>(i), KEY_SMOOTH});
+  KeyControllerC* source = make_controller(inits);
+  const std::vector<uint8_t> bytes = save_object(*source);
+  KeyControllerC* loaded = KeyControllerC::create(CONTROLLER_TYPE_FLOAT);
+  ASSERT_EQ(load_object(bytes, *loaded).status, IO_OK);
+  ASSERT_EQ(loaded->get_key_count(), 600);
+  EXPECT_EQ(save_object(*loaded), bytes);
+
+  RecordingUndo undo;
+  loaded->set_undo(&undo);
+  for (int i : {599, 300, 0}) loaded->delete_key(i);
+  loaded->set_undo(nullptr);
+  for (int i : {200, 100}) loaded->delete_key(i);
+  EXPECT_EQ(loaded->get_key_count(), 595);
+  EXPECT_FLOAT_EQ(value_at(loaded, 4000), 400.0f);
+  loaded->release();
+
+  ASSERT_EQ(undo.removed_objects.size(), 3u);
+  auto* kept = static_cast<FloatKeyC*>(undo.removed_objects[1]);
+  EXPECT_EQ(kept->get_time(), 3000);
+  float value = 0.0f;
+  kept->get_values(&value);
+  EXPECT_FLOAT_EQ(value, 300.0f);
+  source->release();
+}
+
 TEST(KeyControllerTest, LoadSortsKeysAndComputesTangents) {
   ChunkBytes bytes;
   ChunkWriterC& w = bytes.writer();
