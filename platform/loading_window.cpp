@@ -20,9 +20,9 @@ constexpr DialogRect kWww{124, 180, 46, 15};
 constexpr DialogRect kRun{172, 180, 46, 15};
 constexpr DialogRect kExit{220, 180, 46, 15};
 
-void place_disabled(GtkWidget* fixed, GtkWidget* widget, const DialogRect& rect) {
+void place_disabled(const DialogLayout& layout, GtkWidget* widget, const DialogRect& rect) {
   gtk_widget_set_sensitive(widget, FALSE);
-  place_dialog_control(fixed, widget, rect);
+  layout.place(widget, rect);
 }
 
 // The window goes with its thread; closing it by its frame does nothing.
@@ -47,17 +47,16 @@ bool LoadingWindow::open(const char* title, const void* picture, std::size_t pic
   gtk_widget_set_name(window_, "loading_window");
   g_signal_connect(window_, "delete-event", G_CALLBACK(ignore_delete), nullptr);
 
-  GtkWidget* fixed = new_dialog_fixed(kDialogWidth, kDialogHeight);
-  gtk_container_add(GTK_CONTAINER(window_), fixed);
-  place_dialog_control(fixed, new_dialog_picture(picture, picture_size, kPicture), kPicture);
+  const DialogLayout layout(window_, kDialogWidth, kDialogHeight);
+  layout.place(layout.new_picture(picture, picture_size, kPicture), kPicture);
   bar_ = gtk_progress_bar_new();
-  place_dialog_control(fixed, bar_, kProgress);
+  layout.place(bar_, kProgress);
   GtkWidget* fullscreen = gtk_check_button_new_with_label("Fullscreen");
-  place_disabled(fixed, fullscreen, kFullscreen);
-  place_disabled(fixed, gtk_combo_box_text_new(), kResolutions);
-  place_disabled(fixed, gtk_button_new_with_label("www"), kWww);
-  place_disabled(fixed, gtk_button_new_with_label("run"), kRun);
-  place_disabled(fixed, gtk_button_new_with_label("exit"), kExit);
+  place_disabled(layout, fullscreen, kFullscreen);
+  place_disabled(layout, gtk_combo_box_text_new(), kResolutions);
+  place_disabled(layout, gtk_button_new_with_label("www"), kWww);
+  place_disabled(layout, gtk_button_new_with_label("run"), kRun);
+  place_disabled(layout, gtk_button_new_with_label("exit"), kExit);
 
   gtk_widget_show_all(window_);
   pump();

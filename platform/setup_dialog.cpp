@@ -103,32 +103,29 @@ bool run_setup_dialog(const SetupDialogRequest& request, SetupDialogResult& resu
   gtk_window_set_modal(GTK_WINDOW(window), TRUE);
   gtk_widget_set_name(window, "setup_dialog");
 
-  GtkWidget* fixed = new_dialog_fixed(kDialogWidth, kDialogHeight);
-  gtk_container_add(GTK_CONTAINER(window), fixed);
-
-  place_dialog_control(fixed, new_dialog_picture(request.picture, request.picture_size, kPicture),
-                       kPicture);
+  const DialogLayout layout(window, kDialogWidth, kDialogHeight);
+  layout.place(layout.new_picture(request.picture, request.picture_size, kPicture), kPicture);
   // The bar is part of the shared dialog layout; this dialog never drives it.
-  place_dialog_control(fixed, gtk_progress_bar_new(), kProgress);
+  layout.place(gtk_progress_bar_new(), kProgress);
 
   state.fullscreen = gtk_check_button_new_with_label("Fullscreen");
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(state.fullscreen), request.fullscreen);
-  place_dialog_control(fixed, state.fullscreen, kFullscreen);
+  layout.place(state.fullscreen, kFullscreen);
 
   state.resolutions = gtk_combo_box_text_new();
   for (int i = 0; i < request.resolution_count; ++i) {
     gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(state.resolutions), request.resolutions[i]);
   }
   gtk_combo_box_set_active(GTK_COMBO_BOX(state.resolutions), request.selected);
-  place_dialog_control(fixed, state.resolutions, kResolutions);
+  layout.place(state.resolutions, kResolutions);
 
   GtkWidget* www = gtk_button_new_with_label("www");
-  place_dialog_control(fixed, www, kWww);
+  layout.place(www, kWww);
   GtkWidget* run = gtk_button_new_with_label("run");
   gtk_widget_set_can_default(run, TRUE);
-  place_dialog_control(fixed, run, kRun);
+  layout.place(run, kRun);
   GtkWidget* exit = gtk_button_new_with_label("exit");
-  place_dialog_control(fixed, exit, kExit);
+  layout.place(exit, kExit);
 
   g_signal_connect(state.fullscreen, "toggled", G_CALLBACK(on_fullscreen_toggled), &state);
   g_signal_connect(state.resolutions, "changed", G_CALLBACK(on_resolution_changed), &state);

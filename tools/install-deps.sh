@@ -8,6 +8,7 @@ packages=(
   libgtk-3-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libopenjp2-7-dev
   libmpg123-dev libsdl2-dev lame libmp3lame-dev
   xvfb xauth x11-utils x11-apps xdotool imagemagick xserver-xorg-video-dummy
+  fonts-liberation2 fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -100,11 +101,24 @@ size_t count_of(const std::string& text, const std::string& line) {
   return count;
 }
 
-// Control centres in pixels: dialog units x 6/4 across, x 13/8 down.
-constexpr int kFullscreenX = 20, kFullscreenY = 305;
-constexpr int kListX = 124, kListY = 304;
-constexpr int kRunX = 292, kRunY = 304;
-constexpr int kExitX = 364, kExitY = 304;
+// Points on the controls in dialog units; the window is 266 x 195 units of whatever font the
+// dialog found, so its size gives the units' pixels.
+struct DialogPoint {
+  int x;
+  int y;
+};
+constexpr DialogPoint kFullscreen{13, 188};
+constexpr DialogPoint kList{83, 187};
+constexpr DialogPoint kRun{195, 187};
+constexpr DialogPoint kExit{243, 187};
+constexpr int kDialogWidth = 266;
+constexpr int kDialogHeight = 195;
+
+// The value of NAME=value in xdotool's shell-style output, or -1.
+int shell_value(const std::string& output, const std::string& name) {
+  const std::size_t at = output.find(name + "=");
+  return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + name.size() + 1);
+}
 
 class SetupDialog : public ::testing::Test {
  protected:
@@ -121,6 +135,12 @@ class SetupDialog : public ::testing::Test {
     ASSERT_FALSE(window_.empty()) << child_.output();
     // Mapped is not yet ready: the dialog says so after its first draw.
     ASSERT_TRUE(wait_for_line("Setup dialog: ready\n", 0)) << child_.output();
+    const std::string geometry =
+        run_xdotool({"getwindowgeometry", "--shell", window_}, dir_, server_.display());
+    width_ = shell_value(geometry, "WIDTH");
+    height_ = shell_value(geometry, "HEIGHT");
+    ASSERT_GT(width_, 0) << geometry;
+    ASSERT_GT(height_, 0) << geometry;
   }
   // Waits until the child's debugger output holds the line more often than `seen` times,
   // or the child ends, or a deadline far beyond a busy machine's delays passes.
@@ -136,8 +156,11 @@ class SetupDialog : public ::testing::Test {
   }
   // Clicks at the point and, given a line, waits until the dialog has handled the click and
   // said so.
-  void click(int x, int y, const char* button = "1", const std::string& handled = std::string()) {
+  void click(DialogPoint at, const char* button = "1",
+             const std::string& handled = std::string()) {
     const size_t seen = handled.empty() ? 0 : count_of(child_.output(), handled);
+    const int x = at.x * width_ / kDialogWidth;
+    const int y = at.y * height_ / kDialogHeight;
     run_xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y),
                  "click", button}, dir_, server_.display());
     if (!handled.empty()) {
@@ -150,17 +173,19 @@ class SetupDialog : public ::testing::Test {
   std::string demo_;
   player_test::ChildProcess child_;
   std::string window_;
+  int width_ = 0;  // the window's client size in pixels
+  int height_ = 0;
 };
 
 TEST_F(SetupDialog, UncheckingFullscreenDisablesTheListAndRunStoresTheChoice) {
   start();
   // The wheel moves the list from 800x600 to 1024x768.
-  click(kListX, kListY, "5", "Setup dialog: resolution 4\n");
-  click(kFullscreenX, kFullscreenY, "1", "Setup dialog: fullscreen 0, list disabled\n");
+  click(kList, "5", "Setup dialog: resolution 4\n");
+  click(kFullscreen, "1", "Setup dialog: fullscreen 0, list disabled\n");
   // Ignored by the insensitive list; X hands the dialog its events in order, so it has been
   // passed over by the time the click on run arrives.
-  click(kListX, kListY, "5");
-  click(kRunX, kRunY);
+  click(kList, "5");
+  click(kRun);
   const int code = child_.wait(180);  // run plays the whole show
   const std::string output = child_.output();
   EXPECT_EQ(code, 0) << output;
@@ -170,7 +195,7 @@ TEST_F(SetupDialog, UncheckingFullscreenDisablesTheListAndRunStoresTheChoice) {
 
 TEST_F(SetupDialog, ExitEndsWithCode0AndStartsNothing) {
   start();
-  click(kExitX, kExitY);
+  click(kExit);
   const int code = child_.wait(30);
   const std::string output = child_.output();
   EXPECT_EQ(code, 0) << output;
