@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/animation/ik_goal.h"
+#include "engine/animation/ik_joint.h"
+#include "engine/foundation/pointer.h"
+#include "engine/scene/controller.h"
+
+namespace zel {
+
+// Poses a chain of joints so that the goals' effectors approach their targets, by cyclic
+// coordinate descent: each update makes a fixed number of passes over the joints and tries,
+// per allowed axis, one translation or rotation step, keeping it only when it lowers the summed
+// squared gaps. Joints and goals are held by counted references.
+class IKController : public Controller {
+ public:
+  static const TypeRecord TYPE;
+
+  // Visiting orders (stored as int32); any other value visits like ROOT_TO_END.
+  enum Order : int32_t { END_TO_ROOT = 0, ROOT_TO_END = 1 };
+
+  IKController();
+  // Joints in chain order, root first.
+  IKController(std::vector<Pointer<IKJoint>> joints, std::vector<Pointer<IKGoal>> goals,
+               int32_t iterations, int32_t order);
+
+  const TypeRecord& GetTypeRecord() const override;
+  void Load(SceneStream& stream, LinkRecord& record) override;
+  void Link(SceneStream& stream, LinkRecord& record) override;
+  bool Register(SceneStream& stream) override;
+  void Save(SceneStream& stream) override;
+  std::unique_ptr<TextTree> BuildTextTree(bool expanded) override;
+  int32_t GetMemorySize() const override;
+  int32_t GetDiskSize() const override;
+
+ protected:
+  ~IKController() override;
+
+ public:
+  // Moves the joints' nodes; always false. The time is not used.
+  bool Update(float time) override;
+
+  // Summed squared gaps of the goals as the joints' world data now stand.
+  float TotalGap() const;
+
+  int32_t GetJointQuantity() const { return static_cast<int32_t>(m_joints.size()); }
+  int32_t GetGoalQuantity() const { return static_cast<int32_t>(m_goals.size()); }
+  const std::vector<Pointer<IKJoint>>& GetJoints() const { return m_joints; }
+  const std::vector<Pointer<IKGoal>>& GetGoals() const { return m_goals; }
+  int32_t GetIterations() const { return m_iterations; }
+  void SetIterations(int32_t iterations) { m_iterations = iterations; }
+  int32_t GetOrder() const { return m_order; }
+  void SetOrder(int32_t order) { m_order = order; }
+
+  // Enters "ZelIKController" in the factory map; always false.
+  static bool RegisterStreamFactory();
+
+ private:
+  // The allowed steps of one joint; accepted ones refresh it and every joint after it.
+  void StepJoint(size_t index, float& total);
+  void RefreshFrom(size_t index);
+
+  std::vector<Pointer<IKJoint>> m_joints;
+  std::vector<Pointer<IKGoal>> m_goals;
+  int32_t m_iterations = 0;
+  int32_t m_order = 0;
+};
+
+namespace {
+[[maybe_unused]] const bool g_ik_controller_registered = IKController::RegisterStreamFactory();
+}  // namespace
+
+}  // namespace zel

@@ -1,0 +1,199 @@
+#include "engine/animation/ik_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/animation/ik_goal.h"
+#include "engine/animation/ik_joint.h"
+#include "engine/foundation/pointer.h"
+#include "engine/foundation/text_tree.h"
+#include "engine/scene/node.h"
+#include "tests/scene/scene_test_util.h"
+
+namespace zel {
+namespace {
+
+using zel_test::ExpectVectorNear;
+
+// A two-joint arm in the XY plane: shoulder at the origin and elbow one unit along X, both
+// turning about Z (the elbow starts bent a quarter turn), and the hand one unit further as the last (fixed) joint and the effector.
+class TwoJointArm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_shoulder->SetChild(0, m_elbow.Get());
+    m_elbow->SetChild(0, m_hand.Get());
+    m_elbow->SetLocalTranslate(Vector3f(1, 0, 0));
+    m_hand->SetLocalTranslate(Vector3f(1, 0, 0));
+    // Bent at the start: a straight arm aimed along the target is a dead point of the descent.
+    m_elbow->SetLocalRotate(Quaternion::FromAxisAngle(1.5707964f, Vector3f(0, 0, 1)));
+    for (Node* node : {m_shoulder.Get(), m_elbow.Get(), m_hand.Get()}) {
+      m_joints.push_back(new IKJoint(node));
+    }
+    m_joints[0]->SetAllowRotation(2, true);
+    m_joints[1]->SetAllowRotation(2, true);
+    m_goal = new IKGoal(m_target.Get(), m_hand.Get(), 1.0f);
+  }
+
+  Pointer<IKController> MakeController(int32_t iterations) {
+    return new IKController(m_joints, {m_goal}, iterations, IKController::ROOT_TO_END);
+  }
+
+  void PlaceTarget(const Vector3f& at) { m_target->SetWorldTranslate(at); }
+
+  Pointer<Node> m_shoulder = new Node();
+  Pointer<Node> m_elbow = new Node();
+  Pointer<Node> m_hand = new Node();
+  Pointer<Node> m_target = new Node();
+  std::vector<Pointer<IKJoint>> m_joints;
+  Pointer<IKGoal> m_goal;
+};
+
+TEST_F(TwoJointArm, EveryAcceptedStepLowersTheGapItReports) {
+  PlaceTarget(Vector3f(0.5f, 1.2f, 0));
+  for (const Pointer<IKJoint>& joint : m_joints) joint->InitWorldTransform();
+  float total = m_goal->SquaredGap();
+  int32_t accepted = 0;
+  for (int32_t pass = 0; pass < 6; ++pass) {
+    for (size_t j = 0; j < 2; ++j) {
+      const float before = total;
+      if (!m_joints[j]->RotationStep(2, {m_goal}, total)) continue;
+      ++accepted;
+      for (size_t k = j; k < m_joints.size(); ++k) m_joints[k]->RefreshWorldTransform();
+      EXPECT_LT(total, before);
+      // The trial is the real pose: the refreshed chain has the gap the step promised.
+      EXPECT_NEAR(m_goal->SquaredGap(), total, 1e-4f);
+    }
+  }
+  EXPECT_GT(accepted, 2);
+}
+
+TEST_F(TwoJointArm, ReachesAReachableTargetWithinTheStatedBound) {
+  PlaceTarget(Vector3f(0.5f, 1.2f, 0));
+  Pointer<IKController> ik = MakeController(20);
+  for (const Pointer<IKJoint>& joint : m_joints) joint->InitWorldTransform();
+  EXPECT_GT(ik->TotalGap(), 0.25f);
+  EXPECT_FALSE(ik->Update(0.0f));
+  EXPECT_LT(ik->TotalGap(), 1e-4f);
+  // The local rotations were changed, so the next update starts from the reached pose.
+  ik->SetIterations(0);
+  ik->Update(0.0f);
+  EXPECT_LT(ik->TotalGap(), 1e-4f);
+}
+
+TEST_F(TwoJointArm, StretchesTowardAnUnreachableTarget) {
+  PlaceTarget(Vector3f(0, 5, 0));
+  Pointer<IKController> ik = MakeController(20);
+  ik->Update(0.0f);
+  // The arm is two units long: the best it can do is point straight at the target.
+  EXPECT_NEAR(ik->TotalGap(), 9.0f, 1e-2f);
+  ExpectVectorNear(m_hand->GetWorldTranslate(), Vector3f(0, 2, 0), 1e-2f);
+}
+
+TEST_F(TwoJointArm, EndToRootAndInactive) {
+  PlaceTarget(Vector3f(0.5f, 1.2f, 0));
+  Pointer<IKController> ik = MakeController(20);
+  ik->SetActive(false);
+  ik->Update(0.0f);
+  EXPECT_EQ(m_shoulder->GetLocalRotate(), Quaternion());
+  ik->SetActive(true);
+  ik->SetOrder(IKController::END_TO_ROOT);
+  ik->Update(0.0f);
+  EXPECT_LT(ik->TotalGap(), 1e-4f);
+}
+
+TEST_F(TwoJointArm, InitWorldTransformUsesTheLargestScale) {
+  m_shoulder->SetLocalScale(Vector3f(1, 3, 2));
+  m_elbow->SetLocalScale(Vector3f(0.5f, 0.25f, 0.5f));
+  Pointer<IKController> ik = MakeController(0);
+  ik->Update(0.0f);
+  EXPECT_FLOAT_EQ(m_shoulder->GetWorldScale(), 3.0f);
+  EXPECT_FLOAT_EQ(m_elbow->GetWorldScale(), 1.5f);
+  ExpectVectorNear(m_elbow->GetWorldTranslate(), Vector3f(3, 0, 0));
+}
+
+struct TranslationCase {
+  float damp;
+  float max;
+  float first_x;  // local x after one step
+  bool second_accepted;
+};
+
+TEST(IKJoint, TranslationStepDampsClampsAndRejects) {
+  const TranslationCase cases[] = {
+      {1.0f, 10.0f, 2.0f, false},  // reaches the target at once
+      {0.5f, 10.0f, 1.0f, true},   // half steps
+      {2.0f, 10.0f, 2.0f, false},  // damping above 1 is not applied
+      {1.0f, 0.5f, 0.5f, false},   // clamped at the limit, then nothing left to gain
+  };
+  for (const TranslationCase& c : cases) {
+    SCOPED_TRACE(c.damp);
+    Pointer<Node> slider = new Node();
+    Pointer<Node> target = new Node();
+    target->SetWorldTranslate(Vector3f(2, 0, 0));
+    Pointer<IKJoint> joint = new IKJoint(slider.Get());
+    joint->SetAllowTranslation(0, true);
+    joint->SetTranslationDamping(0, c.damp);
+    joint->SetTranslationLimits(0, -10.0f, c.max);
+    std::vector<Pointer<IKGoal>> goals = {new IKGoal(target.Get(), slider.Get(), 1.0f)};
+    joint->InitWorldTransform();
+    float total = goals[0]->SquaredGap();
+    EXPECT_TRUE(joint->TranslationStep(0, goals, total));
+    EXPECT_FLOAT_EQ(slider->GetLocalTranslate().X, c.first_x);
+    joint->RefreshWorldTransform();
+    EXPECT_EQ(joint->TranslationStep(0, goals, total), c.second_accepted);
+  }
+}
+
+TEST(IKJoint, GoalsWithoutWeightOrNodesTakeNoStep) {
+  Pointer<Node> slider = new Node();
+  Pointer<Node> target = new Node();
+  target->SetWorldTranslate(Vector3f(2, 0, 0));
+  Pointer<IKJoint> joint = new IKJoint(slider.Get());
+  std::vector<Pointer<IKGoal>> goals = {new IKGoal(target.Get(), slider.Get(), 0.0f),
+                                        new IKGoal(nullptr, slider.Get(), 1.0f), nullptr};
+  float total = 4.0f;
+  EXPECT_FALSE(joint->TranslationStep(0, goals, total));
+  EXPECT_FALSE(joint->RotationStep(2, goals, total));
+  Pointer<IKJoint> loose = new IKJoint();
+  EXPECT_FALSE(loose->TranslationStep(0, goals, total));
+  Pointer<IKController> ik = new IKController({loose, nullptr}, goals, 3, 1);
+  EXPECT_FALSE(ik->Update(0.0f));
+}
+
+TEST_F(TwoJointArm, HoldsJointsAndGoalsByCountedReferences) {
+  IKJoint* joint = m_joints[0].Get();
+  IKGoal* goal = m_goal.Get();
+  const int32_t joint_count = joint->GetReferenceCount();
+  const int32_t goal_count = goal->GetReferenceCount();
+  {
+    Pointer<IKController> ik = MakeController(1);
+    EXPECT_EQ(joint->GetReferenceCount(), joint_count + 1);
+    EXPECT_EQ(goal->GetReferenceCount(), goal_count + 1);
+  }
+  EXPECT_EQ(joint->GetReferenceCount(), joint_count);
+  EXPECT_EQ(goal->GetReferenceCount(), goal_count);
+}
+
+TEST_F(TwoJointArm, TextTreesAndRoundTrip) {
+  m_joints[0]->SetRotationLimits(2, -1.0f, 1.0f);
+  m_goal->SetWeight(0.5f);
+  Pointer<IKController> ik = MakeController(4);
+  std::unique_ptr<TextTree> tree = ik->BuildTextTree(true);
+  EXPECT_STREQ(tree->GetString(3), "iterations = 4");
+  EXPECT_STREQ(tree->GetString(4), "order = ROOT_TO_END");
+  EXPECT_EQ(tree->GetChild(1)->GetChildCount(), 3);
+  EXPECT_EQ(tree->GetChild(2)->GetChildCount(), 1);
+  ik->SetOrder(2);
+  EXPECT_EQ(ik->BuildTextTree(true)->GetStringCount(), 4);
+  std::unique_ptr<TextTree> joint = m_joints[0]->BuildTextTree(true);
+  EXPECT_STREQ(joint->GetString(5), "allow rot = ( false false true )");
+  EXPECT_EQ(ik->GetMemorySize(), 124 + 4 * 4);
+  zel_test::ExpectRoundTrip({ik.Get()});
+}
+
+}  // namespace
+}  // namespace zel
