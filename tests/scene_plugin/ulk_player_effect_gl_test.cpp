@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/keyframe_controller.h"
 #include "engine/foundation/exposed_param_container.h"
 #include "engine/foundation/host_context.h"
 #include "engine/foundation/host_context_stack.h"
@@ -108,7 +109,10 @@ class UlkPlayerEffectDraw : public ::testing::Test {
   // document as a playback does.
   void load(const SceneSetup& scene_setup, const LayerSetup& layer_setup, bool probe = true) {
     zel::Pointer<zel::Node> root = square_scene(scene_setup);
-    const Bytes document = square_document(root.Get(), layer_setup, BLUE_C, kLength);
+    load(root.Get(), layer_setup, probe);
+  }
+  void load(zel::Node* root, const LayerSetup& layer_setup, bool probe) {
+    const Bytes document = square_document(root, layer_setup, BLUE_C, kLength);
     ASSERT_EQ(m_player.load_document_from_memory(document.data(), document.size()), IO_OK);
     m_device = static_cast<GraphicsDeviceC*>(
         m_player.get_device_context()->get_device(CLASS_OPENGL_DEVICE));
@@ -219,6 +223,31 @@ TEST_F(UlkPlayerEffectDraw, TheScenesLightAndMaterialShadeTheMesh) {
     m_device->destroy();
     m_device = nullptr;
   }
+}
+
+// A keyframe controller stored with the mesh moves it with scene time: at 0 s the square sits
+// at the centre, at 1 s three units (48 pixels) to the right.
+TEST_F(UlkPlayerEffectDraw, AStoredKeyframeControllerMovesTheMesh) {
+  SceneSetup scene;
+  scene.model_effect = true;
+  scene.color = zel::ColorRGB(0.0f, 1.0f, 0.0f);
+  zel::Pointer<zel::Node> root = square_scene(scene);
+  zel::Pointer<zel::Spatial> square = root->GetChild(1);
+  zel::Pointer<zel::KeyframeController> keys = new zel::KeyframeController();
+  keys->SetTranslation({0.0f, 1.0f}, {zel::Vector3f(0, 0, 0), zel::Vector3f(3, 0, 0)});
+  keys->SetMaxTime(1.0f);
+  keys->SetObject(square.Get());
+  ASSERT_TRUE(square->SetControllers(keys.Get()));
+  load(root.Get(), LayerSetup{}, false);
+
+  const Pixel GREEN{0, 255, 0};
+  const int right = kWidth / 2 + 48;
+  draw(0);
+  EXPECT_EQ(read_back(kWidth / 2, kHeight / 2), GREEN);
+  EXPECT_EQ(read_back(right, kHeight / 2), BLUE);
+  draw(static_cast<int>(m_time.get_ticks_per_second()));
+  EXPECT_EQ(read_back(kWidth / 2, kHeight / 2), BLUE);
+  EXPECT_EQ(read_back(right, kHeight / 2), GREEN);
 }
 
 TEST_F(UlkPlayerEffectDraw, AMeshWithoutEffectsDrawsNothing) {
