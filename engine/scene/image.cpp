@@ -87,6 +87,20 @@ int32_t Image::GetHeight() const {
   return importable ? importable->get_data_height() : 1;
 }
 
+int32_t Image::GetBytesPerPixel() const {
+  if (!GetHostLinked()) return 0;
+  FileHandleC* handle = LookUpFile(GetID(), m_host_time).handle;
+  if (!handle) return 0;
+  ImageImportableC* importable = ImageImportableOf(handle);
+  return importable ? importable->get_data_bpp() / 8 : 1;
+}
+
+const uint8_t* Image::GetPixelData() const {
+  if (!GetHostLinked()) return nullptr;
+  ImageImportableC* importable = ImageImportableOf(LookUpFile(GetID(), m_host_time).handle);
+  return importable ? static_cast<const uint8_t*>(importable->get_data()) : nullptr;
+}
+
 int32_t Image::Bind(bool& uploaded, bool& importer_texture) {
   if (!GetHostLinked()) return 1;
   FileLookup found = LookUpFile(GetID(), m_host_time);

@@ -59,6 +59,12 @@ class Image : public Object {
   // 1 when there is no parameter, file or importable.
   int32_t GetWidth() const;
   int32_t GetHeight() const;
+  // The runtime image's bits per pixel / 8: 0 when not host-linked or without a file, 1 when
+  // the file gives no image.
+  int32_t GetBytesPerPixel() const;
+  // The runtime image's pixels, GetWidth() pixels a row (owned by the image file); null when
+  // not host-linked or without a file or image.
+  const uint8_t* GetPixelData() const;
 
   int32_t GetHostTime() const { return m_host_time; }
   void SetHostTime(int32_t ticks) { m_host_time = ticks; }

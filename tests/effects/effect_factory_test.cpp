@@ -36,3 +36,20 @@ TEST(EffectFactory, RegisteredClassesLoadByKeyAndHaveDefaultCreators) {
   EXPECT_STREQ(loaded->GetTypeRecord().GetName(), "ZelEffectModel");
   EXPECT_STREQ(loaded->GetName(), "loaded");
 }
+
+// Every effect class has a creator under its key, and what it creates is an effect of that key.
+TEST(EffectFactory, EveryEffectKeyCreatesItsEffect) {
+  RegisterEffectClasses();
+  for (const char* key : {"ZelEffectModel", "ZelEffectBillboard", "ZelEffectStream",
+                          "ZelEffectSpikes", "ZelEffectMetaballs", "ZelEffectTexDisplacement",
+                          "ZelEffectTexTransformer"}) {
+    SCOPED_TRACE(key);
+    const FactoryEntry* entry = FactoryMap::Find(key);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->DefaultCreator, nullptr);
+    Pointer<Object> created = entry->DefaultCreator();
+    ASSERT_NE(created.Get(), nullptr);
+    EXPECT_STREQ(created->GetTypeRecord().GetName(), key);
+    EXPECT_TRUE(Object::DerivesFromKey(created.Get(), "ZelEffectState"));
+  }
+}

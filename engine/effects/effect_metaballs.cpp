@@ -1,0 +1,129 @@
+#include "engine/effects/effect_metaballs.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+#include "engine/effects/effect_family.h"
+#include "engine/effects/parameter_keys.h"
+#include "engine/foundation/stream_fields.h"
+#include "engine/scene/controller.h"
+
+namespace zel {
+
+const TypeRecord EffectMetaballs::TYPE("EffectMetaballs", &EffectState::TYPE);
+
+bool EffectMetaballs::RegisterStreamFactory() {
+  EffectFamily::Register<EffectMetaballs>("ZelEffectMetaballs");
+  return false;
+}
+
+EffectMetaballs::EffectMetaballs() {
+  ParameterKeys keys(*this);
+  StreamFields(keys);
+}
+
+EffectMetaballs::~EffectMetaballs() = default;
+
+const TypeRecord& EffectMetaballs::GetTypeRecord() const { return TYPE; }
+
+template <class Fields>
+void EffectMetaballs::StreamFields(Fields& fields) {
+  fields.Values(GridSize, 3);
+  fields.Values(MaxResolution, 3);
+  fields.Value(DrawGridPoints);
+  fields.Values(Resolution, 3);
+  fields.Value(IsoLevel);
+  fields.Value(TimeShift);
+  fields.Value(TimeScale);
+  // Every word of a ball is a key of its own, the centre's coordinates too.
+  for (Ball& ball : Balls) {
+    fields.Value(ball.Active);
+    fields.Value(ball.Radius);
+    fields.Values(ball.Reserved, 2);
+    fields.Values(ball.Centre, 3);
+  }
+}
+
+void EffectMetaballs::Load(SceneStream& stream, LinkRecord& record) {
+  EffectState::Load(stream, record);
+  FieldReader fields(stream, record);
+  StreamFields(fields);
+}
+
+void EffectMetaballs::Save(SceneStream& stream) {
+  EffectState::Save(stream);
+  FieldWriter fields(stream);
+  StreamFields(fields);
+}
+
+std::unique_ptr<TextTree> EffectMetaballs::BuildTextTree(bool expanded) {
+  if (!expanded) return TextTree::InitCollapsed(this, &BuildExpandedTreeOf<EffectMetaballs>, TYPE);
+  return EffectFamily::BuildTree(this, TYPE, {});
+}
+
+int32_t EffectMetaballs::GetMemorySize() const {
+  return EffectFamily::MemorySize(412, GetName());
+}
+
+int32_t EffectMetaballs::GetDiskSize() const {
+  return EffectState::GetDiskSize() + FieldSizer::Of(*this);
+}
+
+int32_t EffectMetaballs::GetEffectType() { return 3; }
+
+bool EffectMetaballs::Update(float time) {
+  m_time = time;
+  Controller::UpdateAll(GetControllers(), (time + TimeShift) * TimeScale);
+  for (int32_t axis = 0; axis < 3; ++axis) {
+    Resolution[axis] = std::min(Resolution[axis], MaxResolution[axis]);
+  }
+  const bool reallocate = !m_grid.IsAllocated() ||
+                          !std::equal(GridSize, GridSize + 3, m_allocated_size) ||
+                          !std::equal(MaxResolution, MaxResolution + 3, m_allocated_max);
+  if (reallocate) {
+    m_grid_valid = false;
+    std::fill(m_laid_out, m_laid_out + 3, -1);
+    if (!m_grid.Allocate(MaxResolution[0], MaxResolution[1], MaxResolution[2])) return true;
+    std::copy(GridSize, GridSize + 3, m_allocated_size);
+    std::copy(MaxResolution, MaxResolution + 3, m_allocated_max);
+  } else if (std::equal(Resolution, Resolution + 3, m_laid_out)) {
+    return true;
+  }
+  if (m_grid.Layout(Resolution[0], Resolution[1], Resolution[2], GridSize[0], GridSize[1],
+                    GridSize[2])) {
+    std::copy(Resolution, Resolution + 3, m_laid_out);
+    m_grid_valid = true;
+  } else {
+    // Forgotten as well, so that going back to the last good resolution lays it out again.
+    std::fill(m_laid_out, m_laid_out + 3, -1);
+    m_grid_valid = false;
+  }
+  return true;
+}
+
+void EffectMetaballs::ComputeField() {
+  m_grid.ClearField();
+  for (const Ball& ball : Balls) {
+    if (ball.Active == 1) m_grid.AddBall(ball.Radius, ball.Centre);
+  }
+}
+
+bool EffectMetaballs::Draw() {
+  if (!m_grid_valid) return false;
+  ComputeField();
+  glBegin(GL_TRIANGLES);
+  m_grid.Polygonise(IsoLevel, [](const float* normal, const float* position) {
+    glNormal3fv(normal);
+    glVertex3fv(position);
+  });
+  glEnd();
+  if (DrawGridPoints) {
+    glBegin(GL_POINTS);
+    for (int32_t i = 0; i < m_grid.GetPointCount(); ++i) glVertex3fv(m_grid.PointAt(i).Position);
+    glEnd();
+  }
+  return true;
+}
+
+}  // namespace zel

@@ -1,0 +1,186 @@
+#include "engine/effects/effect_tex_displacement.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+#include "engine/effects/effect_family.h"
+#include "engine/effects/parameter_keys.h"
+#include "engine/foundation/stream_fields.h"
+#include "engine/scene/image.h"
+#include "engine/scene/texture.h"
+#include "engine/scene/texture_state.h"
+#include "engine/scene/tri_mesh.h"
+
+namespace zel {
+
+namespace {
+
+// The texels a draw reads: RGBA bytes, `width` pixels a row; none when `pixels` is null.
+struct Texels {
+  const uint8_t* pixels = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// The mesh's first texture's image when it is there, with pixels, 4 bytes a pixel.
+Texels TexelsOf(TriMesh& mesh) {
+  Texels texels;
+  auto* state = static_cast<TextureState*>(
+      Object::CastTo(mesh.GetRenderState(RenderState::TEXTURE).Get(), TextureState::TYPE));
+  if (!state || !state->Textures[0]) return texels;
+  Image* image = state->Textures[0]->GetImage();
+  if (!image || image->GetBytesPerPixel() != 4) return texels;
+  const uint8_t* pixels = image->GetPixelData();
+  const int32_t width = image->GetWidth();
+  const int32_t height = image->GetHeight();
+  // An image file may answer 4 bytes a pixel and still hold no pixels.
+  if (!pixels || width < 1 || height < 1) return texels;
+  texels.pixels = pixels;
+  texels.width = width;
+  texels.height = height;
+  return texels;
+}
+
+void Quad(float nx, float ny, float nz, const float (&corners)[4][3]) {
+  glNormal3f(nx, ny, nz);
+  for (const float* c : corners) glVertex3f(c[0], c[1], c[2]);
+}
+
+// The box faces as quads, each wound counter-clockwise seen from outside.
+void Box(float x, float y, float w, float d, float h, int32_t direction, const float colour[3]) {
+  const float x1 = x + w;
+  const float y1 = y + d;
+  if (h > 0.0f && direction != EffectTexDisplacement::SUNK_ONLY) {
+    glColor3fv(colour);
+    Quad(0, 0, 1, {{x, y, h}, {x1, y, h}, {x1, y1, h}, {x, y1, h}});
+    Quad(0, -1, 0, {{x, y, h}, {x, y, 0}, {x1, y, 0}, {x1, y, h}});
+    Quad(0, 1, 0, {{x1, y1, h}, {x1, y1, 0}, {x, y1, 0}, {x, y1, h}});
+    Quad(-1, 0, 0, {{x, y1, h}, {x, y1, 0}, {x, y, 0}, {x, y, h}});
+    Quad(1, 0, 0, {{x1, y, h}, {x1, y, 0}, {x1, y1, 0}, {x1, y1, h}});
+  } else if (h < 0.0f && direction != EffectTexDisplacement::RAISED_ONLY) {
+    glColor3fv(colour);
+    Quad(0, 0, -1, {{x, y, h}, {x, y1, h}, {x1, y1, h}, {x1, y, h}});
+    Quad(0, -1, 0, {{x, y, h}, {x1, y, h}, {x1, y, 0}, {x, y, 0}});
+    Quad(0, 1, 0, {{x1, y1, h}, {x, y1, h}, {x, y1, 0}, {x1, y1, 0}});
+    Quad(-1, 0, 0, {{x, y1, h}, {x, y, h}, {x, y, 0}, {x, y1, 0}});
+    Quad(1, 0, 0, {{x1, y, h}, {x1, y1, h}, {x1, y1, 0}, {x1, y, 0}});
+  } else if (h == 0.0f) {
+    glColor3fv(colour);
+    Quad(0, 0, 1, {{x, y, 0}, {x1, y, 0}, {x1, y1, 0}, {x, y1, 0}});
+    Quad(0, 0, -1, {{x, y, 0}, {x, y1, 0}, {x1, y1, 0}, {x1, y, 0}});
+  }
+}
+
+}  // namespace
+
+const TypeRecord EffectTexDisplacement::TYPE("EffectTexDisplacement", &EffectState::TYPE);
+
+bool EffectTexDisplacement::RegisterStreamFactory() {
+  EffectFamily::Register<EffectTexDisplacement>("ZelEffectTexDisplacement");
+  return false;
+}
+
+EffectTexDisplacement::EffectTexDisplacement() {
+  ParameterKeys keys(*this);
+  StreamFields(keys);
+}
+
+EffectTexDisplacement::~EffectTexDisplacement() = default;
+
+const TypeRecord& EffectTexDisplacement::GetTypeRecord() const { return TYPE; }
+
+template <class Fields>
+void EffectTexDisplacement::StreamFields(Fields& fields) {
+  fields.Value(FieldSizeX);
+  fields.Value(FieldSizeY);
+  fields.Value(CellsX);
+  fields.Value(CellsY);
+  fields.Value(HeightOffset);
+  fields.Value(HeightScale);
+  fields.Value(Colour);
+  fields.Value(ColourKeyEnabled);
+  fields.Value(KeyColour);
+  fields.Value(BoxDirection);
+}
+
+void EffectTexDisplacement::Load(SceneStream& stream, LinkRecord& record) {
+  EffectState::Load(stream, record);
+  FieldReader fields(stream, record);
+  StreamFields(fields);
+}
+
+void EffectTexDisplacement::Save(SceneStream& stream) {
+  EffectState::Save(stream);
+  FieldWriter fields(stream);
+  StreamFields(fields);
+}
+
+std::unique_ptr<TextTree> EffectTexDisplacement::BuildTextTree(bool expanded) {
+  if (!expanded) {
+    return TextTree::InitCollapsed(this, &BuildExpandedTreeOf<EffectTexDisplacement>, TYPE);
+  }
+  return EffectFamily::BuildTree(this, TYPE, {});
+}
+
+int32_t EffectTexDisplacement::GetMemorySize() const {
+  return EffectFamily::MemorySize(132, GetName());
+}
+
+int32_t EffectTexDisplacement::GetDiskSize() const {
+  return EffectState::GetDiskSize() + FieldSizer::Of(*this);
+}
+
+int32_t EffectTexDisplacement::GetEffectType() { return 5; }
+
+bool EffectTexDisplacement::Draw() {
+  if (CellsX < 1 || CellsY < 1) return false;
+  TriMesh* mesh = EffectFamily::TargetAs<TriMesh>(*this);
+  if (!mesh) return true;
+  const Texels texels = TexelsOf(*mesh);
+  static const uint8_t kGrey[4] = {128, 128, 128, 128};
+
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_COLOR_MATERIAL);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glBegin(GL_QUADS);
+  const float cw = FieldSizeX / static_cast<float>(CellsX);
+  const float cd = FieldSizeY / static_cast<float>(CellsY);
+  const int32_t hx = CellsX / 2;
+  const int32_t hy = CellsY / 2;
+  const float sx = static_cast<float>(texels.width) / static_cast<float>(CellsX);
+  const float sy = static_cast<float>(texels.height) / static_cast<float>(CellsY);
+  for (int32_t j = 0; j < CellsY; ++j) {
+    for (int32_t i = 0; i < CellsX; ++i) {
+      const uint8_t* texel = kGrey;
+      if (texels.pixels) {
+        // Rounding could carry i x sx to the width itself; the last texel is the bound.
+        const int32_t column =
+            std::min(static_cast<int32_t>(static_cast<float>(i) * sx), texels.width - 1);
+        const int32_t row =
+            std::min(static_cast<int32_t>(static_cast<float>(j) * sy), texels.height - 1);
+        texel = texels.pixels +
+                4 * (static_cast<size_t>(row) * static_cast<size_t>(texels.width) +
+                     static_cast<size_t>(column));
+      }
+      const float h = static_cast<float>(texel[3]) / 255.0f * HeightScale + HeightOffset;
+      const float red = static_cast<float>(texel[0]) / 255.0f;
+      const float green = static_cast<float>(texel[1]) / 255.0f;
+      const float blue = static_cast<float>(texel[2]) / 255.0f;
+      if (ColourKeyEnabled && red == KeyColour.R && green == KeyColour.G &&
+          blue == KeyColour.B) {
+        continue;
+      }
+      const float colour[3] = {static_cast<float>(texel[0]) * Colour.R / 255.0f,
+                               static_cast<float>(texel[1]) * Colour.G / 255.0f,
+                               static_cast<float>(texel[2]) * Colour.B / 255.0f};
+      Box(static_cast<float>(i - hx) * cw, static_cast<float>(j - hy) * cd, cw, cd, h,
+          BoxDirection, colour);
+    }
+  }
+  glEnd();
+  glDisable(GL_COLOR_MATERIAL);
+  return true;
+}
+
+}  // namespace zel

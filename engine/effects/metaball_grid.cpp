@@ -1,0 +1,99 @@
+#include "engine/effects/metaball_grid.h"
+
+#include <new>
+
+namespace zel {
+
+bool MetaballGrid::Allocate(int32_t mx, int32_t my, int32_t mz) {
+  Free();
+  if (mx < 1 || my < 1 || mz < 1) return false;
+  const size_t x = static_cast<size_t>(mx);
+  const size_t y = static_cast<size_t>(my);
+  const size_t z = static_cast<size_t>(mz);
+  // Each axis is checked first, so the product cannot wrap.
+  if (x > MAX_CELLS || y > MAX_CELLS || z > MAX_CELLS || x * y * z > MAX_CELLS) return false;
+  try {
+    m_points.assign((x + 1) * (y + 1) * (z + 1), MetaballPoint{});
+    m_cells.assign(x * y * z, MetaballCell{});
+  } catch (const std::bad_alloc&) {
+    Free();
+    return false;
+  }
+  m_max[0] = mx;
+  m_max[1] = my;
+  m_max[2] = mz;
+  return true;
+}
+
+void MetaballGrid::Free() {
+  std::vector<MetaballPoint>().swap(m_points);
+  std::vector<MetaballCell>().swap(m_cells);
+  m_max[0] = m_max[1] = m_max[2] = 0;
+  m_point_count = 0;
+  m_cell_count = 0;
+}
+
+bool MetaballGrid::Layout(int32_t nx, int32_t ny, int32_t nz, float sx, float sy, float sz) {
+  if (nx < 1 || ny < 1 || nz < 1) return false;
+  if (nx > m_max[0] || ny > m_max[1] || nz > m_max[2]) return false;
+  int32_t index = 0;
+  for (int32_t i = 0; i <= nx; ++i) {
+    for (int32_t j = 0; j <= ny; ++j) {
+      for (int32_t k = 0; k <= nz; ++k) {
+        float* p = m_points[static_cast<size_t>(index++)].Position;
+        p[0] = sx * static_cast<float>(i) / static_cast<float>(nx) - sx / 2.0f;
+        p[1] = sy * static_cast<float>(j) / static_cast<float>(ny) - sy / 2.0f;
+        p[2] = sz * static_cast<float>(k) / static_cast<float>(nz) - sz / 2.0f;
+      }
+    }
+  }
+  m_point_count = index;
+  auto point = [ny, nz](int32_t i, int32_t j, int32_t k) { return (i * (ny + 1) + j) * (nz + 1) + k; };
+  index = 0;
+  for (int32_t i = 0; i < nx; ++i) {
+    for (int32_t j = 0; j < ny; ++j) {
+      for (int32_t k = 0; k < nz; ++k) {
+        int32_t* corners = m_cells[static_cast<size_t>(index++)].Corners;
+        corners[0] = point(i, j, k);
+        corners[1] = point(i, j, k + 1);
+        corners[2] = point(i, j + 1, k + 1);
+        corners[3] = point(i, j + 1, k);
+        corners[4] = point(i + 1, j, k);
+        corners[5] = point(i + 1, j, k + 1);
+        corners[6] = point(i + 1, j + 1, k + 1);
+        corners[7] = point(i + 1, j + 1, k);
+      }
+    }
+  }
+  m_cell_count = index;
+  return true;
+}
+
+void MetaballGrid::ClearField() {
+  for (int32_t i = 0; i < m_point_count; ++i) {
+    MetaballPoint& p = m_points[static_cast<size_t>(i)];
+    p.Value = 0.0f;
+    p.Gradient[0] = p.Gradient[1] = p.Gradient[2] = 0.0f;
+  }
+}
+
+void MetaballGrid::AddBall(float radius, const float centre[3]) {
+  const float r2 = radius * radius;
+  for (int32_t i = 0; i < m_point_count; ++i) {
+    MetaballPoint& p = m_points[static_cast<size_t>(i)];
+    const float dx = p.Position[0] - centre[0];
+    const float dy = p.Position[1] - centre[1];
+    const float dz = p.Position[2] - centre[2];
+    float d2 = dx * dx + dy * dy + dz * dz;
+    if (d2 == 0.0f) d2 = 0.001f;
+    p.Value += r2 / d2;
+    float q = d2 * d2;
+    if (q == 0.0f) q = 0.001f;
+    const float g = r2 / q;
+    p.Gradient[0] += dx * g;
+    p.Gradient[1] += dy * g;
+    p.Gradient[2] += dz * g;
+  }
+}
+
+}  // namespace zel
