@@ -47,7 +47,6 @@ using gl_test::read_back;
 
 const Pixel RED{255, 0, 0};
 const Pixel BLUE{0, 0, 255};
-const ColorC BLUE_C(0, 0, 1, 1);
 
 constexpr int kLength = 100000;
 // 120 beats per minute with beat division 4: the scene's ticks per second.
@@ -91,61 +90,14 @@ zel::Node* moving_square_scene(zel::Pointer<zel::FloatVantController>& component
   return root;
 }
 
-class AnimatedSceneDraw : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
-    setenv("SORVANTE_UNATTENDED", "window", 1);
-    m_player.register_class(get_opengl_device_desc());
-    m_player.register_class(UlkSceneDesc());
-    m_player.register_class(UlkPlayerDesc());
-    m_player.init(nullptr, false);
-  }
-
-  void TearDown() override {
-    if (m_device != nullptr) m_device->destroy();
-  }
-
-  void load(const Bytes& document) {
-    ASSERT_FALSE(document.empty());
-    ASSERT_EQ(m_player.load_document_from_memory(document.data(), document.size()), IO_OK);
-    m_device = static_cast<GraphicsDeviceC*>(
-        m_player.get_device_context()->get_device(CLASS_OPENGL_DEVICE));
-    ASSERT_NE(m_device, nullptr);
-    const Box2C box(Vector2C(0, 0), Vector2C(kWidth, kHeight));
-    auto* viewport = static_cast<ViewportC*>(m_device->query_interface(SUPERCLASS_VIEWPORT));
-    ASSERT_NE(viewport, nullptr);
-    viewport->set_layout(box);
-    viewport->set_frame(box);
-    ASSERT_TRUE(m_device->create_window(nullptr, nullptr, 1, GraphicsDeviceC::MODE_FRAMED, kWidth,
-                                        kHeight, 0, nullptr));
-    m_device->activate();
-    m_player.initialize_document(1);
-  }
-
-  UlkPlayerEffect* effect() {
-    return static_cast<UlkPlayerEffect*>(m_player.get_scene()->get_layer(0)->get_effect(0));
-  }
-
-  void draw(int tick) {
-    m_device->activate();
-    m_device->begin_frame();
-    m_device->clear(15, BLUE_C, 1.0f, 0);
-    m_device->begin_effects();
-    effect()->do_frame(tick, m_player.get_device_context(), &m_time);
-  }
-
-  PlayerC m_player;
-  GraphicsDeviceC* m_device = nullptr;
-  TimeContextC m_time{120, 4, 2};
-};
+class AnimatedSceneDraw : public PlayerLayerTest {};
 
 TEST_F(AnimatedSceneDraw, StoredExposedParametersMoveTheNode) {
   zel::Pointer<zel::FloatVantController> component;
   zel::Pointer<zel::Node> root = moving_square_scene(component);
   const std::string path =
       ulk_fixture::write_temp_file("moving_square.ulk", ulk_fixture::scene_file(root.Get()));
-  load(imported_document(path.c_str(), LayerSetup{}, BLUE_C, kLength));
+  open(imported_document(path.c_str(), LayerSetup{}, kBackground, kLength));
   // The document brought the component's parameter, in the group of the node it moves.
   zel::ExposedParamContainer* exposed = effect()->GetExposedParams();
   ASSERT_NE(exposed, nullptr);

@@ -52,7 +52,6 @@ using gl_test::read_back;
 
 const Pixel RED{255, 0, 0};
 const Pixel BLUE{0, 0, 255};
-const ColorC BLUE_C(0, 0, 1, 1);
 
 constexpr int kLength = 100000;
 
@@ -90,42 +89,17 @@ class ProbeEffect : public zel::EffectState {
   ~ProbeEffect() override = default;
 };
 
-class UlkPlayerEffectDraw : public ::testing::Test {
+class UlkPlayerEffectDraw : public PlayerLayerTest {
  protected:
-  void SetUp() override {
-    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
-    setenv("SORVANTE_UNATTENDED", "window", 1);
-    m_player.register_class(get_opengl_device_desc());
-    m_player.register_class(UlkSceneDesc());
-    m_player.register_class(UlkPlayerDesc());
-    m_player.init(nullptr, false);
-  }
-
-  void TearDown() override {
-    if (m_device != nullptr) m_device->destroy();
-  }
-
-  // Loads the document of the scene and the layer, then opens the window and initialises the
-  // document as a playback does.
+  // Loads the document of the scene and the layer; with `probe`, a probe effect joins the
+  // loaded mesh.
   void load(const SceneSetup& scene_setup, const LayerSetup& layer_setup, bool probe = true) {
     zel::Pointer<zel::Node> root = square_scene(scene_setup);
     load(root.Get(), layer_setup, probe);
   }
   void load(zel::Node* root, const LayerSetup& layer_setup, bool probe) {
-    const Bytes document = square_document(root, layer_setup, BLUE_C, kLength);
-    ASSERT_EQ(m_player.load_document_from_memory(document.data(), document.size()), IO_OK);
-    m_device = static_cast<GraphicsDeviceC*>(
-        m_player.get_device_context()->get_device(CLASS_OPENGL_DEVICE));
-    ASSERT_NE(m_device, nullptr);
-    const Box2C box(Vector2C(0, 0), Vector2C(kWidth, kHeight));
-    auto* viewport = static_cast<ViewportC*>(m_device->query_interface(SUPERCLASS_VIEWPORT));
-    ASSERT_NE(viewport, nullptr);
-    viewport->set_layout(box);
-    viewport->set_frame(box);
-    ASSERT_TRUE(m_device->create_window(nullptr, nullptr, 1, GraphicsDeviceC::MODE_FRAMED, kWidth,
-                                        kHeight, 0, nullptr));
-    m_device->activate();
-    m_player.initialize_document(1);
+    close();
+    open(square_document(root, layer_setup, kBackground, kLength));
     ASSERT_NE(importer(), nullptr);
     ASSERT_TRUE(importer()->GetRoot());
     if (probe) {
@@ -134,35 +108,11 @@ class UlkPlayerEffectDraw : public ::testing::Test {
     }
   }
 
-  UlkSceneImporter* importer() {
-    return dynamic_cast<UlkSceneImporter*>(m_player.get_file_list()->get_file(0)->get_importable());
-  }
   zel::TriMesh* mesh() {
     zel::Pointer<zel::Spatial> child = importer()->GetRoot()->GetChild(1);
     return static_cast<zel::TriMesh*>(child.Get());
   }
-  UlkPlayerEffect* effect() {
-    return static_cast<UlkPlayerEffect*>(m_player.get_scene()->get_layer(0)->get_effect(0));
-  }
 
-  // One frame of the layer at the tick, the background cleared first; `before` runs just
-  // before the layer draws.
-  template <class Before>
-  void draw(int tick, Before before) {
-    m_device->activate();
-    m_device->begin_frame();
-    m_device->clear(15, BLUE_C, 1.0f, 0);
-    m_device->begin_effects();
-    before();
-    effect()->do_frame(tick, m_player.get_device_context(), &m_time);
-  }
-  void draw(int tick = 0) {
-    draw(tick, [] {});
-  }
-
-  PlayerC m_player;
-  GraphicsDeviceC* m_device = nullptr;
-  TimeContextC m_time{120, 4, 2};
   zel::Pointer<ProbeEffect> m_probe;
 };
 
@@ -220,8 +170,6 @@ TEST_F(UlkPlayerEffectDraw, TheScenesLightAndMaterialShadeTheMesh) {
     EXPECT_NEAR(centre.g, c.expected.g, 2);
     EXPECT_NEAR(centre.b, c.expected.b, 2);
     EXPECT_EQ(read_back(2, 2), BLUE);
-    m_device->destroy();
-    m_device = nullptr;
   }
 }
 
@@ -268,8 +216,6 @@ TEST_F(UlkPlayerEffectDraw, ACameraIndexOutsideTheListDrawsNothingButUpdatesTheS
     EXPECT_EQ(m_probe->draws, 0);
     EXPECT_EQ(read_back(kWidth / 2, kHeight / 2), BLUE);
     EXPECT_FLOAT_EQ(mesh()->GetWorldTransform().m[0][3], 0.25f);
-    m_device->destroy();
-    m_device = nullptr;
   }
 }
 
@@ -350,8 +296,6 @@ TEST_F(UlkPlayerEffectDraw, OrthographicAndPerspectiveCamerasProjectDifferently)
       for (int c = 0; c < 4; ++c) transposed[r * 4 + c] = m_probe->projection[c * 4 + r];
     }
     for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(m_probe->host_projection.m[i / 4][i % 4], transposed[i]);
-    m_device->destroy();
-    m_device = nullptr;
   }
 }
 
@@ -366,8 +310,6 @@ TEST_F(UlkPlayerEffectDraw, OverrideStateKeepsTheStatesOfTheLayersBefore) {
     draw(0, [] { glDisable(GL_CULL_FACE); });
     ASSERT_EQ(m_probe->draws, 1);
     EXPECT_EQ(m_probe->cull_face_on, override_state == 0);
-    m_device->destroy();
-    m_device = nullptr;
   }
 }
 
@@ -419,15 +361,7 @@ TEST_F(UlkPlayerEffectDraw, AStreamWithAnUnknownClassLoadsNothingAndDrawsNothing
   auto at = std::search(body.begin(), body.end(), known.begin(), known.end());
   ASSERT_NE(at, body.end());
   at[3] = 'Q';  // "ZelQriMesh"
-  const Bytes document = layer_document(body, LayerSetup{}, BLUE_C, kLength);
-  ASSERT_EQ(m_player.load_document_from_memory(document.data(), document.size()), IO_OK);
-  m_device = static_cast<GraphicsDeviceC*>(
-      m_player.get_device_context()->get_device(CLASS_OPENGL_DEVICE));
-  ASSERT_NE(m_device, nullptr);
-  ASSERT_TRUE(m_device->create_window(nullptr, nullptr, 1, GraphicsDeviceC::MODE_FRAMED, kWidth,
-                                      kHeight, 0, nullptr));
-  m_device->activate();
-  m_player.initialize_document(1);
+  open(layer_document(body, LayerSetup{}, kBackground, kLength));
   ASSERT_NE(importer(), nullptr);
   EXPECT_FALSE(importer()->GetRoot());
   draw();

@@ -1,5 +1,6 @@
 #include "tests/scene_plugin/ulk_player_fixture.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "engine/effects/effect_model.h"
@@ -14,21 +15,29 @@
 #include "engine/scene/smart_int_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/tri_mesh.h"
+#include "platform/x11_display.h"
 #include "plugins/scene/player_attributes_group.h"
 #include "plugins/scene/player_transform_group.h"
 #include "plugins/scene/ulk_player_effect.h"
+#include "plugins/scene/ulk_plugin_descs.h"
 #include "plugins/scene/ulk_scene_importer.h"
+#include "runtime/box2.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/device_context.h"
 #include "runtime/file_handle.h"
 #include "runtime/file_list.h"
 #include "runtime/file_param.h"
 #include "runtime/float_param.h"
+#include "runtime/graphics_device.h"
 #include "runtime/int_param.h"
 #include "runtime/layer.h"
 #include "runtime/mem_chunk_writer.h"
+#include "runtime/opengl_device_desc.h"
 #include "runtime/scene.h"
 #include "runtime/time_segment.h"
 #include "runtime/vector2_param.h"
+#include "runtime/viewport.h"
+#include "tests/platform/display_required.h"
 #include "tests/scene/spatial_leaf.h"
 #include "tests/scene_plugin/ulk_scene_fixture.h"
 
@@ -192,6 +201,60 @@ Bytes imported_document(const char* scene_path, const LayerSetup& layer_setup,
   handle->set_host_value(0);
   return document_of(handle, layer_setup, background, length_ticks,
                      [importer](ChunkWriterC& writer) { importer->save(&writer); });
+}
+
+const ColorC PlayerLayerTest::kBackground(0, 0, 1, 1);
+
+void PlayerLayerTest::SetUp() {
+  if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
+  setenv("SORVANTE_UNATTENDED", "window", 1);
+  m_player.register_class(get_opengl_device_desc());
+  m_player.register_class(UlkSceneDesc());
+  m_player.register_class(UlkPlayerDesc());
+  m_player.init(nullptr, false);
+}
+
+void PlayerLayerTest::TearDown() { close(); }
+
+void PlayerLayerTest::open(const Bytes& document) {
+  ASSERT_FALSE(document.empty());
+  ASSERT_EQ(m_player.load_document_from_memory(document.data(), document.size()), IO_OK);
+  m_device = static_cast<GraphicsDeviceC*>(
+      m_player.get_device_context()->get_device(CLASS_OPENGL_DEVICE));
+  ASSERT_NE(m_device, nullptr);
+  const Box2C box(Vector2C(0, 0), Vector2C(kWidth, kHeight));
+  auto* viewport = static_cast<ViewportC*>(m_device->query_interface(SUPERCLASS_VIEWPORT));
+  ASSERT_NE(viewport, nullptr);
+  viewport->set_layout(box);
+  viewport->set_frame(box);
+  ASSERT_TRUE(m_device->create_window(nullptr, nullptr, 1, GraphicsDeviceC::MODE_FRAMED, kWidth,
+                                      kHeight, 0, nullptr));
+  m_device->activate();
+  m_player.initialize_document(1);
+}
+
+void PlayerLayerTest::close() {
+  if (m_device != nullptr) m_device->destroy();
+  m_device = nullptr;
+}
+
+UlkSceneImporter* PlayerLayerTest::importer() {
+  return dynamic_cast<UlkSceneImporter*>(m_player.get_file_list()->get_file(0)->get_importable());
+}
+
+UlkPlayerEffect* PlayerLayerTest::effect() {
+  return static_cast<UlkPlayerEffect*>(m_player.get_scene()->get_layer(0)->get_effect(0));
+}
+
+void PlayerLayerTest::begin_frame() {
+  m_device->activate();
+  m_device->begin_frame();
+  m_device->clear(15, kBackground, 1.0f, 0);
+  m_device->begin_effects();
+}
+
+void PlayerLayerTest::draw_layer(int tick) {
+  effect()->do_frame(tick, m_player.get_device_context(), &m_time);
 }
 
 }  // namespace ulk_player_fixture

@@ -4,12 +4,20 @@
 // a scene importer's file entry, and a layer whose player effect shows it with the parameters
 // given.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
 
 #include "engine/foundation/color_rgb.h"
 #include "runtime/color.h"
+#include "runtime/player.h"
+#include "runtime/time_context.h"
 #include "runtime/vector2.h"
+
+class GraphicsDeviceC;
+class UlkPlayerEffect;
+class UlkSceneImporter;
 
 namespace zel {
 class Node;
@@ -77,5 +85,44 @@ Bytes layer_document(const Bytes& body, const LayerSetup& layer, const ColorC& b
 // controllers into the effect's exposed parameters), and both are saved as they then are.
 Bytes imported_document(const char* scene_path, const LayerSetup& layer, const ColorC& background,
                         int length_ticks);
+
+// A player with the OpenGL device and the scene classes, which loads a 3D-layer document,
+// opens a kWidth x kHeight window and initialises the document as a playback does; frames are
+// drawn by the layer's effect alone and read back before any swap.
+class PlayerLayerTest : public ::testing::Test {
+ protected:
+  static const ColorC kBackground;
+
+  // Skips without an X server.
+  void SetUp() override;
+  void TearDown() override;
+
+  // Loads the document, opens the window and initialises the document.
+  void open(const Bytes& document);
+  // Destroys the window, so that the next open starts afresh.
+  void close();
+  // The first file's scene importer and the first layer's player effect.
+  UlkSceneImporter* importer();
+  UlkPlayerEffect* effect();
+  // One frame of the layer at the tick, the background cleared first; `before` runs just
+  // before the layer draws.
+  template <class Before>
+  void draw(int tick, Before before) {
+    begin_frame();
+    before();
+    draw_layer(tick);
+  }
+  void draw(int tick = 0) {
+    draw(tick, [] {});
+  }
+
+  PlayerC m_player;
+  GraphicsDeviceC* m_device = nullptr;
+  TimeContextC m_time{120, 4, 2};
+
+ private:
+  void begin_frame();
+  void draw_layer(int tick);
+};
 
 }  // namespace ulk_player_fixture
