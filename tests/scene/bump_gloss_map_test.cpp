@@ -235,6 +235,9 @@ TEST(BumpGlossMapTest, RefuseThemselvesAndTheirAncestors) {
   renderer->SetCamera(camera.Get());
   bump->Draw(*renderer);
   renderer->SetCamera(nullptr);
+  // Counted links that hold each other free neither node: cut them.
+  bump->SetObject(nullptr);
+  gloss->SetObject(nullptr);
 }
 
 }  // namespace

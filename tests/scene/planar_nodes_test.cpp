@@ -196,6 +196,8 @@ TEST(PlanarShadowTest, CasterThatBecameAnAncestorIsDroppedAfterLoading) {
   EXPECT_FALSE(top_again->IsForceCulled());
   EXPECT_EQ(shadow->GetPlane(), root->GetChild(0).Get());
   DrawOnce(top_again);  // ends
+  // The graph made in code still holds its ancestor; cut the link so it can be freed.
+  scene.effect->SetCaster(nullptr);
 }
 
 TEST(PlanarReflectionTest, NodesReflectingEachOtherStopDrawing) {
@@ -209,6 +211,9 @@ TEST(PlanarReflectionTest, NodesReflectingEachOtherStopDrawing) {
   ASSERT_TRUE(a->SetReflectedObject(b.Get()));
   ASSERT_TRUE(b->SetReflectedObject(a.Get()));
   EXPECT_TRUE(DrawOnce(root.Get()).empty());
+  // Counted links that hold each other free neither node: cut them.
+  a->SetReflectedObject(nullptr);
+  b->SetReflectedObject(nullptr);
 }
 
 TEST(PlanarReflectionTest, DestroyingGivesTheFlagsBackAndASharedPlaneStaysCulled) {
