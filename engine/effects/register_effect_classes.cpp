@@ -1,10 +1,13 @@
 #include "engine/effects/register_effect_classes.h"
 
 #include "engine/effects/effect_billboard.h"
+#include "engine/effects/effect_billboard_with_trail.h"
 #include "engine/effects/effect_metaballs.h"
 #include "engine/effects/effect_model.h"
 #include "engine/effects/effect_spikes.h"
 #include "engine/effects/effect_stream.h"
+#include "engine/effects/effect_tcb_curve_field.h"
+#include "engine/effects/effect_tcb_curve_morph.h"
 #include "engine/effects/effect_tex_displacement.h"
 #include "engine/effects/effect_tex_transformer.h"
 
@@ -19,6 +22,9 @@ void RegisterEffectClasses() {
   EffectStream::RegisterStreamFactory();
   EffectBillboard::RegisterStreamFactory();
   EffectSpikes::RegisterStreamFactory();
+  EffectBillboardWithTrail::RegisterStreamFactory();
+  EffectTCBCurveField::RegisterStreamFactory();
+  EffectTCBCurveMorph::RegisterStreamFactory();
 }
 
 }  // namespace zel

@@ -42,7 +42,8 @@ TEST(EffectFactory, EveryEffectKeyCreatesItsEffect) {
   RegisterEffectClasses();
   for (const char* key : {"ZelEffectModel", "ZelEffectBillboard", "ZelEffectStream",
                           "ZelEffectSpikes", "ZelEffectMetaballs", "ZelEffectTexDisplacement",
-                          "ZelEffectTexTransformer"}) {
+                          "ZelEffectTexTransformer", "ZelEffectBillboardWithTrail",
+                          "ZelEffectTCBCurveField", "ZelEffectTCBCurveMorph"}) {
     SCOPED_TRACE(key);
     const FactoryEntry* entry = FactoryMap::Find(key);
     ASSERT_NE(entry, nullptr);

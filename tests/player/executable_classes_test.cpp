@@ -48,7 +48,7 @@ const std::vector<EngineLibrary>& engine_libraries() {
       {"sorvante_scene", SORVANTE_SCENE_LINKED, {"ZelController", "ZelEffectState", "ZelNode", "ZelTriMesh", "ZelTexture", "ZelPlanarReflection", "ZelBumpMap", "ZelBspTree", "ZelPortal"}},
       {"sorvante_scene_plugin", SORVANTE_SCENE_PLUGIN_LINKED, {"ZelOpenGLCamera"}},
       {"sorvante_animation", SORVANTE_ANIMATION_LINKED, {"ZelFloatVantController", "ZelIntVantController", "ZelEulerVantController", "ZelKeyframeController", "ZelMorphVantController", "ZelSkinController", "ZelIKController", "ZelParticleController"}},
-      {"sorvante_effects", SORVANTE_EFFECTS_LINKED, {"ZelEffectModel", "ZelEffectStream", "ZelEffectBillboard", "ZelEffectSpikes", "ZelEffectMetaballs", "ZelEffectTexDisplacement", "ZelEffectTexTransformer"}},
+      {"sorvante_effects", SORVANTE_EFFECTS_LINKED, {"ZelEffectModel", "ZelEffectStream", "ZelEffectBillboard", "ZelEffectSpikes", "ZelEffectMetaballs", "ZelEffectTexDisplacement", "ZelEffectTexTransformer", "ZelEffectBillboardWithTrail", "ZelEffectTCBCurveField", "ZelEffectTCBCurveMorph"}},
       {"sorvante_surfaces", SORVANTE_SURFACES_LINKED, {"ZelBezierMesh", "ZelBezierTriangle3", "ZelClodMesh", "ZelTerrainPage"}},
   };
   return table;

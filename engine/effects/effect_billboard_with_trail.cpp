@@ -1,0 +1,289 @@
+#include "engine/effects/effect_billboard_with_trail.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/effects/accumulation_pause.h"
+#include "engine/effects/effect_family.h"
+#include "engine/effects/float_truncation.h"
+#include "engine/effects/held_vertices.h"
+#include "engine/effects/parameter_keys.h"
+#include "engine/effects/unique_positions.h"
+#include "engine/effects/view_axes.h"
+#include "engine/foundation/matrix4f.h"
+#include "engine/foundation/stream_fields.h"
+#include "engine/scene/node.h"
+#include "platform/crt_random.h"
+
+namespace zel {
+
+namespace {
+
+constexpr float kRandScale = 1.0f / 32767.0f;
+
+// One jitter term: uniform in [-a, a].
+float RandomTerm(float amplitude) {
+  return (static_cast<float>(platform::crt_rand()) * kRandScale - 0.5f) * amplitude * 2.0f;
+}
+
+// The world state of the target's tree at the time: its ancestors root first (which reaches
+// every node below them), then the target itself.
+void UpdateWorldAt(TriMesh& mesh, float time) {
+  if (Node* parent = mesh.GetParent()) Spatial::UpdateWorldStateFromRoot(parent, time);
+  mesh.UpdateWorldState(time);
+  mesh.UpdateWorldBound();
+}
+
+// The camera's normal in the target's frame, from the column-major modelview.
+Vector3f ViewNormal(const float modelview[16]) {
+  const ViewAxes axes = ViewAxes::FromModelview(modelview);
+  return Vector3f::NormalizedCross(axes.Right, axes.Up);
+}
+
+}  // namespace
+
+const TypeRecord EffectBillboardWithTrail::TYPE("EffectBillboardWithTrail", &EffectState::TYPE);
+
+bool EffectBillboardWithTrail::RegisterStreamFactory() {
+  EffectFamily::Register<EffectBillboardWithTrail>("ZelEffectBillboardWithTrail");
+  return false;
+}
+
+EffectBillboardWithTrail::EffectBillboardWithTrail() {
+  ParameterKeys keys(*this);
+  StreamFields(keys);
+}
+
+EffectBillboardWithTrail::~EffectBillboardWithTrail() = default;
+
+const TypeRecord& EffectBillboardWithTrail::GetTypeRecord() const { return TYPE; }
+
+template <class Fields>
+void EffectBillboardWithTrail::StreamFields(Fields& fields) {
+  fields.Value(EmitterMode);
+  fields.Value(SizeX);
+  fields.Value(SizeY);
+  fields.Value(Rotation);
+  fields.Value(Colour);
+  fields.Value(LineWidth);
+  fields.Value(TrailCount);
+  fields.Value(TrailLength);
+  fields.Value(OffsetType);
+  fields.Value(PhaseShift);
+  fields.Value(PhaseSpeed);
+  fields.Value(Amplitude);
+}
+
+void EffectBillboardWithTrail::Load(SceneStream& stream, LinkRecord& record) {
+  EffectState::Load(stream, record);
+  FieldReader fields(stream, record);
+  StreamFields(fields);
+}
+
+void EffectBillboardWithTrail::Save(SceneStream& stream) {
+  EffectState::Save(stream);
+  FieldWriter fields(stream);
+  StreamFields(fields);
+}
+
+int32_t EffectBillboardWithTrail::GetDiskSize() const {
+  return EffectState::GetDiskSize() + FieldSizer::Of(*this);
+}
+
+int32_t EffectBillboardWithTrail::GetMemorySize() const {
+  return EffectFamily::MemorySize(static_cast<int32_t>(sizeof(*this)), GetName());
+}
+
+std::unique_ptr<TextTree> EffectBillboardWithTrail::BuildTextTree(bool expanded) {
+  if (!expanded) {
+    return TextTree::InitCollapsed(this, &BuildExpandedTreeOf<EffectBillboardWithTrail>, TYPE);
+  }
+  return EffectFamily::BuildTree(this, TYPE, {});
+}
+
+int32_t EffectBillboardWithTrail::GetEffectType() { return 6; }
+
+bool EffectBillboardWithTrail::Update(float time) {
+  // The trail's passes over the tree reach this effect too; they must not move its time.
+  if (m_sampling) return true;
+  EffectState::Update(time);
+  m_time = time;
+  return true;
+}
+
+Vector3f EffectBillboardWithTrail::ComputeOffset(int32_t offset_type, float phase,
+                                                 float amplitude) {
+  platform::crt_srand(static_cast<uint32_t>(TruncateTowardZero(phase)));
+  const float a = amplitude;
+  const float s = a * std::sin(phase);
+  const float c = a * std::cos(phase);
+  switch (offset_type) {
+    case 1: return {s, c, 0.0f};
+    case 2: return {s, 0.0f, c};
+    case 3: return {0.0f, s, c};
+    case 4: return {s, 0.0f, 0.0f};
+    case 5: return {0.0f, s, 0.0f};
+    case 6: return {0.0f, 0.0f, s};
+    default: break;
+  }
+  if (offset_type < 7 || offset_type > 13) return {};
+  const float r1 = RandomTerm(a);
+  if (offset_type == 7) return {r1, 0.0f, 0.0f};
+  if (offset_type == 8) return {0.0f, r1, 0.0f};
+  if (offset_type == 9) return {0.0f, 0.0f, r1};
+  const float r2 = RandomTerm(a);
+  if (offset_type == 10) return {r2, r1, 0.0f};
+  if (offset_type == 11) return {r2, 0.0f, r1};
+  if (offset_type == 12) return {0.0f, r2, r1};
+  const float r3 = RandomTerm(a);
+  return {r3, r2, r1};
+}
+
+void EffectBillboardWithTrail::CollectEmitters(const TriMesh& mesh) {
+  if (EmitterMode == 0) {
+    m_emitters.assign(1, ORIGIN);
+  } else if (EmitterMode == 1) {
+    m_emitters = UniquePositions::Of(mesh.GetVertices(), HeldVertexCount(mesh)).First;
+  }
+}
+
+void EffectBillboardWithTrail::AllocateQuads() {
+  m_quads.assign(4 * m_emitters.size(), InterleavedVertex{});
+  m_allocated = true;
+}
+
+void EffectBillboardWithTrail::FindOffsetControllers(TriMesh& mesh) {
+  for (int32_t k = 0; k < OFFSET_KEY_COUNT; ++k) {
+    m_offset_controllers[k] = static_cast<Controller*>(
+        CastTo(FindVantController(&mesh, FIRST_OFFSET_KEY + k), Controller::TYPE));
+  }
+}
+
+Vector3f EffectBillboardWithTrail::EmitterPosition(const TriMesh& mesh, int32_t emitter) const {
+  const int32_t vertex = m_emitters[static_cast<size_t>(emitter)];
+  if (vertex == ORIGIN || vertex >= HeldVertexCount(mesh)) return {};
+  return mesh.GetVertices()[vertex];
+}
+
+bool EffectBillboardWithTrail::Fill(const float modelview[16]) {
+  TriMesh* mesh = EffectFamily::TargetAs<TriMesh>(*this);
+  if (!mesh) return false;
+  if (m_built_mode != EmitterMode) {
+    CollectEmitters(*mesh);
+    AllocateQuads();
+    m_built_mode = EmitterMode;
+  }
+  const ViewAxes axes = ViewAxes::FromModelview(modelview);
+  const Vector3f normal = ViewNormal(modelview);
+  Vector3f right = axes.Right;
+  Vector3f up = axes.Up;
+  if (Rotation != 0.0f) {
+    right = ViewAxes::Roll(right, normal, Rotation);
+    up = ViewAxes::Roll(up, normal, Rotation);
+  }
+  const Vector3f a = Vector3f::Scale(right, SizeX * 0.5f);
+  const Vector3f b = Vector3f::Scale(up, SizeY * 0.5f);
+  FindOffsetControllers(*mesh);
+  const Vector3f offset = ComputeOffset(OffsetType, m_time * PhaseSpeed + PhaseShift, Amplitude);
+  const float uv[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+  for (int32_t e = 0; e < GetEmitterCount(); ++e) {
+    const Vector3f c = Vector3f::Add(EmitterPosition(*mesh, e), offset);
+    const Vector3f corners[4] = {
+        Vector3f::Subtract(Vector3f::Subtract(c, a), b), Vector3f::Subtract(Vector3f::Add(c, a), b),
+        Vector3f::Add(Vector3f::Add(c, a), b), Vector3f::Add(Vector3f::Subtract(c, a), b)};
+    for (int k = 0; k < 4; ++k) {
+      m_quads[4 * static_cast<size_t>(e) + k] = {uv[k][0], uv[k][1], normal.X, normal.Y, normal.Z,
+                                                 corners[k].X, corners[k].Y, corners[k].Z};
+    }
+  }
+  return true;
+}
+
+void EffectBillboardWithTrail::SampleTrail(const SegmentSink& sink) {
+  TriMesh* mesh = EffectFamily::TargetAs<TriMesh>(*this);
+  if (TrailCount < 1 || !mesh) return;
+  m_sampling = 1;
+  {
+    AccumulationPause pause(mesh);
+    const int32_t count = std::min(TrailCount, MAX_TRAIL_COUNT);
+    const float dt = TrailLength / static_cast<float>(count);
+    float t = m_time;
+    Matrix4f previous_matrix = mesh->GetWorldTransform();
+    FindOffsetControllers(*mesh);
+    float previous_phase = t * PhaseSpeed + PhaseShift;
+    float previous_amplitude = Amplitude;
+    for (int32_t i = 0; i < count; ++i) {
+      t -= dt;
+      UpdateWorldAt(*mesh, t);
+      const Matrix4f current_matrix = mesh->GetWorldTransform();
+      for (Controller* controller : m_offset_controllers) {
+        if (controller) controller->Update(t);
+      }
+      const float current_phase = t * PhaseSpeed + PhaseShift;
+      const float current_amplitude = Amplitude;
+      const Vector3f previous_offset =
+          ComputeOffset(OffsetType, previous_phase, previous_amplitude);
+      const Vector3f current_offset = ComputeOffset(OffsetType, current_phase, current_amplitude);
+      const float alpha = 1.0f - static_cast<float>(i) / static_cast<float>(count);
+      for (int32_t e = 0; e < GetEmitterCount(); ++e) {
+        const Vector3f p = EmitterPosition(*mesh, e);
+        sink({Matrix4f::TransformPoint(previous_matrix, Vector3f::Add(p, previous_offset)),
+              Matrix4f::TransformPoint(current_matrix, Vector3f::Add(p, current_offset)), alpha});
+      }
+      previous_phase = current_phase;
+      previous_amplitude = current_amplitude;
+      previous_matrix = current_matrix;
+    }
+    // Back at the frame's own time for whatever is drawn after the trail.
+    UpdateWorldAt(*mesh, m_time);
+    for (Controller* controller : m_offset_controllers) {
+      if (controller) controller->Update(m_time);
+    }
+  }
+  m_sampling = 0;
+}
+
+void EffectBillboardWithTrail::DrawTrails() {
+  if (TrailCount < 1 || !EffectFamily::TargetAs<TriMesh>(*this)) return;
+  glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_LINE_BIT);
+  float modelview[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+  const Vector3f normal = ViewNormal(modelview);
+  // The matrix below the target's on the stack is the view alone: the lines are given in
+  // world coordinates. Without one the stack is left as it is rather than underflowed.
+  glMatrixMode(GL_MODELVIEW);
+  GLint depth = 0;
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+  if (depth > 1) {
+    glPopMatrix();
+    glPushMatrix();
+  }
+  glEnable(GL_COLOR_MATERIAL);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glDisable(GL_TEXTURE_2D);
+  glLineWidth(LineWidth);
+  glBegin(GL_LINES);
+  glNormal3f(normal.X, normal.Y, normal.Z);
+  SampleTrail([&](const Segment& segment) {
+    glColor4f(Colour.R, Colour.G, Colour.B, segment.Alpha);
+    glVertex3f(segment.From.X, segment.From.Y, segment.From.Z);
+    glVertex3f(segment.To.X, segment.To.Y, segment.To.Z);
+  });
+  glEnd();
+  glLoadMatrixf(modelview);
+  glPopAttrib();
+}
+
+bool EffectBillboardWithTrail::Draw() {
+  float modelview[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+  Fill(modelview);
+  DrawTrails();
+  if (m_allocated) DrawInterleavedQuads(m_quads);
+  return true;
+}
+
+}  // namespace zel

@@ -1,0 +1,48 @@
+#include "engine/effects/fading_strips.h"
+
+#include <GL/gl.h>
+
+#include "engine/scene/material_state.h"
+#include "engine/scene/render_state.h"
+
+namespace zel {
+
+void BeginFadingStrips(const Spatial& target, ColorRGB& colour, float line_width) {
+  glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
+  Pointer<RenderState> state = target.GetRenderState(RenderState::MATERIAL);
+  if (auto* material =
+          static_cast<MaterialState*>(Object::CastTo(state.Get(), MaterialState::TYPE))) {
+    colour = material->Diffuse;
+  }
+  glEnable(GL_COLOR_MATERIAL);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glLineWidth(line_width);
+}
+
+void EndFadingStrips() { glPopAttrib(); }
+
+std::vector<float> FadingAlphas(int n) {
+  std::vector<float> alphas;
+  if (n <= 0) return alphas;
+  alphas.reserve(static_cast<size_t>(n));
+  const float step = 1.0f / static_cast<float>(n);
+  float alpha = 1.0f;
+  for (int i = 0; i < n; ++i) {
+    alphas.push_back(alpha);
+    alpha -= step;
+  }
+  return alphas;
+}
+
+void DrawFadingStrip(const std::vector<Vector3f>& points, const ColorRGB& colour) {
+  if (points.size() <= 1) return;
+  const std::vector<float> alphas = FadingAlphas(static_cast<int>(points.size()));
+  glBegin(GL_LINE_STRIP);
+  for (size_t i = 0; i < points.size(); ++i) {
+    glColor4f(colour.R, colour.G, colour.B, alphas[i]);
+    glVertex3f(points[i].X, points[i].Y, points[i].Z);
+  }
+  glEnd();
+}
+
+}  // namespace zel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/foundation/color_rgb.h"
+#include "engine/foundation/vector3f.h"
+#include "engine/scene/spatial.h"
+
+namespace zel {
+
+// The line-strip drawing the curve effects share: strips in the target's model coordinates
+// that fade from opaque at their first point.
+
+// Pushes the enable and line state, takes the diffuse colour of the target's material into
+// `colour` when it has one (the colour keeps its last value otherwise), and sets colour
+// material and the line width.
+void BeginFadingStrips(const Spatial& target, ColorRGB& colour, float line_width);
+// Pops what BeginFadingStrips pushed.
+void EndFadingStrips();
+
+// Alpha of point i of n: 1 less i steps of 1 / n, in float as the strip counts it down.
+std::vector<float> FadingAlphas(int n);
+
+// One strip through the points in the colour, alphas from FadingAlphas; nothing for fewer than
+// two points.
+void DrawFadingStrip(const std::vector<Vector3f>& points, const ColorRGB& colour);
+
+}  // namespace zel
