@@ -3,10 +3,8 @@
 #include <cstring>
 
 #include "engine/foundation/scene_stream.h"
-#include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
 #include "runtime/float_key.h"
-#include "runtime/float_to_int.h"
 #include "runtime/key_controller.h"
 #include "runtime/param.h"
 #include "runtime/time_context.h"
@@ -25,13 +23,22 @@ ChannelVantController::~ChannelVantController() = default;
 
 void ChannelVantController::Load(SceneStream& stream, LinkRecord& record) {
   VantController::Load(stream, record);
+  LoadRawKeys(stream);
+}
+
+void ChannelVantController::Save(SceneStream& stream) {
+  VantController::Save(stream);
+  SaveRawKeys(stream);
+}
+
+void ChannelVantController::LoadRawKeys(SceneStream& stream) {
+  m_raw_keys.reset();
   if (stream.ReadByte() != 1) return;
   const int32_t count = stream.ReadInt32();
   m_raw_keys = RawKeyList::Load(stream, m_channels.Layout, m_type, count);
 }
 
-void ChannelVantController::Save(SceneStream& stream) {
-  VantController::Save(stream);
+void ChannelVantController::SaveRawKeys(SceneStream& stream) const {
   stream.WriteByte(m_raw_keys ? 1 : 0);
   if (!m_raw_keys) return;
   stream.WriteInt32(m_raw_keys->GetCount());
@@ -45,13 +52,8 @@ std::unique_ptr<TextTree> ChannelVantController::BuildTextTree(bool expanded) {
   }
   ParamC* param = FindOwnParameter(m_channels.ParamType);
   KeyControllerC* keys = param ? param->get_controller() : nullptr;
-  auto tree = std::make_unique<TextTree>(3, 0, 1, 0);
-  tree->SetString(0, FormatHeader(GetTypeRecord().GetName(), GetName()));
-  tree->SetString(1, FormatInt(m_raw_keys ? m_raw_keys->GetCount() : 0, "raw key count ="));
-  tree->SetString(2, FormatInt(keys ? keys->get_key_count() : 0, "vant key count ="));
-  tree->SetChild(0, TextTree::InitCollapsed(this, &BuildExpandedTreeOf<VantController>,
-                                            VantController::TYPE));
-  return tree;
+  return BuildKeyCountTree(m_raw_keys ? m_raw_keys->GetCount() : 0,
+                           keys ? keys->get_key_count() : 0);
 }
 
 int32_t ChannelVantController::MemorySizeWith(size_t object_size) const {
@@ -79,6 +81,11 @@ int32_t ChannelVantController::BindHostParameters(HostContext* context) {
   return BindValueParameter(context, m_raw_keys.get());
 }
 
+bool ChannelVantController::EvaluateBezierAt(ParamC& param, int32_t ticks, float* out) const {
+  return m_type == BEZIER && EvaluateBezierKeys(param.get_controller(), m_raw_keys.get(),
+                                                WrapTicks(ticks), m_channels.Written, out);
+}
+
 bool ChannelVantController::Update(float time) {
   if (!IsSwitchedOn()) return false;
   ParamC* param = FindOwnParameter(m_channels.ParamType);
@@ -88,10 +95,7 @@ bool ChannelVantController::Update(float time) {
   const KeyedValue target = DescribeTarget();
   if (!target.Fits(KeyedValueType::FLOAT, width)) return false;
   float values[RawKey::MAX_CHANNELS] = {};
-  if (!(m_type == BEZIER && EvaluateBezierKeys(param->get_controller(), m_raw_keys.get(),
-                                               WrapTicks(ticks), m_channels.Written, values))) {
-    ReadParameter(*param, ticks, values);
-  }
+  if (!EvaluateBezierAt(*param, ticks, values)) ReadParameter(*param, ticks, values);
   FinishValues(values);
   std::memcpy(target.Address, values, width);
   return false;
@@ -99,19 +103,17 @@ bool ChannelVantController::Update(float time) {
 
 void ChannelVantController::ComputeTimeRange() { SetTimeRangeFrom(m_raw_keys.get()); }
 
-BuiltTrack ChannelVantController::BuildTrack() {
-  if (!m_raw_keys) return {};
+KeyControllerC* ChannelVantController::BuildKeys() {
+  if (!m_raw_keys) return nullptr;
   TimeContextC* time = CurrentTimeContext();
-  if (!time) return {};
+  if (!time) return nullptr;
   KeyControllerC* keys = KeyControllerC::create(m_channels.KeyControllerType);
   const int32_t kind = GetKeyKind();
   ApplyOutOfRangeTypes(keys);
   if (RawKeyList::HoldsKeys(m_type) && CheckTiming(m_raw_keys.get())) {
     for (int32_t i = 0; i < m_raw_keys->GetCount(); ++i) {
       const RawKey& raw = (*m_raw_keys)[i];
-      // A finer grain than SecondsToTicks; both give time x ticks per second.
-      const int32_t tick = float_to_int(time->frame_to_tick(raw.Time * 65536.0f, 65536.0f));
-      KeyC* key = keys->add_key_at_time(tick);
+      KeyC* key = keys->add_key_at_time(RawTimeToTick(*time, raw.Time));
       key->set_flags(kind);
       FloatKeyC* float_key = FloatKeyC::cast(key);
       if (!float_key) continue;
@@ -129,18 +131,28 @@ BuiltTrack ChannelVantController::BuildTrack() {
     keys->sort_keys();
     keys->prepare();
   }
+  return keys;
+}
+
+void ChannelVantController::AttachKeys(ParamC& param, KeyControllerC* keys) {
+  if (keys->get_key_count() > 0) {
+    param.set_controller(keys);
+    param.set_flags(kAnimatedFlags);
+  } else {
+    keys->release();
+  }
+}
+
+BuiltTrack ChannelVantController::BuildTrack() {
+  KeyControllerC* keys = BuildKeys();
+  if (!keys) return {};
   ParamC* param = CreateParameter(GetName() ? GetName() : "?");
   const KeyedValue target = DescribeTarget();
   const uint32_t width = static_cast<uint32_t>(m_channels.Written) * sizeof(float);
   if (target.Fits(KeyedValueType::FLOAT, width)) {
-    SetStartValue(*param, static_cast<const float*>(target.Address));
+    SetStartValue(*param, static_cast<float*>(target.Address));
   }
-  if (keys->get_key_count() > 0) {
-    param->set_controller(keys);
-    param->set_flags(kAnimatedFlags);
-  } else {
-    keys->release();
-  }
+  AttachKeys(*param, keys);
   return {param, true};
 }
 

@@ -9,8 +9,8 @@
 
 namespace zel {
 
-// What the vector and colour track controllers share: one raw key record per key holding every
-// channel, one runtime parameter of the matching vector or colour type built at bind time, and
+// What the float, integer, vector and colour track controllers share: one raw key record per key
+// holding every channel, one runtime parameter of the matching type built at bind time, and
 // every frame that parameter read (or its Bezier keys evaluated) and written as consecutive
 // floats into the controlled field, only when the field is wide enough for them.
 class ChannelVantController : public VantController {
@@ -52,10 +52,22 @@ class ChannelVantController : public VantController {
  protected:
   // The object's own size plus the raw key bytes and the name.
   int32_t MemorySizeWith(size_t object_size) const;
+  // The raw key block of the stored record: a presence byte, then the count and the records.
+  void LoadRawKeys(SceneStream& stream);
+  void SaveRawKeys(SceneStream& stream) const;
+  // The runtime keys made from the raw keys (the caller owns them); null without raw keys or
+  // without a time context.
+  KeyControllerC* BuildKeys();
+  // Gives the keys to the parameter when there are any, else releases them.
+  static void AttachKeys(ParamC& param, KeyControllerC* keys);
+  // The Bezier keys evaluated at the tick into Written floats; false when not Bezier or when
+  // the keys do not pair up.
+  bool EvaluateBezierAt(ParamC& param, int32_t ticks, float* out) const;
   // A new parameter of the class's type with its defaults (the caller owns it).
   virtual ParamC* CreateParameter(const char* name) const = 0;
-  // The parameter's value at time 0 from the field's Written floats.
-  virtual void SetStartValue(ParamC& param, const float* field) const = 0;
+  // The parameter's value at time 0 from the field's Written floats (which a class may convert
+  // and write back).
+  virtual void SetStartValue(ParamC& param, float* field) const = 0;
   // The parameter's value at the tick into Written floats.
   virtual void ReadParameter(ParamC& param, int32_t ticks, float* out) const = 0;
   // The channel values of the runtime key made for a record.

@@ -13,6 +13,9 @@ class ChunkFieldWriter {
   explicit ChunkFieldWriter(ChunkWriterC& writer) : m_writer(writer) {}
   void Value(int32_t v) { m_status = m_writer.write_i32(v); }
   void Value(float v) { m_status = m_writer.write_float(v); }
+  void Values(const float* v, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) Value(v[i]);
+  }
   int Status() const { return m_status; }
 
  private:
@@ -29,6 +32,9 @@ class ChunkFieldReader {
   }
   void Value(float& v) {
     if (m_status == IO_OK) m_status = m_reader.read_float(v);
+  }
+  void Values(float* v, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) Value(v[i]);
   }
   int Status() const { return m_status; }
 

@@ -30,7 +30,7 @@ ParamC* ColorRGBVantController::CreateParameter(const char* name) const {
   return ColorParamC::create(nullptr, name, ColorC(0, 0, 0, 1), 0, 0x10, true);
 }
 
-void ColorRGBVantController::SetStartValue(ParamC& param, const float* field) const {
+void ColorRGBVantController::SetStartValue(ParamC& param, float* field) const {
   static_cast<ColorParamC&>(param).set_val(0, ColorC(field[0], field[1], field[2], 1.0f));
 }
 

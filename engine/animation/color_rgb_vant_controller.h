@@ -27,7 +27,7 @@ class ColorRGBVantController : public ChannelVantController {
   ~ColorRGBVantController() override;
 
   ParamC* CreateParameter(const char* name) const override;
-  void SetStartValue(ParamC& param, const float* field) const override;
+  void SetStartValue(ParamC& param, float* field) const override;
   void ReadParameter(ParamC& param, int32_t ticks, float* out) const override;
   void KeyValues(const RawKey& key, float* out) const override;
   void FinishValues(float* values) const override;

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
-#include "engine/animation/raw_key_list.h"
-#include "engine/animation/vant_controller.h"
+#include "engine/animation/channel_vant_controller.h"
 
 namespace zel {
 
@@ -12,7 +10,7 @@ namespace zel {
 // values, effect parameters, the components of the compound controllers). At bind time it
 // builds a runtime float parameter from its raw keys, starting at the field's value; every frame
 // it reads that parameter (or evaluates its Bezier keys) and writes the field.
-class FloatVantController : public VantController {
+class FloatVantController : public ChannelVantController {
  public:
   static const TypeRecord TYPE;
 
@@ -32,28 +30,9 @@ class FloatVantController : public VantController {
   const TypeRecord& GetTypeRecord() const override;
   void Load(SceneStream& stream, LinkRecord& record) override;
   void Save(SceneStream& stream) override;
-  std::unique_ptr<TextTree> BuildTextTree(bool expanded) override;
   int32_t GetMemorySize() const override;
   int32_t GetDiskSize() const override;
-  int32_t SaveToHost(ChunkWriterC& writer) override;
-  int32_t LoadFromHost(ChunkReaderC& reader) override;
-  int32_t ResolveHostFiles(HostContext* context) override;
-  void CollectHostFiles(std::vector<FileHandleC*>& handles) override;
-  int32_t BindHostParameters(HostContext* context) override;
 
- protected:
-  ~FloatVantController() override;
-
- public:
-  // Writes the parameter's value at the host tick of `time` into the field; always false.
-  bool Update(float time) override;
-  void ComputeTimeRange() override;
-  BuiltTrack BuildTrack() override;
-  bool Query() override;
-
-  virtual RawKeyList* GetRawKeys() const;
-  // The controller owns the list from now on.
-  virtual void SetRawKeys(std::unique_ptr<RawKeyList> keys);
   // For angles: the key values and Bezier tangent values from radians to degrees; true.
   virtual bool ConvertToDegrees();
   virtual void SetValueKind(int32_t kind);
@@ -62,8 +41,17 @@ class FloatVantController : public VantController {
   // Enters "ZelFloatVantController" in the factory map; always false.
   static bool RegisterStreamFactory();
 
+ protected:
+  ~FloatVantController() override;
+
+  ParamC* CreateParameter(const char* name) const override;
+  // An angle field goes to degrees for the parameter and back.
+  void SetStartValue(ParamC& param, float* field) const override;
+  void ReadParameter(ParamC& param, int32_t ticks, float* out) const override;
+  // The parameter holds degrees for an angle.
+  void FinishValues(float* values) const override;
+
  private:
-  std::unique_ptr<RawKeyList> m_raw_keys;
   int32_t m_value_kind = PLAIN;
 };
 

@@ -2,18 +2,16 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 
-#include "engine/animation/raw_key_list.h"
-#include "engine/animation/vant_controller.h"
+#include "engine/animation/channel_vant_controller.h"
 
 namespace zel {
 
 // Track controller of one integer field: a plain integer, an enumeration whose parameter offers
 // the controller's labels, or a boolean byte. Built and updated like the float controller; the
 // value is truncated toward zero where the keys give floats.
-class IntVantController : public VantController {
+class IntVantController : public ChannelVantController {
  public:
   static const TypeRecord TYPE;
 
@@ -30,28 +28,13 @@ class IntVantController : public VantController {
   const TypeRecord& GetTypeRecord() const override;
   void Load(SceneStream& stream, LinkRecord& record) override;
   void Save(SceneStream& stream) override;
-  std::unique_ptr<TextTree> BuildTextTree(bool expanded) override;
   int32_t GetMemorySize() const override;
   int32_t GetDiskSize() const override;
-  int32_t SaveToHost(ChunkWriterC& writer) override;
-  int32_t LoadFromHost(ChunkReaderC& reader) override;
-  int32_t ResolveHostFiles(HostContext* context) override;
-  void CollectHostFiles(std::vector<FileHandleC*>& handles) override;
-  int32_t BindHostParameters(HostContext* context) override;
 
- protected:
-  ~IntVantController() override;
-
- public:
   // Writes the parameter's value at the host tick of `time` into the field; always false.
   bool Update(float time) override;
-  void ComputeTimeRange() override;
   BuiltTrack BuildTrack() override;
-  bool Query() override;
 
-  virtual RawKeyList* GetRawKeys() const;
-  // The controller owns the list from now on.
-  virtual void SetRawKeys(std::unique_ptr<RawKeyList> keys);
   virtual void SetValueKind(int32_t kind);
   virtual int32_t GetValueKind() const;
   // False (nothing added) when the value already has a label.
@@ -67,8 +50,15 @@ class IntVantController : public VantController {
   // Enters "ZelIntVantController" in the factory map; always false.
   static bool RegisterStreamFactory();
 
+ protected:
+  ~IntVantController() override;
+
+  ParamC* CreateParameter(const char* name) const override;
+  // The integer and boolean fields are not float fields: BuildTrack sets the start value.
+  void SetStartValue(ParamC& param, float* field) const override;
+  void ReadParameter(ParamC& param, int32_t ticks, float* out) const override;
+
  private:
-  std::unique_ptr<RawKeyList> m_raw_keys;
   int32_t m_value_kind = PLAIN;
   std::map<int32_t, std::string> m_labels;
 };

@@ -6,19 +6,12 @@
 #include "engine/foundation/factory_map.h"
 #include "engine/foundation/link_record.h"
 #include "engine/foundation/scene_stream.h"
-#include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/geometry.h"
 #include "runtime/float_to_int.h"
 #include "runtime/time_context.h"
 
 namespace zel {
-
-namespace {
-
-bool IsTrackMode(int32_t type) { return type >= 0 && type <= 3; }
-
-}  // namespace
 
 const TypeRecord MorphVantController::TYPE("MorphVantController", &VantController::TYPE);
 
@@ -90,13 +83,8 @@ std::unique_ptr<TextTree> MorphVantController::BuildTextTree(bool expanded) {
   if (!expanded) {
     return TextTree::InitCollapsed(this, &BuildExpandedTreeOf<MorphVantController>, TYPE);
   }
-  auto tree = std::make_unique<TextTree>(3, 0, 1, 0);
-  tree->SetString(0, FormatHeader(TYPE.GetName(), GetName()));
-  tree->SetString(1, FormatInt(m_raw_keys ? m_raw_keys->GetCount() : 0, "raw key count ="));
-  tree->SetString(2, FormatInt(m_track ? m_track->GetKeyCount() : 0, "vant key count ="));
-  tree->SetChild(0, TextTree::InitCollapsed(this, &BuildExpandedTreeOf<VantController>,
-                                            VantController::TYPE));
-  return tree;
+  return BuildKeyCountTree(m_raw_keys ? m_raw_keys->GetCount() : 0,
+                           m_track ? m_track->GetKeyCount() : 0);
 }
 
 int32_t MorphVantController::GetMemorySize() const {
@@ -145,15 +133,14 @@ BuiltTrack MorphVantController::BuildTrack() {
     TimeContextC* time = CurrentTimeContext();
     if (!time) return {};
     auto track = std::make_unique<KeyTrack>(GetKeyKind());
-    if (IsTrackMode(m_out_of_range[0])) track->SetBeforeMode(m_out_of_range[0]);
-    if (IsTrackMode(m_out_of_range[1])) track->SetAfterMode(m_out_of_range[1]);
+    ApplyTrackModes(*track);
     if (CheckTiming(m_raw_keys->ToTimeList().get())) {
       for (int32_t i = 0; i < m_raw_keys->GetCount(); ++i) {
         const MorphRawKey& raw = (*m_raw_keys)[i];
         // The hold type has no key class: its track stays empty.
         TrackKey* key = track->AddKey();
         if (!key) break;
-        key->SetTime(float_to_int(time->frame_to_tick(raw.Time * 65536.0f, 65536.0f)));
+        key->SetTime(RawTimeToTick(*time, raw.Time));
         key->SetBias(raw.Bias);
         key->SetContinuity(raw.Continuity);
         key->SetTension(raw.Tension);

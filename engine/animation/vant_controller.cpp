@@ -140,6 +140,17 @@ std::unique_ptr<TextTree> VantController::BuildTextTree(bool expanded) {
   return tree;
 }
 
+std::unique_ptr<TextTree> VantController::BuildKeyCountTree(int32_t raw_keys,
+                                                            int32_t vant_keys) {
+  auto tree = std::make_unique<TextTree>(3, 0, 1, 0);
+  tree->SetString(0, FormatHeader(GetTypeRecord().GetName(), GetName()));
+  tree->SetString(1, FormatInt(raw_keys, "raw key count ="));
+  tree->SetString(2, FormatInt(vant_keys, "vant key count ="));
+  tree->SetChild(0, TextTree::InitCollapsed(this, &BuildExpandedTreeOf<VantController>,
+                                            VantController::TYPE));
+  return tree;
+}
+
 int32_t VantController::GetMemorySize() const {
   return static_cast<int32_t>(sizeof(VantController)) +
          (GetName() ? static_cast<int32_t>(strlen(GetName())) + 1 : 0);
@@ -164,6 +175,10 @@ int32_t VantController::GetOutOfRangeType(int16_t index) const {
 TimeContextC* VantController::CurrentTimeContext() {
   HostContext* context = GetHostContext();
   return context ? context->TimeContext : nullptr;
+}
+
+int32_t VantController::RawTimeToTick(const TimeContextC& time, float seconds) {
+  return float_to_int(time.frame_to_tick(seconds * 65536.0f, 65536.0f));
 }
 
 int32_t VantController::SecondsToTicks(float seconds) const {

@@ -115,6 +115,19 @@ class VantController : public Controller {
   bool IsSwitchedOn() const { return GetHostLinked(); }
   // The time context of the host context on top of the stack, or null.
   static TimeContextC* CurrentTimeContext();
+  // Host ticks of a raw key time, on a finer grain than SecondsToTicks; both give time x ticks
+  // per second.
+  static int32_t RawTimeToTick(const TimeContextC& time, float seconds);
+  // The expanded tree of a controller that keeps raw keys and builds runtime keys from them:
+  // the counts of both, over the base part.
+  std::unique_ptr<TextTree> BuildKeyCountTree(int32_t raw_keys, int32_t vant_keys);
+  // The out-of-range types onto an engine key track, where the track has that mode.
+  template <class Track>
+  void ApplyTrackModes(Track& track) const {
+    if (IsTrackMode(m_out_of_range[0])) track.SetBeforeMode(m_out_of_range[0]);
+    if (IsTrackMode(m_out_of_range[1])) track.SetAfterMode(m_out_of_range[1]);
+  }
+  static bool IsTrackMode(int32_t type) { return type >= 0 && type <= 3; }
 
   int32_t m_type = LINEAR;
   int32_t m_out_of_range[2] = {0, 0};

@@ -29,7 +29,7 @@ ParamC* Vector2VantController::CreateParameter(const char* name) const {
                                Vector2C(0, 0), 0.1f);
 }
 
-void Vector2VantController::SetStartValue(ParamC& param, const float* field) const {
+void Vector2VantController::SetStartValue(ParamC& param, float* field) const {
   static_cast<Vector2ParamC&>(param).set_val(0, Vector2C(field[0], field[1]));
 }
 

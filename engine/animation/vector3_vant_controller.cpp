@@ -29,7 +29,7 @@ ParamC* Vector3VantController::CreateParameter(const char* name) const {
                                Vector3C(0, 0, 0), 0.1f);
 }
 
-void Vector3VantController::SetStartValue(ParamC& param, const float* field) const {
+void Vector3VantController::SetStartValue(ParamC& param, float* field) const {
   static_cast<Vector3ParamC&>(param).set_val(0, Vector3C(field[0], field[1], field[2]));
 }
 

@@ -25,7 +25,7 @@ class Vector3VantController : public ChannelVantController {
   ~Vector3VantController() override;
 
   ParamC* CreateParameter(const char* name) const override;
-  void SetStartValue(ParamC& param, const float* field) const override;
+  void SetStartValue(ParamC& param, float* field) const override;
   void ReadParameter(ParamC& param, int32_t ticks, float* out) const override;
 };
 

@@ -6,7 +6,8 @@
 #include "engine/foundation/stream_fields.h"
 #include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
-#include "engine/scene/tri_mesh.h"
+#include "engine/surfaces/bezier_arithmetic.h"
+#include "engine/surfaces/cylinder_subdivision.h"
 #include "engine/surfaces/grid_indices.h"
 
 namespace zel {
@@ -21,11 +22,9 @@ bool BezierCylinder::RegisterStreamFactory() {
 BezierCylinder::BezierCylinder() = default;
 
 BezierCylinder::BezierCylinder(int32_t degree, std::vector<int32_t> indices)
-    : BezierPatch(degree, std::move(indices)) {}
+    : BezierPatchFamily(degree, std::move(indices)) {}
 
 BezierCylinder::~BezierCylinder() = default;
-
-const TypeRecord& BezierCylinder::GetTypeRecord() const { return TYPE; }
 
 template <class Fields>
 void BezierCylinder::StreamFields(Fields& f) {
@@ -72,27 +71,33 @@ bool BezierCylinder::Counts(int32_t level, int64_t& vertices, int64_t& triangles
   return CountsFit(vertices, triangles);
 }
 
-int32_t BezierCylinder::GetVertexQuantity(int32_t level) const {
-  int64_t vertices = 0, triangles = 0;
-  return Counts(level, vertices, triangles) ? static_cast<int32_t>(vertices) : 0;
+void BezierCylinder::WriteTriangles(int32_t* out, int32_t level, int32_t first_vertex) const {
+  bezier::WriteGridTriangles(out, 1 << m_cylinder_level, 1 << level, first_vertex);
 }
 
-int32_t BezierCylinder::GetTriangleQuantity(int32_t level) const {
-  int64_t vertices = 0, triangles = 0;
-  return Counts(level, vertices, triangles) ? static_cast<int32_t>(triangles) : 0;
-}
-
-bool BezierCylinder::BuildIndices(TriMesh& target, int32_t level, int32_t first_vertex,
-                                  int32_t& triangle_offset) const {
-  int64_t vertices = 0, triangles = 0;
-  if (!Counts(level, vertices, triangles) || triangle_offset < 0) return false;
-  SmartIntDataContainer* indices = target.GetIndexContainer();
-  const int64_t end = 3 * (static_cast<int64_t>(triangle_offset) + triangles);
-  if (!indices || indices->GetQuantity() < end) return false;
-  bezier::WriteGridTriangles(indices->At(3 * triangle_offset), 1 << m_cylinder_level, 1 << level,
-                             first_vertex);
-  triangle_offset += static_cast<int32_t>(triangles);
-  return true;
+void BezierCylinder::SetUpCorners(int32_t level, int32_t degree, const Vector3f* control_positions,
+                                  bezier::CylinderSetup& setup) const {
+  using bezier::Difference;
+  auto p = [&](int32_t k) { return control_positions[ControlIndex(k)]; };
+  const float n = static_cast<float>(degree);
+  const int32_t a_end = degree;
+  const int32_t b_start = degree + 1;
+  const int32_t b_end = 2 * degree + 1;
+  setup.level = level;
+  setup.cylinder_level = m_cylinder_level;
+  setup.corner_points[0] = 0;
+  setup.corner_points[1] = b_start;
+  setup.corner_points[2] = a_end;
+  setup.corner_points[3] = b_end;
+  // Corners 0 and R start curves A and B, t and R + t end them; V runs from A to B.
+  setup.u[0] = Difference(p(0), p(1), n);
+  setup.v[0] = Difference(p(0), p(b_start), n);
+  setup.u[1] = Difference(p(b_start), p(b_start + 1), n);
+  setup.v[1] = setup.v[0];
+  setup.u[2] = Difference(p(a_end - 1), p(a_end), n);
+  setup.v[2] = Difference(p(a_end), p(b_end), n);
+  setup.u[3] = Difference(p(b_end - 1), p(b_end), n);
+  setup.v[3] = setup.v[2];
 }
 
 }  // namespace zel

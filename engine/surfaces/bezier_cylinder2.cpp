@@ -1,9 +1,6 @@
 #include "engine/surfaces/bezier_cylinder2.h"
 
 #include "engine/foundation/factory_map.h"
-#include "engine/foundation/text_format.h"
-#include "engine/foundation/text_tree.h"
-#include "engine/scene/tri_mesh.h"
 #include "engine/surfaces/bezier_arithmetic.h"
 #include "engine/surfaces/cylinder_subdivision.h"
 
@@ -14,22 +11,6 @@ const TypeRecord BezierCylinder2::TYPE("BezierCylinder2", &BezierCylinder::TYPE)
 bool BezierCylinder2::RegisterStreamFactory() {
   FactoryMap::Register("ZelBezierCylinder2", FactoryEntry{&CreateFromStreamOf<BezierCylinder2>, &CreateNothing});
   return false;
-}
-
-BezierCylinder2::BezierCylinder2() = default;
-
-BezierCylinder2::BezierCylinder2(std::vector<int32_t> indices) : BezierCylinder(DEGREE, std::move(indices)) {}
-
-BezierCylinder2::~BezierCylinder2() = default;
-
-const TypeRecord& BezierCylinder2::GetTypeRecord() const { return TYPE; }
-
-std::unique_ptr<TextTree> BezierCylinder2::BuildTextTree(bool expanded) {
-  if (!expanded) return TextTree::InitCollapsed(this, &BuildExpandedTreeOf<BezierCylinder2>, TYPE);
-  auto tree = std::make_unique<TextTree>(1, 0, 1, 0);
-  tree->SetString(0, FormatHeader(TYPE.GetName(), GetName()));
-  tree->SetChild(0, TextTree::InitCollapsed(this, &BuildExpandedTreeOf<BezierCylinder>, BezierCylinder::TYPE));
-  return tree;
 }
 
 namespace {
@@ -49,51 +30,14 @@ void CurveTerms(const Control& f, bezier::CylinderTerms<T>& terms) {
 }  // namespace
 
 void BezierCylinder2::Write(int32_t level, const PatchOutput& out) const {
-  using bezier::Difference;
   auto p = [&](int k) { return out.control_positions[ControlIndex(k)]; };
   bezier::CylinderSetup setup;
-  setup.level = level;
-  setup.cylinder_level = GetCylinderLevel();
-  const int32_t corners[4] = {0, 3, 2, 5};
-  for (int k = 0; k < 4; ++k) setup.corner_points[k] = corners[k];
-  // Corners 0 and R start curves A and B, t and R + t end them; V runs from A to B.
-  setup.u[0] = Difference(p(0), p(1), 2.0f);
-  setup.v[0] = Difference(p(0), p(3), 2.0f);
-  setup.u[1] = Difference(p(3), p(4), 2.0f);
-  setup.v[1] = setup.v[0];
-  setup.u[2] = Difference(p(1), p(2), 2.0f);
-  setup.v[2] = Difference(p(2), p(5), 2.0f);
-  setup.u[3] = Difference(p(4), p(5), 2.0f);
-  setup.v[3] = setup.v[2];
+  SetUpCorners(level, DEGREE, out.control_positions, setup);
   if (level > 0) {
     CurveTerms<Vector3f>(p, setup.positions);
-    if (out.colors) {
-      CurveTerms<ColorRGB>([&](int k) { return out.control_colors[ControlIndex(k)]; },
-                           setup.colors);
-    }
-    if (out.texture_coordinates) {
-      CurveTerms<Vector2f>([&](int k) { return out.control_texture_coordinates[ControlIndex(k)]; },
-                           setup.texture_coordinates);
-    }
+    AttributeTerms(out, [](const auto& f, auto& into) { CurveTerms(f, into); }, setup);
   }
   bezier::TessellateCylinder(setup, GetIndices().data(), out);
-}
-
-bool BezierCylinder2::Tessellate(int32_t level, const Vector3f* positions, const ColorRGB* colors,
-                         const Vector2f* texture_coordinates, int32_t control_quantity,
-                         TriMesh& target, int32_t& vertex_offset, int32_t& triangle_offset) {
-  const int32_t vertices = GetVertexQuantity(level);
-  const int32_t triangles = GetTriangleQuantity(level);
-  PatchOutput out;
-  const bool ok = PrepareOutput(level, CONTROL_POINTS, positions, colors, texture_coordinates,
-                                control_quantity, target, vertex_offset, triangle_offset, out);
-  if (ok) {
-    int32_t first_triangle = triangle_offset;
-    BuildIndices(target, level, vertex_offset, first_triangle);
-    Write(level, out);
-  }
-  AdvanceOffsets(vertex_offset, triangle_offset, vertices, triangles);
-  return ok;
 }
 
 }  // namespace zel

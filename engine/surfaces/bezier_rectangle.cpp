@@ -1,9 +1,6 @@
 #include "engine/surfaces/bezier_rectangle.h"
 
 #include "engine/foundation/factory_map.h"
-#include "engine/foundation/text_format.h"
-#include "engine/foundation/text_tree.h"
-#include "engine/scene/tri_mesh.h"
 #include "engine/surfaces/grid_indices.h"
 
 namespace zel {
@@ -18,20 +15,9 @@ bool BezierRectangle::RegisterStreamFactory() {
 BezierRectangle::BezierRectangle() = default;
 
 BezierRectangle::BezierRectangle(int32_t degree, std::vector<int32_t> indices)
-    : BezierPatch(degree, std::move(indices)) {}
+    : BezierPatchFamily(degree, std::move(indices)) {}
 
 BezierRectangle::~BezierRectangle() = default;
-
-const TypeRecord& BezierRectangle::GetTypeRecord() const { return TYPE; }
-
-std::unique_ptr<TextTree> BezierRectangle::BuildTextTree(bool expanded) {
-  if (!expanded) return TextTree::InitCollapsed(this, &BuildExpandedTreeOf<BezierRectangle>, TYPE);
-  auto tree = std::make_unique<TextTree>(1, 0, 1, 0);
-  tree->SetString(0, FormatHeader(TYPE.GetName(), GetName()));
-  tree->SetChild(0, TextTree::InitCollapsed(this, &BuildExpandedTreeOf<BezierPatch>,
-                                            BezierPatch::TYPE));
-  return tree;
-}
 
 int32_t BezierRectangle::GetPatchType() const { return RECTANGLE; }
 
@@ -43,27 +29,9 @@ bool BezierRectangle::Counts(int32_t level, int64_t& vertices, int64_t& triangle
   return CountsFit(vertices, triangles);
 }
 
-int32_t BezierRectangle::GetVertexQuantity(int32_t level) const {
-  int64_t vertices = 0, triangles = 0;
-  return Counts(level, vertices, triangles) ? static_cast<int32_t>(vertices) : 0;
-}
-
-int32_t BezierRectangle::GetTriangleQuantity(int32_t level) const {
-  int64_t vertices = 0, triangles = 0;
-  return Counts(level, vertices, triangles) ? static_cast<int32_t>(triangles) : 0;
-}
-
-bool BezierRectangle::BuildIndices(TriMesh& target, int32_t level, int32_t first_vertex,
-                                  int32_t& triangle_offset) const {
-  int64_t vertices = 0, triangles = 0;
-  if (!Counts(level, vertices, triangles) || triangle_offset < 0) return false;
-  SmartIntDataContainer* indices = target.GetIndexContainer();
-  const int64_t end = 3 * (static_cast<int64_t>(triangle_offset) + triangles);
-  if (!indices || indices->GetQuantity() < end) return false;
+void BezierRectangle::WriteTriangles(int32_t* out, int32_t level, int32_t first_vertex) {
   const int32_t b = 1 << level;
-  bezier::WriteGridTriangles(indices->At(3 * triangle_offset), b, b, first_vertex);
-  triangle_offset += static_cast<int32_t>(triangles);
-  return true;
+  bezier::WriteGridTriangles(out, b, b, first_vertex);
 }
 
 }  // namespace zel

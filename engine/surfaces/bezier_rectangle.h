@@ -1,21 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "engine/surfaces/bezier_patch.h"
+#include "engine/surfaces/bezier_patch_family.h"
 
 namespace zel {
 
 // The rectangular patches: at level L (b = 2^L) b + 1 rows of b + 1 vertices and 2 b^2
 // triangles.
-class BezierRectangle : public BezierPatch {
+class BezierRectangle : public BezierPatchFamily<BezierRectangle> {
  public:
   static const TypeRecord TYPE;
-
-  const TypeRecord& GetTypeRecord() const override;
-  std::unique_ptr<TextTree> BuildTextTree(bool expanded) override;
 
  protected:
   BezierRectangle();
@@ -24,20 +20,16 @@ class BezierRectangle : public BezierPatch {
 
  public:
   int32_t GetPatchType() const override;
-  int32_t GetVertexQuantity(int32_t level) const override;
-  int32_t GetTriangleQuantity(int32_t level) const override;
-
-  // Writes the level's triangles into the target's index list from entry 3 x triangle offset
-  // on, each corner plus `first_vertex`, and advances the offset; false (nothing written) for
-  // a refused level or an index list without room.
-  bool BuildIndices(TriMesh& target, int32_t level, int32_t first_vertex,
-                    int32_t& triangle_offset) const;
 
   static bool RegisterStreamFactory();
 
  private:
+  friend class BezierPatchFamily<BezierRectangle>;
+
   // The counts at the level in 64 bits; false when they are refused.
   static bool Counts(int32_t level, int64_t& vertices, int64_t& triangles);
+  // The b x b grid cells.
+  static void WriteTriangles(int32_t* out, int32_t level, int32_t first_vertex);
 };
 
 namespace {

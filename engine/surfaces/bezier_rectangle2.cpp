@@ -1,9 +1,6 @@
 #include "engine/surfaces/bezier_rectangle2.h"
 
 #include "engine/foundation/factory_map.h"
-#include "engine/foundation/text_format.h"
-#include "engine/foundation/text_tree.h"
-#include "engine/scene/tri_mesh.h"
 #include "engine/surfaces/bezier_arithmetic.h"
 #include "engine/surfaces/rectangle_subdivision.h"
 
@@ -14,22 +11,6 @@ const TypeRecord BezierRectangle2::TYPE("BezierRectangle2", &BezierRectangle::TY
 bool BezierRectangle2::RegisterStreamFactory() {
   FactoryMap::Register("ZelBezierRectangle2", FactoryEntry{&CreateFromStreamOf<BezierRectangle2>, &CreateNothing});
   return false;
-}
-
-BezierRectangle2::BezierRectangle2() = default;
-
-BezierRectangle2::BezierRectangle2(std::vector<int32_t> indices) : BezierRectangle(DEGREE, std::move(indices)) {}
-
-BezierRectangle2::~BezierRectangle2() = default;
-
-const TypeRecord& BezierRectangle2::GetTypeRecord() const { return TYPE; }
-
-std::unique_ptr<TextTree> BezierRectangle2::BuildTextTree(bool expanded) {
-  if (!expanded) return TextTree::InitCollapsed(this, &BuildExpandedTreeOf<BezierRectangle2>, TYPE);
-  auto tree = std::make_unique<TextTree>(1, 0, 1, 0);
-  tree->SetString(0, FormatHeader(TYPE.GetName(), GetName()));
-  tree->SetChild(0, TextTree::InitCollapsed(this, &BuildExpandedTreeOf<BezierRectangle>, BezierRectangle::TYPE));
-  return tree;
 }
 
 namespace {
@@ -100,34 +81,9 @@ void BezierRectangle2::Write(int32_t level, const PatchOutput& out) const {
         tan.uvv[k] = uvv[k];
       }
     }
-    if (out.colors) {
-      QuadraticTerms<ColorRGB>([&](int k) { return out.control_colors[ControlIndex(k)]; },
-                               setup.colors);
-    }
-    if (out.texture_coordinates) {
-      QuadraticTerms<Vector2f>(
-          [&](int k) { return out.control_texture_coordinates[ControlIndex(k)]; },
-          setup.texture_coordinates);
-    }
+    AttributeTerms(out, [](const auto& f, auto& into) { QuadraticTerms(f, into); }, setup);
   }
   bezier::TessellateRectangle(setup, GetIndices().data(), out);
-}
-
-bool BezierRectangle2::Tessellate(int32_t level, const Vector3f* positions, const ColorRGB* colors,
-                         const Vector2f* texture_coordinates, int32_t control_quantity,
-                         TriMesh& target, int32_t& vertex_offset, int32_t& triangle_offset) {
-  const int32_t vertices = GetVertexQuantity(level);
-  const int32_t triangles = GetTriangleQuantity(level);
-  PatchOutput out;
-  const bool ok = PrepareOutput(level, CONTROL_POINTS, positions, colors, texture_coordinates,
-                                control_quantity, target, vertex_offset, triangle_offset, out);
-  if (ok) {
-    int32_t first_triangle = triangle_offset;
-    BuildIndices(target, level, vertex_offset, first_triangle);
-    Write(level, out);
-  }
-  AdvanceOffsets(vertex_offset, triangle_offset, vertices, triangles);
-  return ok;
 }
 
 }  // namespace zel

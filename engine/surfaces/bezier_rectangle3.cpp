@@ -1,9 +1,6 @@
 #include "engine/surfaces/bezier_rectangle3.h"
 
 #include "engine/foundation/factory_map.h"
-#include "engine/foundation/text_format.h"
-#include "engine/foundation/text_tree.h"
-#include "engine/scene/tri_mesh.h"
 #include "engine/surfaces/bezier_arithmetic.h"
 #include "engine/surfaces/rectangle_subdivision.h"
 
@@ -14,22 +11,6 @@ const TypeRecord BezierRectangle3::TYPE("BezierRectangle3", &BezierRectangle::TY
 bool BezierRectangle3::RegisterStreamFactory() {
   FactoryMap::Register("ZelBezierRectangle3", FactoryEntry{&CreateFromStreamOf<BezierRectangle3>, &CreateNothing});
   return false;
-}
-
-BezierRectangle3::BezierRectangle3() = default;
-
-BezierRectangle3::BezierRectangle3(std::vector<int32_t> indices) : BezierRectangle(DEGREE, std::move(indices)) {}
-
-BezierRectangle3::~BezierRectangle3() = default;
-
-const TypeRecord& BezierRectangle3::GetTypeRecord() const { return TYPE; }
-
-std::unique_ptr<TextTree> BezierRectangle3::BuildTextTree(bool expanded) {
-  if (!expanded) return TextTree::InitCollapsed(this, &BuildExpandedTreeOf<BezierRectangle3>, TYPE);
-  auto tree = std::make_unique<TextTree>(1, 0, 1, 0);
-  tree->SetString(0, FormatHeader(TYPE.GetName(), GetName()));
-  tree->SetChild(0, TextTree::InitCollapsed(this, &BuildExpandedTreeOf<BezierRectangle>, BezierRectangle::TYPE));
-  return tree;
 }
 
 namespace {
@@ -132,33 +113,9 @@ void BezierRectangle3::Write(int32_t level, const PatchOutput& out) const {
         tan.uvv[k] = TangentSecond(qt, columns[k] * 2, rows[k] / 2);
       }
     }
-    if (out.colors) {
-      CubicTerms<ColorRGB>([&](int k) { return out.control_colors[ControlIndex(k)]; },
-                           setup.colors);
-    }
-    if (out.texture_coordinates) {
-      CubicTerms<Vector2f>([&](int k) { return out.control_texture_coordinates[ControlIndex(k)]; },
-                           setup.texture_coordinates);
-    }
+    AttributeTerms(out, [](const auto& f, auto& into) { CubicTerms(f, into); }, setup);
   }
   bezier::TessellateRectangle(setup, GetIndices().data(), out);
-}
-
-bool BezierRectangle3::Tessellate(int32_t level, const Vector3f* positions, const ColorRGB* colors,
-                         const Vector2f* texture_coordinates, int32_t control_quantity,
-                         TriMesh& target, int32_t& vertex_offset, int32_t& triangle_offset) {
-  const int32_t vertices = GetVertexQuantity(level);
-  const int32_t triangles = GetTriangleQuantity(level);
-  PatchOutput out;
-  const bool ok = PrepareOutput(level, CONTROL_POINTS, positions, colors, texture_coordinates,
-                                control_quantity, target, vertex_offset, triangle_offset, out);
-  if (ok) {
-    int32_t first_triangle = triangle_offset;
-    BuildIndices(target, level, vertex_offset, first_triangle);
-    Write(level, out);
-  }
-  AdvanceOffsets(vertex_offset, triangle_offset, vertices, triangles);
-  return ok;
 }
 
 }  // namespace zel

@@ -1,9 +1,6 @@
 #include "engine/surfaces/bezier_triangle.h"
 
 #include "engine/foundation/factory_map.h"
-#include "engine/foundation/text_format.h"
-#include "engine/foundation/text_tree.h"
-#include "engine/scene/tri_mesh.h"
 
 namespace zel {
 
@@ -17,20 +14,9 @@ bool BezierTriangle::RegisterStreamFactory() {
 BezierTriangle::BezierTriangle() = default;
 
 BezierTriangle::BezierTriangle(int32_t degree, std::vector<int32_t> indices)
-    : BezierPatch(degree, std::move(indices)) {}
+    : BezierPatchFamily(degree, std::move(indices)) {}
 
 BezierTriangle::~BezierTriangle() = default;
-
-const TypeRecord& BezierTriangle::GetTypeRecord() const { return TYPE; }
-
-std::unique_ptr<TextTree> BezierTriangle::BuildTextTree(bool expanded) {
-  if (!expanded) return TextTree::InitCollapsed(this, &BuildExpandedTreeOf<BezierTriangle>, TYPE);
-  auto tree = std::make_unique<TextTree>(1, 0, 1, 0);
-  tree->SetString(0, FormatHeader(TYPE.GetName(), GetName()));
-  tree->SetChild(0, TextTree::InitCollapsed(this, &BuildExpandedTreeOf<BezierPatch>,
-                                            BezierPatch::TYPE));
-  return tree;
-}
 
 int32_t BezierTriangle::GetPatchType() const { return TRIANGLE; }
 
@@ -42,24 +28,7 @@ bool BezierTriangle::Counts(int32_t level, int64_t& vertices, int64_t& triangles
   return CountsFit(vertices, triangles);
 }
 
-int32_t BezierTriangle::GetVertexQuantity(int32_t level) const {
-  int64_t vertices = 0, triangles = 0;
-  return Counts(level, vertices, triangles) ? static_cast<int32_t>(vertices) : 0;
-}
-
-int32_t BezierTriangle::GetTriangleQuantity(int32_t level) const {
-  int64_t vertices = 0, triangles = 0;
-  return Counts(level, vertices, triangles) ? static_cast<int32_t>(triangles) : 0;
-}
-
-bool BezierTriangle::BuildIndices(TriMesh& target, int32_t level, int32_t first_vertex,
-                                  int32_t& triangle_offset) const {
-  int64_t vertices = 0, triangles = 0;
-  if (!Counts(level, vertices, triangles) || triangle_offset < 0) return false;
-  SmartIntDataContainer* indices = target.GetIndexContainer();
-  const int64_t end = 3 * (static_cast<int64_t>(triangle_offset) + triangles);
-  if (!indices || indices->GetQuantity() < end) return false;
-  int32_t* out = indices->At(3 * triangle_offset);
+void BezierTriangle::WriteTriangles(int32_t* out, int32_t level, int32_t first_vertex) {
   const int32_t b = 1 << level;
   // First vertex of row i: r_i = i (2b + 3 - i) / 2.
   auto row = [b, first_vertex](int32_t i) { return first_vertex + i * (2 * b + 3 - i) / 2; };
@@ -77,8 +46,6 @@ bool BezierTriangle::BuildIndices(TriMesh& target, int32_t level, int32_t first_
       }
     }
   }
-  triangle_offset += static_cast<int32_t>(triangles);
-  return true;
 }
 
 }  // namespace zel

@@ -1,9 +1,6 @@
 #include "engine/surfaces/bezier_triangle3.h"
 
 #include "engine/foundation/factory_map.h"
-#include "engine/foundation/text_format.h"
-#include "engine/foundation/text_tree.h"
-#include "engine/scene/tri_mesh.h"
 #include "engine/surfaces/bezier_arithmetic.h"
 #include "engine/surfaces/triangle_subdivision.h"
 
@@ -14,22 +11,6 @@ const TypeRecord BezierTriangle3::TYPE("BezierTriangle3", &BezierTriangle::TYPE)
 bool BezierTriangle3::RegisterStreamFactory() {
   FactoryMap::Register("ZelBezierTriangle3", FactoryEntry{&CreateFromStreamOf<BezierTriangle3>, &CreateNothing});
   return false;
-}
-
-BezierTriangle3::BezierTriangle3() = default;
-
-BezierTriangle3::BezierTriangle3(std::vector<int32_t> indices) : BezierTriangle(DEGREE, std::move(indices)) {}
-
-BezierTriangle3::~BezierTriangle3() = default;
-
-const TypeRecord& BezierTriangle3::GetTypeRecord() const { return TYPE; }
-
-std::unique_ptr<TextTree> BezierTriangle3::BuildTextTree(bool expanded) {
-  if (!expanded) return TextTree::InitCollapsed(this, &BuildExpandedTreeOf<BezierTriangle3>, TYPE);
-  auto tree = std::make_unique<TextTree>(1, 0, 1, 0);
-  tree->SetString(0, FormatHeader(TYPE.GetName(), GetName()));
-  tree->SetChild(0, TextTree::InitCollapsed(this, &BuildExpandedTreeOf<BezierTriangle>, BezierTriangle::TYPE));
-  return tree;
 }
 
 namespace {
@@ -68,14 +49,7 @@ void BezierTriangle3::Write(int32_t level, const PatchOutput& out) const {
   setup.dv[2] = Difference(p(7), p(9), 3.0f);
   if (level > 0) {
     CubicSeconds<Vector3f>(p, setup.positions);
-    if (out.colors) {
-      CubicSeconds<ColorRGB>([&](int k) { return out.control_colors[ControlIndex(k)]; },
-                             setup.colors);
-    }
-    if (out.texture_coordinates) {
-      CubicSeconds<Vector2f>([&](int k) { return out.control_texture_coordinates[ControlIndex(k)]; },
-                             setup.texture_coordinates);
-    }
+    AttributeTerms(out, [](const auto& f, auto& into) { CubicSeconds(f, into); }, setup);
     if (out.normals) {
       setup.third_du[bezier::EDGE_S] = ThirdDifference(p(0), p(1), p(2), p(3), 6.0f);
       setup.third_du[bezier::EDGE_T] = MixedDifference(p(1), p(8), p(0), p(7), p(4), p(5), 6.0f);
@@ -86,23 +60,6 @@ void BezierTriangle3::Write(int32_t level, const PatchOutput& out) const {
     }
   }
   bezier::TessellateTriangle(setup, GetIndices().data(), out);
-}
-
-bool BezierTriangle3::Tessellate(int32_t level, const Vector3f* positions, const ColorRGB* colors,
-                         const Vector2f* texture_coordinates, int32_t control_quantity,
-                         TriMesh& target, int32_t& vertex_offset, int32_t& triangle_offset) {
-  const int32_t vertices = GetVertexQuantity(level);
-  const int32_t triangles = GetTriangleQuantity(level);
-  PatchOutput out;
-  const bool ok = PrepareOutput(level, CONTROL_POINTS, positions, colors, texture_coordinates,
-                                control_quantity, target, vertex_offset, triangle_offset, out);
-  if (ok) {
-    int32_t first_triangle = triangle_offset;
-    BuildIndices(target, level, vertex_offset, first_triangle);
-    Write(level, out);
-  }
-  AdvanceOffsets(vertex_offset, triangle_offset, vertices, triangles);
-  return ok;
 }
 
 }  // namespace zel

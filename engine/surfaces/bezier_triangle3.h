@@ -1,42 +1,32 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/surfaces/bezier_triangle.h"
+#include "engine/surfaces/bezier_patch_of_degree.h"
 
 namespace zel {
 
 // The cubic triangular patch: control points in rows of 4, 3, 2 and 1 of growing t, each row
 // of growing s.
-class BezierTriangle3 : public BezierTriangle {
+class BezierTriangle3 : public BezierPatchOfDegree<BezierTriangle3, BezierTriangle, 3, 10> {
  public:
   static const TypeRecord TYPE;
 
-  static constexpr int32_t DEGREE = 3;
-  static constexpr int32_t CONTROL_POINTS = 10;
-
-  // Degree 0 and no indices, for the stream factory.
-  BezierTriangle3();
-  // Takes the indices over (CONTROL_POINTS of them; another count is kept and the tessellation
-  // refuses it).
-  explicit BezierTriangle3(std::vector<int32_t> indices);
-
-  const TypeRecord& GetTypeRecord() const override;
-  std::unique_ptr<TextTree> BuildTextTree(bool expanded) override;
-
- protected:
-  ~BezierTriangle3() override;
-
- public:
-  bool Tessellate(int32_t level, const Vector3f* positions, const ColorRGB* colors,
-                  const Vector2f* texture_coordinates, int32_t control_quantity, TriMesh& target,
-                  int32_t& vertex_offset, int32_t& triangle_offset) override;
+  BezierTriangle3() = default;
+  explicit BezierTriangle3(std::vector<int32_t> indices)
+      : BezierPatchOfDegree(std::move(indices)) {}
 
   static bool RegisterStreamFactory();
 
+ protected:
+  ~BezierTriangle3() override = default;
+
  private:
+  friend BezierPatchOfDegree;
+
   // The vertices of a checked tessellation.
   void Write(int32_t level, const PatchOutput& out) const;
 };

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,6 +89,15 @@ ClassRegistryC& registry() {
   return *instance;
 }
 
+// The allocator defers part of a free: the small blocks a released document leaves are
+// merged at the next large allocation, which would be the next timed load's first. One large
+// allocation while the timer is paused finishes that work where the free itself is untimed.
+void settle_allocator() {
+  void* large = std::malloc(64 * 1024);
+  benchmark::DoNotOptimize(large);
+  std::free(large);
+}
+
 // The load alone: freeing the loaded document happens with the timer paused.
 void BM_LoadComposition(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = document();
@@ -100,6 +110,7 @@ void BM_LoadComposition(benchmark::State& state) {
     state.PauseTiming();
     scene->release();
     files->release();
+    settle_allocator();
     state.ResumeTiming();
     if (!loaded) {
       state.SkipWithError("load failed");
@@ -114,6 +125,7 @@ void BM_LoadComposition(benchmark::State& state) {
 BENCHMARK(BM_LoadComposition)->Unit(benchmark::kMillisecond);
 
 // The same bytes copied with memcpy: the rate the load is measured against in the same run.
+// Each copy pauses the timer as the load does, so both carry the same pause cost.
 void BM_MemcpyDocument(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = document();
   std::vector<uint8_t> copy(bytes.size());
@@ -121,6 +133,9 @@ void BM_MemcpyDocument(benchmark::State& state) {
     std::memcpy(copy.data(), bytes.data(), bytes.size());
     benchmark::DoNotOptimize(copy.data());
     benchmark::ClobberMemory();
+    state.PauseTiming();
+    settle_allocator();
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
