@@ -6,20 +6,28 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/foundation/loaded_objects.h"
+#include "engine/foundation/object.h"
+#include "engine/foundation/type_record.h"
 #include "player/builtin_classes.h"
 #include "player_fixture.h"
 #include "plugins/image/jpg_image_importer.h"
 #include "plugins/image/render_state_effect.h"
 #include "plugins/image/texture_image_importable.h"
+#include "plugins/scene/player_attributes_group.h"
+#include "plugins/scene/ulk_player_effect.h"
+#include "plugins/scene/ulk_scene_importer.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/effect.h"
 #include "runtime/file_handle.h"
 #include "runtime/file_list.h"
+#include "runtime/file_param.h"
 #include "runtime/importable.h"
 #include "runtime/int_param.h"
 #include "runtime/layer.h"
@@ -190,9 +198,10 @@ TEST_F(ShowLoad, LoadsWithoutErrorsAndHoldsEveryClass) {
   EXPECT_GE(folders, 5);
   EXPECT_TRUE(png && jpeg && jp2 && j2k);
   EXPECT_EQ(importers, (std::set<std::string>{"VRK PNG Image", "VRK JPG Image", "Scene",
-                                              "Scene to Image"}));
+                                              "Scene to Image", "VRK ULK Scene"}));
   EXPECT_EQ(effects, (std::set<std::string>{"VRK Simple Image", "VRK Extended Image",
-                                            "VRK Render State", "Blur", "Scene Effect"}));
+                                            "VRK Render State", "Blur", "Scene Effect",
+                                            "VRK ULK Player"}));
 
   // Every state group of the Render State effect is set somewhere; the Extended Image's
   // border and blur groups are switched on somewhere; some parameters are animated.
@@ -221,6 +230,48 @@ TEST_F(ShowLoad, LoadsWithoutErrorsAndHoldsEveryClass) {
   EXPECT_TRUE(border);
   EXPECT_TRUE(trail);
   EXPECT_GT(animated, 50);
+}
+
+// The 3D scene comes back from the document's own scene stream: its camera, the engine
+// classes that draw and move it, and a player layer showing it.
+TEST_F(ShowLoad, TheSceneLayerShowsAStoredSceneOfTheEngineClasses) {
+  const std::vector<uint8_t> document = player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo");
+  ASSERT_EQ(player->load_document_from_memory(document.data(), document.size()), IO_OK);
+  UlkSceneImporter* importer = nullptr;
+  FileListC* files = player->get_file_list();
+  for (int i = 0; i < files->get_file_count() && importer == nullptr; ++i) {
+    importer = dynamic_cast<UlkSceneImporter*>(files->get_file(i)->get_importable());
+  }
+  ASSERT_NE(importer, nullptr);
+  EXPECT_STREQ(importer->get_file_name(), "machine.ulk");
+  ASSERT_NE(importer->GetRoot().Get(), nullptr);
+  EXPECT_EQ(importer->GetCameraCount(), 1);
+  ASSERT_NE(importer->GetLoadedObjects(), nullptr);
+  std::map<std::string, int> classes;
+  const zel::LoadedObjects& loaded = *importer->GetLoadedObjects();
+  for (int32_t i = 0; i < loaded.GetCount(); ++i) {
+    if (zel::Object* object = loaded.Get(i)) ++classes[object->GetTypeRecord().GetName()];
+  }
+  for (const char* key : {"ZelCameraNode", "ZelDirectionalLight", "ZelMaterialState",
+                          "ZelEffectModel", "ZelBezierMesh", "ZelEffectMetaballs"}) {
+    EXPECT_GE(classes[key], 1) << key;
+  }
+  EXPECT_GE(classes["ZelKeyframeController"], 4);
+
+  UlkPlayerEffect* view = nullptr;
+  SceneC* scene = player->get_scene();
+  for (int i = 0; i < scene->get_layer_count() && view == nullptr; ++i) {
+    LayerC* layer = scene->get_layer(i);
+    for (int j = 0; j < layer->get_effect_count() && view == nullptr; ++j) {
+      view = dynamic_cast<UlkPlayerEffect*>(layer->get_effect(j));
+    }
+  }
+  ASSERT_NE(view, nullptr);
+  auto* source = static_cast<FileParamC*>(view->get_param_group(1)->get_parameter(
+      PlayerAttributesGroup::PARAM_SCENE));
+  ASSERT_EQ(source->get_type(), PARAM_TYPE_FILE);
+  ASSERT_NE(source->get_file_handle(0), nullptr);
+  EXPECT_EQ(source->get_file_handle(0)->get_importable(), importer);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The real executable plays the embedded show unattended under the test's X server: to its
 // end, on the music clock. At chosen ticks it reads its own frames back before showing them
 // (the frame capture the environment asks for), and those frames show what the show draws
-// there: the calm colours over the whole window, and the fade to black at the end.
+// there: the calm colours over the whole window, the 3D scene's sail where its camera puts it
+// with the backdrop beside it, and the fade to black at the end.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "player_fixture.h"
 #include "tests/platform/display_required.h"
+#include "tools/show_builder/machine_scene.h"
 
 namespace {
 
@@ -94,6 +96,22 @@ int count_colour(const Frame& frame, int r, int g, int b, int tolerance) {
   return count;
 }
 
+// Whether every pixel of the square of the given half side around (x, y) is within tolerance
+// of the colour.
+bool patch_is(const Frame& frame, int x, int y, int half, int r, int g, int b, int tolerance) {
+  for (int py = y - half; py <= y + half; ++py) {
+    for (int px = x - half; px <= x + half; ++px) {
+      if (px < 0 || py < 0 || px >= frame.width || py >= frame.height) return false;
+      const uint8_t* p = &frame.rgb[(static_cast<size_t>(py) * frame.width + px) * 3];
+      if (std::abs(p[0] - r) > tolerance || std::abs(p[1] - g) > tolerance ||
+          std::abs(p[2] - b) > tolerance) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // The brightest channel of any pixel.
 int brightest(const Frame& frame) {
   return frame.rgb.empty() ? -1 : *std::max_element(frame.rgb.begin(), frame.rgb.end());
@@ -127,11 +145,19 @@ TEST(ShowRun, PlaysTheWholeShowAndDrawsWhatItShowsAtChosenTicks) {
   // channel above 255 / 4 (with a little room for rounding).
   const int fade_tick = 118 * BEAT;
   const int show_end = 120 * BEAT;
+  // Beats 64-84 show the 3D scene full size (from beat 65 on) over a backdrop of one colour.
+  // At two moments, the sail swaying differently, its middle shows its unlit colour where the
+  // camera puts it and the backdrop shows beside it; the lit cube and blob take their share
+  // of the rest.
+  const int scene_ticks[] = {70 * BEAT, 78 * BEAT};
+  const int scene_end = 84 * BEAT;
+  const int backdrop[3] = {16, 24, 48};
 
   std::string ticks;
   for (const Calm& calm : calms) {
     ticks += std::to_string(calm.from) + "," + std::to_string(calm.to) + ",";
   }
+  for (int tick : scene_ticks) ticks += std::to_string(tick) + ",";
   ticks += std::to_string(fade_tick);
   player_test::EnvChanges env = player_test::unattended_env(home.path());
   env["SORVANTE_CAPTURE_TICKS"] = ticks;
@@ -164,6 +190,28 @@ TEST(ShowRun, PlaysTheWholeShowAndDrawsWhatItShowsAtChosenTicks) {
     ASSERT_TRUE(frame_at(calm.to, after)) << output;
     EXPECT_LT(count_colour(after, calm.r, calm.g, calm.b, 6), 800 * 600 / 20)
         << "at " << after.tick;
+  }
+  const int sail[3] = {static_cast<int>(machine_scene::kSailRed * 255 + 0.5f),
+                       static_cast<int>(machine_scene::kSailGreen * 255 + 0.5f),
+                       static_cast<int>(machine_scene::kSailBlue * 255 + 0.5f)};
+  for (int tick : scene_ticks) {
+    SCOPED_TRACE("scene at " + std::to_string(tick));
+    Frame frame;
+    ASSERT_TRUE(frame_at(tick, frame)) << output;
+    EXPECT_LT(frame.tick, scene_end);
+    const int inside_x = static_cast<int>(machine_scene::kSailInsideX * 800);
+    const int inside_y = static_cast<int>(machine_scene::kSailInsideY * 600);
+    EXPECT_TRUE(patch_is(frame, inside_x, inside_y, 4, sail[0], sail[1], sail[2], 3))
+        << "at " << frame.tick;
+    const int beside_x = static_cast<int>(machine_scene::kBesideX * 800);
+    const int beside_y = static_cast<int>(machine_scene::kBesideY * 600);
+    EXPECT_TRUE(patch_is(frame, beside_x, beside_y, 4, backdrop[0], backdrop[1], backdrop[2], 3))
+        << "at " << frame.tick;
+    const int sail_pixels = count_colour(frame, sail[0], sail[1], sail[2], 3);
+    const int backdrop_pixels = count_colour(frame, backdrop[0], backdrop[1], backdrop[2], 3);
+    EXPECT_GT(sail_pixels, 800 * 600 / 20);
+    EXPECT_GT(backdrop_pixels, 800 * 600 / 4);
+    EXPECT_GT(800 * 600 - sail_pixels - backdrop_pixels, 800 * 600 / 20) << "no lit meshes";
   }
   {
     SCOPED_TRACE("fade");

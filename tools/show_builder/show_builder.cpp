@@ -1,9 +1,9 @@
 // sorvante_show_builder OUTPUT.dmo SECONDS: writes the show the demo embeds. A minute cut to
 // the beats of the 120 bpm tune (one beat = 1024 ticks at 2048 ticks a second): Extended
 // and Simple Image layers with keyframed transforms, corner shifts, borders, render groups
-// and blur trails, Render State layers around them, the blur module's Blur Effect, and two
+// and blur trails, Render State layers around them, the blur module's Blur Effect, two
 // nested compositions (a Scene Effect and a Scene to Image importer feeding an image
-// layer). Every picture is made here from formulas and stored as PNG, JPEG or JPEG-2000.
+// layer) and a 3D scene built here with the engine's classes, shown by a scene player layer. Every picture is made here from formulas and stored as PNG, JPEG or JPEG-2000.
 //
 // Three calm stretches show one full-screen picture of one colour, so tests can look at the
 // screen at known times: red for beats 0-8, green for beats 40-48, blue for beats 96-104.
@@ -22,6 +22,9 @@
 #include "plugins/image/render_state_effect.h"
 #include "plugins/image/simple_image_effect.h"
 #include "plugins/image/state_param_group.h"
+#include "plugins/scene/player_attributes_group.h"
+#include "plugins/scene/player_transform_group.h"
+#include "plugins/scene/ulk_player_effect.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/color_param.h"
 #include "runtime/file_param.h"
@@ -35,6 +38,7 @@
 #include "runtime/scene_import.h"
 #include "runtime/scene_to_image_import.h"
 #include "runtime/vector2_param.h"
+#include "tools/show_builder/machine_scene.h"
 #include "tools/show_builder/show_document.h"
 
 namespace {
@@ -178,6 +182,7 @@ struct Media {
   FileHandleC* calm_green = nullptr;
   FileHandleC* calm_blue = nullptr;
   FileHandleC* black = nullptr;
+  FileHandleC* deep = nullptr;
   std::vector<FileHandleC*> backgrounds;
   std::vector<FileHandleC*> plasma;
   std::vector<FileHandleC*> rings;
@@ -192,6 +197,7 @@ Media make_media(ShowDocumentC& doc) {
   m.calm_green = doc.add_png("calm_green.png", show_pictures::solid(64, 64, 40, 180, 60));
   m.calm_blue = doc.add_png("calm_blue.png", show_pictures::solid(64, 64, 30, 60, 200));
   m.black = doc.add_png("black.png", show_pictures::solid(16, 16, 0, 0, 0));
+  m.deep = doc.add_png("deep.png", show_pictures::solid(16, 16, 16, 24, 48));
 
   doc.begin_folder("backgrounds");
   const uint8_t dusk[3] = {20, 10, 60}, amber[3] = {230, 140, 40};
@@ -358,27 +364,27 @@ FileHandleC* nested_scene(ShowDocumentC& doc, const Media& m, int width, int hei
   return doc.add_importable(importer);
 }
 
-// Beats 48-72: the two nested compositions.
+// Beats 48-64: the two nested compositions.
 void nesting(ShowDocumentC& doc, const Media& m, FileHandleC* left, FileHandleC* to_image) {
-  const int from = ticks(48), to = ticks(72);
+  const int from = ticks(48), to = ticks(64);
   doc.add_layer("Night", simple(m.backgrounds[3], 400, 300, 3.3f, 2.5f), from, to);
 
   auto* inset = new SceneEffectC();
   inset->set_default_file(0, left);
   inset->clear_layout()->set_val(0, 1);
-  animate(inset->position(), {{48, {200, 300}}, {52, {250, 260}, KEY_SMOOTH, 0, 0, 0, 0.5f, 0.5f},
-                              {64, {300, 340}}, {72, {200, 300}}});
-  animate(inset->scale(), {{48, {0.1f, 0.1f}}, {52, {0.8f, 0.8f}}, {68, {0.8f, 0.8f}},
-                           {72, {0.2f, 0.2f}}});
+  animate(inset->position(), {{48, {200, 300}}, {51, {250, 260}, KEY_SMOOTH, 0, 0, 0, 0.5f, 0.5f},
+                              {59, {300, 340}}, {64, {200, 300}}});
+  animate(inset->scale(), {{48, {0.1f, 0.1f}}, {51, {0.8f, 0.8f}}, {61, {0.8f, 0.8f}},
+                           {64, {0.2f, 0.2f}}});
   doc.add_layer("Inset", inset, from, to);
 
   ExtendedImageEffect* card = extended(to_image, 560, 300);
   animate(param_at(card, GROUP_TRANSFORM, T_ROTATION),
-          {{48, {0}}, {60, {180}, KEY_SMOOTH, 0, 0, 0, 1, 1}, {72, {360}}});
-  animate(param_at(card, GROUP_TRANSFORM, T_SCALE), {{48, {0.3f, 0.3f}}, {56, {0.9f, 0.9f}}});
+          {{48, {0}}, {56, {180}, KEY_SMOOTH, 0, 0, 0, 1, 1}, {64, {360}}});
+  animate(param_at(card, GROUP_TRANSFORM, T_SCALE), {{48, {0.3f, 0.3f}}, {53, {0.9f, 0.9f}}});
   for (int c = 0; c < 4; ++c) {
     animate(param_at(card, GROUP_TRANSFORM, T_UL_SHIFT + c),
-            {{56, {0, 0}}, {60.0 + c, {c < 2 ? 30.0f : -30.0f, 0}}, {68, {0, 0}}});
+            {{53, {0, 0}}, {55.0 + c, {c < 2 ? 30.0f : -30.0f, 0}}, {61, {0, 0}}});
   }
   ParamGroupC* border = card->get_param_group(GROUP_BORDER);
   set_int(border->get_parameter(0), 1);
@@ -387,17 +393,30 @@ void nesting(ShowDocumentC& doc, const Media& m, FileHandleC* left, FileHandleC*
   doc.add_layer("Card", card, from, to);
 }
 
-// Beats 72-96: tiles in a grid through every state group, the Blur Effect pulsing.
+// Beats 64-84: the 3D scene over a deep blue backdrop, the layer growing in on the first beat.
+void machine(ShowDocumentC& doc, const Media& m, FileHandleC* scene) {
+  const int from = ticks(64), to = ticks(84);
+  doc.add_layer("Deep", simple(m.deep, 400, 300, 60, 45), from, to);
+  auto* view = new UlkPlayerEffect();
+  view->set_default_file(0, scene);
+  set_vector(param_at(view, 0, PlayerTransformGroup::PARAM_POSITION), 400, 300);
+  set_vector(param_at(view, 1, PlayerAttributesGroup::PARAM_SIZE), 800, 600);
+  animate(param_at(view, 0, PlayerTransformGroup::PARAM_SCALE),
+          {{64, {0.2f, 0.2f}}, {65, {1.0f, 1.0f}, KEY_SMOOTH, 0, 0, 0, 0.5f, 0}});
+  doc.add_layer("Machine", view, from, to);
+}
+
+// Beats 84-96: tiles in a grid through every state group, the Blur Effect pulsing.
 void grid(ShowDocumentC& doc, const Media& m) {
-  const int from = ticks(72), to = ticks(96);
+  const int from = ticks(84), to = ticks(96);
   doc.add_layer("Wine", simple(m.backgrounds[2], 400, 300, 3.3f, 2.5f), from, to);
   doc.add_layer("State reset", render_state(RenderStateEffect::COMMAND_POP, {}), from, to);
   for (int i = 0; i < 24; ++i) {
-    const double start = 72 + i;
+    const double start = 84 + i * 0.5;
     SimpleImageEffect* tile = simple(m.tiles[12 + i], 80.0f + (i % 6) * 128.0f,
                                      100.0f + (i / 6) * 133.0f, 3, 3);
     animate(param_at(tile, GROUP_TRANSFORM, T_SCALE),
-            {{start, {0, 0}}, {start + 1, {3.5f, 3.5f}, KEY_SMOOTH, 0.4f}, {start + 2, {3, 3}}});
+            {{start, {0, 0}}, {start + 0.5, {3.5f, 3.5f}, KEY_SMOOTH, 0.4f}, {start + 1, {3, 3}}});
     set_colour(param_at(tile, GROUP_ATTRIBUTES, 0), 1, 1, 1, 0.85f);
     doc.add_layer("Grid tile", tile, ticks(start), to);
   }
@@ -406,8 +425,8 @@ void grid(ShowDocumentC& doc, const Media& m) {
                                            {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15});
   doc.add_layer("States", states, from, to);
   // The colour mask group alone, in an empty stretch of its own, pushed and popped.
-  doc.add_layer("Mask pop", render_state(RenderStateEffect::COMMAND_POP, {}), from, ticks(73));
-  doc.add_layer("Mask", render_state(RenderStateEffect::COMMAND_PUSH_SET, {7}), from, ticks(73));
+  doc.add_layer("Mask pop", render_state(RenderStateEffect::COMMAND_POP, {}), from, ticks(84.5));
+  doc.add_layer("Mask", render_state(RenderStateEffect::COMMAND_PUSH_SET, {7}), from, ticks(84.5));
 
   ExtendedImageEffect* glow = extended(m.sprites[3], 400, 300);
   set_vector(param_at(glow, GROUP_TRANSFORM, T_SCALE), 6, 6);
@@ -423,12 +442,12 @@ void grid(ShowDocumentC& doc, const Media& m) {
     set_int(blur->get_parameter(first + 1), 3);
     set_int(blur->get_parameter(first + 4), g % 4 + 1);
   }
-  animate(param_at(glow, GROUP_TRANSFORM, T_ROTATION), {{72, {0}}, {96, {-540}, KEY_LINEAR}});
+  animate(param_at(glow, GROUP_TRANSFORM, T_ROTATION), {{84, {0}}, {96, {-540}, KEY_LINEAR}});
   doc.add_layer("Glow", glow, from, to);
 
   auto* pulse = new BlurEffect();
   animate(param_at(pulse, BlurEffect::GROUP_ATTRIBUTES, BlurEffect::PARAM_SIZE),
-          {{72, {0}, KEY_HOLD}, {73, {10}, KEY_LINEAR}, {74, {0}, KEY_LINEAR}}, ORT_REPEAT);
+          {{84, {0}, KEY_HOLD}, {85, {10}, KEY_LINEAR}, {86, {0}, KEY_LINEAR}}, ORT_REPEAT);
   set_int(param_at(pulse, BlurEffect::GROUP_ATTRIBUTES, BlurEffect::PARAM_DIRECTION),
           BlurEffect::DIRECTION_HORIZONTAL);
   doc.add_layer("Pulse", pulse, from, to);
@@ -479,12 +498,14 @@ int build(const char* path, double seconds) {
     to_image->set_name("Scene to Image");
     to_image->set_source(right);
     FileHandleC* picture = doc.add_importable(to_image);
+    FileHandleC* machine_file = doc.add_scene("machine.ulk", machine_scene::make());
 
     calm(doc, m.calm_red, "Calm red", 0, 8);
     opening(doc, m);
     trails(doc, m);
     calm(doc, m.calm_green, "Calm green", 40, 48);
     nesting(doc, m, left, picture);
+    machine(doc, m, machine_file);
     grid(doc, m);
     calm(doc, m.calm_blue, "Calm blue", 96, 104);
     finale(doc, m, left);

@@ -2,8 +2,12 @@
 
 #include <cstdio>
 
+#include "engine/foundation/pointer.h"
+#include "engine/foundation/scene_stream.h"
+#include "engine/scene/node.h"
 #include "plugins/image/jpg_image_importer.h"
 #include "plugins/image/png_image_importer.h"
+#include "plugins/scene/ulk_scene_importer.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/effect.h"
 #include "runtime/file_chunk_writer.h"
@@ -44,8 +48,23 @@ void ShowDocumentC::begin_folder(const char* name) {
   m_current_folder = m_files.get_file_count() - 1;
 }
 
-FileHandleC* ShowDocumentC::import_picture(ImportableC* importer, const char* name,
-                                           const show_pictures::Bytes& bytes) {
+FileHandleC* ShowDocumentC::add_scene(const char* name, zel::Node* root) {
+  const zel::Pointer<zel::Node> held(root);
+  zel::SceneStream stream;
+  show_pictures::Bytes body;
+  if (root == nullptr || !stream.AddTopLevel(root) || !stream.SaveToMemory(body)) {
+    std::fprintf(stderr, "show builder: scene %s does not save\n", name);
+    return nullptr;
+  }
+  static const char header[] = "Vexor3D Version 1.06";
+  static_assert(sizeof header == zel::SceneStream::HEADER_SIZE);
+  show_pictures::Bytes file(header, header + sizeof header);
+  file.insert(file.end(), body.begin(), body.end());
+  return import_file(new UlkSceneImporter(), name, file);
+}
+
+FileHandleC* ShowDocumentC::import_file(ImportableC* importer, const char* name,
+                                        const show_pictures::Bytes& bytes) {
   const std::string path = m_folder_path + "/" + name;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   bool written = file != nullptr && !bytes.empty() &&
@@ -55,7 +74,7 @@ FileHandleC* ShowDocumentC::import_picture(ImportableC* importer, const char* na
   const bool imported = written && importer->load_file(name, nullptr);
   std::remove(path.c_str());
   if (!imported) {
-    std::fprintf(stderr, "show builder: picture %s does not import\n", name);
+    std::fprintf(stderr, "show builder: %s does not import\n", name);
     release_object(importer);
     return nullptr;
   }
@@ -63,18 +82,18 @@ FileHandleC* ShowDocumentC::import_picture(ImportableC* importer, const char* na
 }
 
 FileHandleC* ShowDocumentC::add_png(const char* name, const show_pictures::Picture& picture) {
-  return import_picture(new PngImageImporter(), name, show_pictures::encode_png(picture));
+  return import_file(new PngImageImporter(), name, show_pictures::encode_png(picture));
 }
 
 FileHandleC* ShowDocumentC::add_jpeg(const char* name, const show_pictures::Picture& picture,
                                      int quality) {
-  return import_picture(new JpgImageImporter(), name,
-                        show_pictures::encode_jpeg(picture, quality));
+  return import_file(new JpgImageImporter(), name,
+                     show_pictures::encode_jpeg(picture, quality));
 }
 
 FileHandleC* ShowDocumentC::add_j2k(const char* name, const show_pictures::Picture& picture,
                                     bool jp2) {
-  return import_picture(new JpgImageImporter(), name, show_pictures::encode_j2k(picture, jp2));
+  return import_file(new JpgImageImporter(), name, show_pictures::encode_j2k(picture, jp2));
 }
 
 FileHandleC* ShowDocumentC::add_importable(ImportableC* importable) {

@@ -12,6 +12,10 @@ class FileHandleC;
 class ImportableC;
 class LayerC;
 
+namespace zel {
+class Node;
+}  // namespace zel
+
 // The document being built: the file list (folders and files, numbered in the order they
 // are added), the scene and its layers. Layers are collected bottom first, the order they
 // are drawn in, and go into the scene reversed, since the player draws the last layer of
@@ -31,6 +35,9 @@ class ShowDocumentC {
   FileHandleC* add_png(const char* name, const show_pictures::Picture& picture);
   FileHandleC* add_jpeg(const char* name, const show_pictures::Picture& picture, int quality);
   FileHandleC* add_j2k(const char* name, const show_pictures::Picture& picture, bool jp2);
+  // A scene importer of the graph (taken over), saved as a scene file by the engine and
+  // imported from it as a host imports one; null when it does not import.
+  FileHandleC* add_scene(const char* name, zel::Node* root);
   // Any other importable (taken over) in the current folder.
   FileHandleC* add_importable(ImportableC* importable);
 
@@ -47,8 +54,10 @@ class ShowDocumentC {
   int write(const char* path);
 
  private:
-  FileHandleC* import_picture(ImportableC* importer, const char* name,
-                              const show_pictures::Bytes& bytes);
+  // Writes the bytes into the work folder under the name, lets the importer import them from
+  // there and removes them again; the importer (taken over) joins the current folder.
+  FileHandleC* import_file(ImportableC* importer, const char* name,
+                           const show_pictures::Bytes& bytes);
 
   std::string m_folder_path;
   SceneC m_scene;

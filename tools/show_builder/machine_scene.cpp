@@ -1,0 +1,214 @@
+#include "tools/show_builder/machine_scene.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "engine/animation/keyframe_controller.h"
+#include "engine/effects/effect_metaballs.h"
+#include "engine/effects/effect_model.h"
+#include "engine/foundation/quaternion.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/camera_node.h"
+#include "engine/scene/directional_light.h"
+#include "engine/scene/light_state.h"
+#include "engine/scene/material_state.h"
+#include "engine/scene/node.h"
+#include "engine/scene/smart_color_rgb_data_container.h"
+#include "engine/scene/smart_int_data_container.h"
+#include "engine/scene/smart_vector3f_data_container.h"
+#include "engine/scene/tri_mesh.h"
+#include "engine/surfaces/bezier_mesh.h"
+#include "engine/surfaces/bezier_rectangle3.h"
+
+namespace machine_scene {
+
+namespace {
+
+using zel::ColorRGB;
+using zel::Quaternion;
+using zel::Vector3f;
+
+constexpr float kCameraDistance = 6.0f;
+
+// A plain node that takes render states in code; it is stored as a plain node.
+class StateNode : public zel::Node {
+ public:
+  void Attach(zel::RenderState* state) { RenderStateEntries().push_back(state); }
+
+ protected:
+  ~StateNode() override = default;
+};
+
+// Keys the spatial's transform through one cycle of `period` seconds, repeated.
+zel::KeyframeController* cycle(zel::Spatial* spatial, float period) {
+  auto* controller = new zel::KeyframeController();
+  controller->SetObject(spatial);
+  controller->SetMinTime(0.0f);
+  controller->SetMaxTime(period);
+  controller->SetRepeat(zel::Controller::WRAP);
+  spatial->SetControllers(controller);
+  return controller;
+}
+
+zel::MaterialState* material(const ColorRGB& diffuse) {
+  auto* state = new zel::MaterialState();
+  state->Diffuse = diffuse;
+  state->Ambient = ColorRGB(diffuse.R * 0.3f, diffuse.G * 0.3f, diffuse.B * 0.3f);
+  state->Specular = ColorRGB(0.6f, 0.6f, 0.6f);
+  state->Shininess = 0.2f;
+  return state;
+}
+
+// A cube of the half side with a normal per face corner, drawn by its model effect.
+zel::TriMesh* cube(float h) {
+  auto* vertices = new zel::SmartVector3fDataContainer(24);
+  auto* normals = new zel::SmartVector3fDataContainer(24);
+  auto* indices = new zel::SmartIntDataContainer(36);
+  int32_t v = 0, i = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (float side : {-1.0f, 1.0f}) {
+      // u x w points along the face normal, so the corners run counter-clockwise outside.
+      float n[3] = {0, 0, 0}, u[3] = {0, 0, 0}, w[3] = {0, 0, 0};
+      n[axis] = side;
+      u[(axis + 1) % 3] = side;
+      w[(axis + 2) % 3] = 1.0f;
+      const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+      for (const auto& c : corners) {
+        vertices->Set(v, Vector3f(h * (n[0] + c[0] * u[0] + c[1] * w[0]),
+                                  h * (n[1] + c[0] * u[1] + c[1] * w[1]),
+                                  h * (n[2] + c[0] * u[2] + c[1] * w[2])));
+        normals->Set(v, Vector3f(n[0], n[1], n[2]));
+        ++v;
+      }
+      for (int32_t k : {0, 1, 2, 0, 2, 3}) indices->Set(i++, v - 4 + k);
+    }
+  }
+  auto* mesh = new zel::TriMesh(24, vertices, normals, nullptr, nullptr, 12, indices, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  mesh->SetName("cube");
+  mesh->AttachEffectState(new zel::EffectModel());
+  return mesh;
+}
+
+// A bulging 4 x 4 control net over the half sizes, one colour, tessellated finely.
+zel::BezierMesh* sail(float half_width, float half_height) {
+  auto* positions = new zel::SmartVector3fDataContainer();
+  auto* colors = new zel::SmartColorRGBDataContainer();
+  std::vector<int32_t> order;
+  for (int32_t k = 0; k < 16; ++k) {
+    const int column = k % 4, row = k / 4;
+    const bool inner = column > 0 && column < 3 && row > 0 && row < 3;
+    positions->Elements().emplace_back(half_width * (column / 1.5f - 1.0f),
+                                       half_height * (row / 1.5f - 1.0f), inner ? 0.9f : 0.0f);
+    colors->Elements().emplace_back(kSailRed, kSailGreen, kSailBlue);
+    order.push_back(k);
+  }
+  std::vector<zel::Pointer<zel::BezierPatch>> patches{new zel::BezierRectangle3(order)};
+  auto* mesh = new zel::BezierMesh(16, positions, false, colors, nullptr, std::move(patches));
+  mesh->SetName("sail");
+  mesh->SetLevel(4);
+  if (zel::TriMesh* inner = mesh->GetMesh()) inner->AttachEffectState(new zel::EffectModel());
+  return mesh;
+}
+
+// The metaballs draw around the holder's origin; its one triangle only gives it a bound.
+zel::TriMesh* blob() {
+  auto* vertices = new zel::SmartVector3fDataContainer(3);
+  vertices->Set(0, Vector3f(-1.8f, -1.8f, 0.0f));
+  vertices->Set(1, Vector3f(1.8f, -1.8f, 0.0f));
+  vertices->Set(2, Vector3f(0.0f, 1.8f, 1.8f));
+  auto* indices = new zel::SmartIntDataContainer(3);
+  for (int32_t k = 0; k < 3; ++k) indices->Set(k, k);
+  auto* mesh = new zel::TriMesh(3, vertices, nullptr, nullptr, nullptr, 1, indices, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  mesh->SetName("blob");
+  auto* balls = new zel::EffectMetaballs();
+  for (int a = 0; a < 3; ++a) {
+    balls->GridSize[a] = 3.6f;
+    balls->Resolution[a] = 28;
+  }
+  const float centres[4][3] = {{-0.8f, 0, 0}, {0.8f, 0.2f, 0}, {0, 0.8f, 0.3f}, {0, -0.7f, -0.3f}};
+  for (int b = 0; b < 4; ++b) {
+    balls->Balls[b].Active = 1;
+    balls->Balls[b].Radius = 0.5f;
+    for (int a = 0; a < 3; ++a) balls->Balls[b].Centre[a] = centres[b][a];
+  }
+  mesh->AttachEffectState(balls);
+  return mesh;
+}
+
+Quaternion turn(float degrees, const Vector3f& axis) {
+  return Quaternion::FromAxisAngle(degrees * 3.14159265f / 180.0f, axis);
+}
+
+}  // namespace
+
+zel::Node* make() {
+  auto* root = new zel::Node();
+  root->SetName("machine");
+
+  auto* camera = new zel::Camera();
+  camera->SetFOV(90.0f);
+  camera->SetTargetDistance(kCameraDistance);
+  camera->SetFrustum(1.0f, 40.0f, -0.5f, 0.5f, 0.5f, -0.5f);
+  camera->SetClip(1.0f, 40.0f);
+  auto* camera_node = new zel::CameraNode();
+  camera_node->SetName("Cam");
+  camera_node->SetCamera(camera);
+  camera_node->SetLocalTranslate(Vector3f(0.0f, 0.0f, kCameraDistance));
+  root->SetChild(0, camera_node);
+
+  // The sail sways a little about its upright axis, never far enough to uncover its middle.
+  zel::BezierMesh* flag = sail(2.0f, 1.8f);
+  flag->SetLocalTranslate(Vector3f(-3.3f, -1.6f, 0.0f));
+  const Vector3f up(0.0f, 1.0f, 0.0f);
+  cycle(flag, 4.0f)->SetRotation({0.0f, 2.0f, 4.0f}, {turn(-12, up), turn(12, up), turn(-12, up)});
+  root->SetChild(1, flag);
+
+  auto* lit = new StateNode();
+  lit->SetName("lit");
+  auto* light = new zel::DirectionalLight();
+  light->SetDirection(Vector3f(0.3f, -0.4f, -0.87f));
+  light->SetDiffuse(ColorRGB(1.0f, 1.0f, 1.0f));
+  light->SetSpecular(ColorRGB(1.0f, 1.0f, 1.0f));
+  light->SetAmbient(ColorRGB(0.4f, 0.4f, 0.4f));
+  auto* lights = new zel::LightState();
+  lights->AttachLight(light);
+  lit->Attach(lights);
+  root->SetChild(2, lit);
+
+  // The cube tumbles on a small orbit in the upper right.
+  auto* cube_group = new StateNode();
+  cube_group->SetName("cube group");
+  cube_group->Attach(material(ColorRGB(0.9f, 0.15f, 0.3f)));
+  zel::TriMesh* box = cube(1.1f);
+  const Vector3f tilt(0.6f, 0.8f, 0.0f);
+  cycle(box, 6.0f)->SetRotation({0.0f, 2.0f, 4.0f, 6.0f},
+                                {turn(0, tilt), turn(120, tilt), turn(240, tilt), turn(359, tilt)});
+  cube_group->SetChild(0, box);
+  std::vector<Vector3f> orbit;
+  std::vector<float> times;
+  for (int k = 0; k <= 8; ++k) {
+    const float a = static_cast<float>(k) * 3.14159265f / 4.0f;
+    orbit.emplace_back(2.5f + 1.5f * std::cos(a), 2.0f + 0.8f * std::sin(a), std::sin(2 * a));
+    times.push_back(static_cast<float>(k));
+  }
+  cycle(cube_group, 8.0f)->SetTranslation(times, orbit);
+  lit->SetChild(0, cube_group);
+
+  // The blob turns and breathes in the lower right.
+  auto* blob_group = new StateNode();
+  blob_group->SetName("blob group");
+  blob_group->Attach(material(ColorRGB(0.2f, 0.8f, 0.7f)));
+  blob_group->SetLocalTranslate(Vector3f(3.2f, -2.2f, 0.0f));
+  zel::TriMesh* balls = blob();
+  zel::KeyframeController* spin = cycle(balls, 4.0f);
+  spin->SetRotation({0.0f, 2.0f, 4.0f}, {turn(0, up), turn(180, up), turn(359, up)});
+  spin->SetScale({0.0f, 1.0f, 2.0f, 3.0f, 4.0f}, {1.0f, 1.25f, 1.0f, 1.25f, 1.0f});
+  blob_group->SetChild(0, balls);
+  lit->SetChild(1, blob_group);
+  return root;
+}
+
+}  // namespace machine_scene
