@@ -19,6 +19,11 @@ void EffectGlTest::SetUp() {
   ASSERT_NE(context_, nullptr);
   ASSERT_TRUE(context_->make_current(*pbuffer_));
   ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
+  ResetView();
+  ClearToBlack();
+}
+
+void EffectGlTest::ResetView() {
   glViewport(0, 0, kWidth, kHeight);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -27,7 +32,6 @@ void EffectGlTest::SetUp() {
   glDisable(GL_LIGHTING);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  ClearToBlack();
 }
 
 void EffectGlTest::TearDown() {

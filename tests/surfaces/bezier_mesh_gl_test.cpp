@@ -20,57 +20,16 @@
 #include "engine/surfaces/bezier_rectangle3.h"
 #include "engine/surfaces/bezier_triangle2.h"
 #include "engine/surfaces/bezier_triangle3.h"
-#include "platform/glx_config.h"
-#include "platform/glx_context.h"
-#include "platform/glx_pbuffer.h"
-#include "platform/x11_display.h"
-#include "tests/platform/display_required.h"
+#include "tests/effects/effect_gl_fixture.h"
 
 using namespace zel;
 
 namespace {
 
-constexpr int kSize = 16;
+constexpr int kSize = effects_test::EffectGlTest::kWidth;
 
-class BezierMeshGlTest : public ::testing::Test {
+class BezierMeshGlTest : public effects_test::EffectGlTest {
  protected:
-  void SetUp() override {
-    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
-    platform::FramebufferRequest request;
-    request.double_buffer = true;
-    request.for_window = false;
-    request.for_pbuffer = true;
-    ASSERT_TRUE(config_.choose(request));
-    pbuffer_.reset(platform::GlxPbuffer::create(config_, kSize, kSize));
-    ASSERT_NE(pbuffer_, nullptr);
-    context_.reset(platform::GlxContext::create(config_, nullptr));
-    ASSERT_NE(context_, nullptr);
-    ASSERT_TRUE(context_->make_current(*pbuffer_));
-    ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
-    glViewport(0, 0, kSize, kSize);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-  }
-
-  void TearDown() override {
-    if (context_) EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    platform::GlxContext::release_current();
-  }
-
-  std::vector<uint8_t> Pixel(int x, int y) {
-    glFinish();
-    std::vector<uint8_t> rgb(3);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    return rgb;
-  }
-
   // The client arrays from the inner mesh, as the renderer's mesh draw sets them up, and the
   // triangles through a model effect attached to it.
   void Draw(BezierMesh& mesh) {
@@ -89,9 +48,6 @@ class BezierMeshGlTest : public ::testing::Test {
     glDisableClientState(GL_VERTEX_ARRAY);
   }
 
-  platform::GlxConfig config_;
-  std::unique_ptr<platform::GlxPbuffer> pbuffer_;
-  std::unique_ptr<platform::GlxContext> context_;
 };
 
 // A net over x, y in -0.5 .. 0.5 bulging in z, every control point green.

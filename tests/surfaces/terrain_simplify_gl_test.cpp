@@ -17,35 +17,21 @@
 #include "engine/surfaces/clod_mesh.h"
 #include "engine/surfaces/terrain_page.h"
 #include "plugins/scene/vant_ogl_renderer.h"
-#include "platform/glx_config.h"
-#include "platform/glx_context.h"
-#include "platform/glx_pbuffer.h"
-#include "platform/x11_display.h"
-#include "tests/platform/display_required.h"
+#include "tests/effects/effect_gl_fixture.h"
 
 using namespace zel;
 
 namespace {
 
-constexpr int kSize = 16;
+constexpr int kSize = effects_test::EffectGlTest::kWidth;
 const std::vector<uint8_t> kWhite = {255, 255, 255};
 const std::vector<uint8_t> kBlack = {0, 0, 0};
 
-class SurfacesGlTest : public ::testing::Test {
+class SurfacesGlTest : public effects_test::EffectGlTest {
  protected:
   void SetUp() override {
-    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
-    platform::FramebufferRequest request;
-    request.double_buffer = true;
-    request.for_window = false;
-    request.for_pbuffer = true;
-    ASSERT_TRUE(config_.choose(request));
-    pbuffer_.reset(platform::GlxPbuffer::create(config_, kSize, kSize));
-    ASSERT_NE(pbuffer_, nullptr);
-    context_.reset(platform::GlxContext::create(config_, nullptr));
-    ASSERT_NE(context_, nullptr);
-    ASSERT_TRUE(context_->make_current(*pbuffer_));
-    ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
+    EffectGlTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     renderer_ = new VantOGLRenderer(kSize, kSize);
     renderer_->ProbeExtensions();
     camera_ = new Camera();
@@ -54,8 +40,7 @@ class SurfacesGlTest : public ::testing::Test {
   }
   void TearDown() override {
     renderer_ = nullptr;
-    if (context_) EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    platform::GlxContext::release_current();
+    EffectGlTest::TearDown();
   }
 
   // The camera above the page's centre, looking down.
@@ -67,16 +52,8 @@ class SurfacesGlTest : public ::testing::Test {
 
   // Identity matrices after the camera's set-up, so model x and y in [-1, 1] fill the view.
   void PrepareToDraw() {
-    glViewport(0, 0, kSize, kSize);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    ResetView();
+    ClearToBlack();
   }
 
   // The draw inside a frame record, as the player makes one.
@@ -86,18 +63,6 @@ class SurfacesGlTest : public ::testing::Test {
     object.Draw(renderer);
   }
 
-  std::vector<uint8_t> Pixel(int x, int y) {
-    glFinish();
-    std::vector<uint8_t> rgb(3);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    return rgb;
-  }
-
-  platform::GlxConfig config_;
-  std::unique_ptr<platform::GlxPbuffer> pbuffer_;
-  std::unique_ptr<platform::GlxContext> context_;
   Pointer<VantOGLRenderer> renderer_;
   Pointer<Camera> camera_;
 };
