@@ -233,7 +233,8 @@ TEST_F(ShowLoad, LoadsWithoutErrorsAndHoldsEveryClass) {
 }
 
 // The 3D scene comes back from the document's own scene stream: its camera, the engine
-// classes that draw and move it, and a player layer showing it.
+// classes that draw and move it, and a player layer showing it, whose exposed parameters bind
+// the panel's image to the document's calm green picture.
 TEST_F(ShowLoad, TheSceneLayerShowsAStoredSceneOfTheEngineClasses) {
   const std::vector<uint8_t> document = player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo");
   ASSERT_EQ(player->load_document_from_memory(document.data(), document.size()), IO_OK);
@@ -253,10 +254,11 @@ TEST_F(ShowLoad, TheSceneLayerShowsAStoredSceneOfTheEngineClasses) {
     if (zel::Object* object = loaded.Get(i)) ++classes[object->GetTypeRecord().GetName()];
   }
   for (const char* key : {"ZelCameraNode", "ZelDirectionalLight", "ZelMaterialState",
-                          "ZelEffectModel", "ZelBezierMesh", "ZelEffectMetaballs"}) {
+                          "ZelEffectModel", "ZelBezierMesh", "ZelEffectMetaballs",
+                          "ZelEffectSpikes", "ZelTextureState", "ZelTexture", "ZelImage"}) {
     EXPECT_GE(classes[key], 1) << key;
   }
-  EXPECT_GE(classes["ZelKeyframeController"], 4);
+  EXPECT_GE(classes["ZelKeyframeController"], 5);
 
   UlkPlayerEffect* view = nullptr;
   SceneC* scene = player->get_scene();
@@ -272,6 +274,24 @@ TEST_F(ShowLoad, TheSceneLayerShowsAStoredSceneOfTheEngineClasses) {
   ASSERT_EQ(source->get_type(), PARAM_TYPE_FILE);
   ASSERT_NE(source->get_file_handle(0), nullptr);
   EXPECT_EQ(source->get_file_handle(0)->get_importable(), importer);
+
+  // The texture's group holds the image's file parameter, pointing at the picture file.
+  FileParamC* image = nullptr;
+  for (int g = 2; g < view->get_param_group_count() && image == nullptr; ++g) {
+    ParamGroupC* group = view->get_param_group(g);
+    if (group == nullptr || std::string(group->get_name()) != "panel texture") continue;
+    for (int p = 0; p < group->get_parameter_count() && image == nullptr; ++p) {
+      ParamC* param = group->get_parameter(p);
+      if (param->get_type() == PARAM_TYPE_FILE && std::string(param->get_name()) == "Image") {
+        image = static_cast<FileParamC*>(param);
+      }
+    }
+  }
+  ASSERT_NE(image, nullptr);
+  FileHandleC* picture = image->get_file_handle(0);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture->get_importable(), nullptr);
+  EXPECT_STREQ(picture->get_importable()->get_file_name(), "calm_green.png");
 }
 
 }  // namespace

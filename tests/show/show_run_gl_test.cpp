@@ -1,8 +1,8 @@
 // The real executable plays the embedded show unattended under the test's X server: to its
 // end, on the music clock. At chosen ticks it reads its own frames back before showing them
 // (the frame capture the environment asks for), and those frames show what the show draws
-// there: the calm colours over the whole window, the 3D scene's sail where its camera puts it
-// with the backdrop beside it, and the fade to black at the end.
+// there: the calm colours over the whole window, the 3D scene's sail and its picture panel
+// where its camera puts them with the backdrop beside them, and the fade to black at the end.
 
 #include <gtest/gtest.h>
 
@@ -112,6 +112,13 @@ bool patch_is(const Frame& frame, int x, int y, int half, int r, int g, int b, i
   return true;
 }
 
+// The pixel at (x, y) as "r g b", for failure messages.
+std::string pixel_at(const Frame& frame, int x, int y) {
+  if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) return "outside";
+  const uint8_t* p = &frame.rgb[(static_cast<size_t>(y) * frame.width + x) * 3];
+  return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
+}
+
 // The brightest channel of any pixel.
 int brightest(const Frame& frame) {
   return frame.rgb.empty() ? -1 : *std::max_element(frame.rgb.begin(), frame.rgb.end());
@@ -148,7 +155,8 @@ TEST(ShowRun, PlaysTheWholeShowAndDrawsWhatItShowsAtChosenTicks) {
   // Beats 64-84 show the 3D scene full size (from beat 65 on) over a backdrop of one colour.
   // At two moments, the sail swaying differently, its middle shows its unlit colour where the
   // camera puts it and the backdrop shows beside it; the lit cube and blob take their share
-  // of the rest.
+  // of the rest. The panel shows the calm green picture, unlit and untouched by the light, so
+  // its middle is that picture's colour.
   const int scene_ticks[] = {70 * BEAT, 78 * BEAT};
   const int scene_end = 84 * BEAT;
   const int backdrop[3] = {16, 24, 48};
@@ -203,6 +211,11 @@ TEST(ShowRun, PlaysTheWholeShowAndDrawsWhatItShowsAtChosenTicks) {
     const int inside_y = static_cast<int>(machine_scene::kSailInsideY * 600);
     EXPECT_TRUE(patch_is(frame, inside_x, inside_y, 4, sail[0], sail[1], sail[2], 3))
         << "at " << frame.tick;
+    const int panel_x = static_cast<int>(machine_scene::kPanelInsideX * 800);
+    const int panel_y = static_cast<int>(machine_scene::kPanelInsideY * 600);
+    const Calm& picture = calms[1];
+    EXPECT_TRUE(patch_is(frame, panel_x, panel_y, 4, picture.r, picture.g, picture.b, 3))
+        << "at " << frame.tick << ": " << pixel_at(frame, panel_x, panel_y);
     const int beside_x = static_cast<int>(machine_scene::kBesideX * 800);
     const int beside_y = static_cast<int>(machine_scene::kBesideY * 600);
     EXPECT_TRUE(patch_is(frame, beside_x, beside_y, 4, backdrop[0], backdrop[1], backdrop[2], 3))

@@ -7,16 +7,21 @@
 #include "engine/animation/keyframe_controller.h"
 #include "engine/effects/effect_metaballs.h"
 #include "engine/effects/effect_model.h"
+#include "engine/effects/effect_spikes.h"
 #include "engine/foundation/quaternion.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_node.h"
 #include "engine/scene/directional_light.h"
+#include "engine/scene/image.h"
 #include "engine/scene/light_state.h"
 #include "engine/scene/material_state.h"
 #include "engine/scene/node.h"
 #include "engine/scene/smart_color_rgb_data_container.h"
 #include "engine/scene/smart_int_data_container.h"
+#include "engine/scene/smart_vector2f_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
+#include "engine/scene/texture.h"
+#include "engine/scene/texture_state.h"
 #include "engine/scene/tri_mesh.h"
 #include "engine/surfaces/bezier_mesh.h"
 #include "engine/surfaces/bezier_rectangle3.h"
@@ -30,6 +35,8 @@ using zel::Quaternion;
 using zel::Vector3f;
 
 constexpr float kCameraDistance = 6.0f;
+// Where the picture panel turns: below the cube's orbit, between the sail and the blob.
+constexpr float kPanelCentre[2] = {-0.2f, -1.6f};
 
 // A plain node that takes render states in code; it is stored as a plain node.
 class StateNode : public zel::Node {
@@ -60,6 +67,18 @@ zel::MaterialState* material(const ColorRGB& diffuse) {
   return state;
 }
 
+// Short three-bladed spikes along the cube's averaged corner normals, in its own material.
+zel::EffectSpikes* corner_spikes() {
+  auto* spikes = new zel::EffectSpikes();
+  spikes->A.SizeX = spikes->A.SizeY = 0.35f;
+  spikes->B.SizeX = 1.0f;
+  spikes->B.SizeY = 0.2f;
+  spikes->C.SizeX = 0.2f;
+  spikes->C.SizeY = 1.0f;
+  spikes->SmoothNormals = 1;
+  return spikes;
+}
+
 // A cube of the half side with a normal per face corner, drawn by its model effect.
 zel::TriMesh* cube(float h) {
   auto* vertices = new zel::SmartVector3fDataContainer(24);
@@ -88,7 +107,41 @@ zel::TriMesh* cube(float h) {
                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   mesh->SetName("cube");
   mesh->AttachEffectState(new zel::EffectModel());
+  mesh->AttachEffectState(corner_spikes());
   return mesh;
+}
+
+// A square of the half side facing the camera, the whole picture across it.
+zel::TriMesh* panel(float h) {
+  auto* vertices = new zel::SmartVector3fDataContainer(4);
+  auto* uvs = new zel::SmartVector2fDataContainer(4);
+  const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (int32_t k = 0; k < 4; ++k) {
+    vertices->Set(k, Vector3f(h * corners[k][0], h * corners[k][1], 0.0f));
+    uvs->Set(k, zel::Vector2f(0.5f * (corners[k][0] + 1), 0.5f * (corners[k][1] + 1)));
+  }
+  auto* indices = new zel::SmartIntDataContainer(6);
+  int32_t i = 0;
+  for (int32_t k : {0, 1, 2, 0, 2, 3}) indices->Set(i++, k);
+  auto* mesh = new zel::TriMesh(4, vertices, nullptr, nullptr, uvs, 2, indices, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, nullptr);
+  mesh->SetName("panel");
+  mesh->AttachEffectState(new zel::EffectModel());
+  return mesh;
+}
+
+// The picture replaces the surface colour, so the panel shows its pixels as they are.
+zel::TextureState* picture_texture(const char* picture) {
+  auto* image = new zel::Image();
+  image->SetName(picture);
+  auto* texture = new zel::Texture();
+  texture->SetName("panel texture");
+  texture->SetImage(image);
+  texture->Apply = zel::Texture::APPLY_REPLACE;
+  texture->Filter = zel::Texture::FILTER_LINEAR;
+  auto* state = new zel::TextureState();
+  state->Textures[0] = texture;
+  return state;
 }
 
 // A bulging 4 x 4 control net over the half sizes, one colour, tessellated finely.
@@ -144,7 +197,7 @@ Quaternion turn(float degrees, const Vector3f& axis) {
 
 }  // namespace
 
-zel::Node* make() {
+zel::Node* make(const char* panel_picture) {
   auto* root = new zel::Node();
   root->SetName("machine");
 
@@ -166,6 +219,18 @@ zel::Node* make() {
   cycle(flag, 4.0f)->SetRotation({0.0f, 2.0f, 4.0f}, {turn(-12, up), turn(12, up), turn(-12, up)});
   root->SetChild(1, flag);
 
+  // The picture panel turns slowly about the line of sight in the lower middle, unlit.
+  auto* panel_group = new StateNode();
+  panel_group->SetName("panel group");
+  panel_group->Attach(picture_texture(panel_picture));
+  panel_group->SetLocalTranslate(Vector3f(kPanelCentre[0], kPanelCentre[1], 0.0f));
+  zel::TriMesh* square = panel(0.55f);
+  const Vector3f sight(0.0f, 0.0f, 1.0f);
+  cycle(square, 12.0f)->SetRotation({0.0f, 4.0f, 8.0f, 12.0f}, {turn(0, sight), turn(120, sight),
+                                                                 turn(240, sight), turn(359, sight)});
+  panel_group->SetChild(0, square);
+  root->SetChild(2, panel_group);
+
   auto* lit = new StateNode();
   lit->SetName("lit");
   auto* light = new zel::DirectionalLight();
@@ -176,7 +241,7 @@ zel::Node* make() {
   auto* lights = new zel::LightState();
   lights->AttachLight(light);
   lit->Attach(lights);
-  root->SetChild(2, lit);
+  root->SetChild(3, lit);
 
   // The cube tumbles on a small orbit in the upper right.
   auto* cube_group = new StateNode();

@@ -27,9 +27,11 @@
 #include "plugins/scene/ulk_player_effect.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/color_param.h"
+#include "runtime/file_handle.h"
 #include "runtime/file_param.h"
 #include "runtime/float_key.h"
 #include "runtime/float_param.h"
+#include "runtime/importable.h"
 #include "runtime/int_param.h"
 #include "runtime/key_controller.h"
 #include "runtime/layer.h"
@@ -498,7 +500,11 @@ int build(const char* path, double seconds) {
     to_image->set_name("Scene to Image");
     to_image->set_source(right);
     FileHandleC* picture = doc.add_importable(to_image);
-    FileHandleC* machine_file = doc.add_scene("machine.ulk", machine_scene::make());
+    // The panel shows the calm green picture, whose one colour tests can look for.
+    FileHandleC* machine_file = doc.add_scene(
+        "machine.ulk", machine_scene::make(m.calm_green != nullptr
+                                               ? m.calm_green->get_importable()->get_file_name()
+                                               : "calm_green.png"));
 
     calm(doc, m.calm_red, "Calm red", 0, 8);
     opening(doc, m);

@@ -12,6 +12,7 @@
 #include "runtime/effect.h"
 #include "runtime/file_chunk_writer.h"
 #include "runtime/file_handle.h"
+#include "runtime/import_interface.h"
 #include "runtime/importable.h"
 #include "runtime/layer.h"
 #include "runtime/opengl_device.h"
@@ -30,6 +31,30 @@ void make_visible(TimeSegmentC* segment, int from, int to) {
   segment->add_key(from);
   segment->add_key(to);
 }
+
+// What a scene import asks the document for: the files already added, found by name, as an
+// editing host answers. Nothing is added through it.
+class DocumentFilesC : public ImportInterfaceC {
+ public:
+  explicit DocumentFilesC(FileListC& files) : m_files(files) {}
+
+  FileHandleC* request_file(const char* file_name, SuperClassIdC super_class_filter,
+                            ClassIdC class_filter) override {
+    FileHandleC* handle = m_files.find_file(file_name);
+    ImportableC* importable = handle != nullptr ? handle->get_importable() : nullptr;
+    if (importable == nullptr) return nullptr;
+    if (super_class_filter != SUPERCLASS_NONE &&
+        importable->get_super_class_id() != super_class_filter) {
+      return nullptr;
+    }
+    if (class_filter != CLASS_NONE && importable->get_class_id() != class_filter) return nullptr;
+    return handle;
+  }
+  int add_importable(ImportableC*, int) override { return 0; }
+
+ private:
+  FileListC& m_files;
+};
 
 }  // namespace
 
@@ -60,18 +85,21 @@ FileHandleC* ShowDocumentC::add_scene(const char* name, zel::Node* root) {
   static_assert(sizeof header == zel::SceneStream::HEADER_SIZE);
   show_pictures::Bytes file(header, header + sizeof header);
   file.insert(file.end(), body.begin(), body.end());
-  return import_file(new UlkSceneImporter(), name, file);
+  // Importing resolves the scene's images against the pictures added before it.
+  DocumentFilesC files(m_files);
+  return import_file(new UlkSceneImporter(), name, file, &files);
 }
 
 FileHandleC* ShowDocumentC::import_file(ImportableC* importer, const char* name,
-                                        const show_pictures::Bytes& bytes) {
+                                        const show_pictures::Bytes& bytes,
+                                        ImportInterfaceC* import_interface) {
   const std::string path = m_folder_path + "/" + name;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   bool written = file != nullptr && !bytes.empty() &&
                  std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   if (file != nullptr && std::fclose(file) != 0) written = false;
   // The importer keeps the name it was given: the bare one, the same in every build.
-  const bool imported = written && importer->load_file(name, nullptr);
+  const bool imported = written && importer->load_file(name, import_interface);
   std::remove(path.c_str());
   if (!imported) {
     std::fprintf(stderr, "show builder: %s does not import\n", name);

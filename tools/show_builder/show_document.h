@@ -9,6 +9,7 @@
 
 class EffectC;
 class FileHandleC;
+class ImportInterfaceC;
 class ImportableC;
 class LayerC;
 
@@ -36,7 +37,8 @@ class ShowDocumentC {
   FileHandleC* add_jpeg(const char* name, const show_pictures::Picture& picture, int quality);
   FileHandleC* add_j2k(const char* name, const show_pictures::Picture& picture, bool jp2);
   // A scene importer of the graph (taken over), saved as a scene file by the engine and
-  // imported from it as a host imports one; null when it does not import.
+  // imported from it as a host imports one, its images naming files added before; null when
+  // it does not import.
   FileHandleC* add_scene(const char* name, zel::Node* root);
   // Any other importable (taken over) in the current folder.
   FileHandleC* add_importable(ImportableC* importable);
@@ -55,9 +57,11 @@ class ShowDocumentC {
 
  private:
   // Writes the bytes into the work folder under the name, lets the importer import them from
-  // there and removes them again; the importer (taken over) joins the current folder.
+  // there and removes them again; the importer (taken over) joins the current folder. The
+  // interface, when given, answers the importer's requests for other files.
   FileHandleC* import_file(ImportableC* importer, const char* name,
-                           const show_pictures::Bytes& bytes);
+                           const show_pictures::Bytes& bytes,
+                           ImportInterfaceC* import_interface = nullptr);
 
   std::string m_folder_path;
   SceneC m_scene;
