@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/effects/effect_family.h"
+#include "engine/effects/held_vertices.h"
 #include "engine/effects/parameter_keys.h"
 #include "engine/effects/unique_positions.h"
 #include "engine/effects/view_axes.h"
@@ -14,17 +15,6 @@
 #include "engine/scene/smart_vector3f_data_container.h"
 
 namespace zel {
-
-namespace {
-
-// Vertices whose positions the mesh's arrays hold.
-int32_t HeldVertexCount(const TriMesh& mesh) {
-  const SmartVector3fDataContainer* vertices = mesh.GetVertexContainer();
-  if (!vertices || !mesh.GetVertices()) return 0;
-  return std::max(0, std::min(mesh.GetVertexQuantity(), vertices->GetQuantity()));
-}
-
-}  // namespace
 
 const TypeRecord EffectBillboard::TYPE("EffectBillboard", &EffectState::TYPE);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/effects/effect_family.h"
+#include "engine/effects/held_vertices.h"
 #include "engine/effects/parameter_keys.h"
 #include "engine/effects/unique_positions.h"
 #include "engine/effects/view_axes.h"
@@ -17,13 +18,6 @@
 namespace zel {
 
 namespace {
-
-// Vertices whose positions the mesh's arrays hold.
-int32_t HeldVertexCount(const TriMesh& mesh) {
-  const SmartVector3fDataContainer* vertices = mesh.GetVertexContainer();
-  if (!vertices || !mesh.GetVertices()) return 0;
-  return std::max(0, std::min(mesh.GetVertexQuantity(), vertices->GetQuantity()));
-}
 
 // Vertices whose normals the mesh's arrays hold.
 int32_t HeldNormalCount(const TriMesh& mesh) {
