@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/foundation/link_record.h"
+#include "engine/animation/track_chunks.h"
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/stream_fields.h"
-#include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
 
@@ -14,8 +14,6 @@ namespace zel {
 
 namespace {
 
-constexpr uint32_t kHeaderChunk = 0x1000;
-constexpr uint32_t kKeysChunk = 0x2000;
 // Bytes of the stored track ahead of its keys: three bytes and the key count.
 constexpr int32_t kStoredHeaderSize = 7;
 
@@ -205,16 +203,11 @@ void QuaternionKeyTrack::SetType(int32_t type) { m_type = type; }
 int32_t QuaternionKeyTrack::GetType() const { return m_type; }
 
 int QuaternionKeyTrack::SaveChunks(ChunkWriterC& writer) const {
-  writer.begin_chunk(kHeaderChunk, 1);
-  writer.write_u8(static_cast<uint8_t>(m_type));
-  writer.write_u8(static_cast<uint8_t>(m_before_mode));
-  writer.write_u8(static_cast<uint8_t>(m_after_mode));
-  writer.end_chunk();
-  writer.begin_chunk(kKeysChunk, 1);
-  int status = writer.write_u32(static_cast<uint32_t>(m_keys.size()));
-  for (const auto& key : m_keys) status = key->SaveChunk(writer);
-  writer.end_chunk();
-  return status;
+  return TrackChunks::Save(writer, m_type, m_before_mode, m_after_mode,
+                           static_cast<uint32_t>(m_keys.size()), [&](int status) {
+                             for (const auto& key : m_keys) status = key->SaveChunk(writer);
+                             return status;
+                           });
 }
 
 int QuaternionKeyTrack::LoadKeysChunk(ChunkReaderC& reader) {
@@ -225,30 +218,9 @@ int QuaternionKeyTrack::LoadKeysChunk(ChunkReaderC& reader) {
 }
 
 int QuaternionKeyTrack::LoadChunks(ChunkReaderC& reader) {
-  ChunkDepthGuardC depth_guard(&reader);
-  int status;
-  while ((status = reader.open_chunk()) == IO_OK) {
-    if (reader.get_chunk_version() == 1) {
-      if (reader.get_chunk_id() == kHeaderChunk) {
-        uint8_t type = 0;
-        uint8_t before = 0;
-        uint8_t after = 0;
-        status = reader.read_u8(type);
-        if (status == IO_OK) status = reader.read_u8(before);
-        if (status == IO_OK) status = reader.read_u8(after);
-        if (status == IO_OK) {
-          m_type = type;
-          m_before_mode = before;
-          m_after_mode = after;
-        }
-      } else if (reader.get_chunk_id() == kKeysChunk) {
-        status = LoadKeysChunk(reader);
-      }
-    }
-    if (status != IO_OK && status != IO_END) return status;
-    reader.close_chunk();
-  }
-  if (status != IO_END) return status;
+  const int status = TrackChunks::Load(reader, m_type, m_before_mode, m_after_mode,
+                                       [&] { return LoadKeysChunk(reader); });
+  if (status != IO_OK) return status;
   SortKeys();
   ComputeTangents();
   return IO_OK;

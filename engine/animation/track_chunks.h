@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/chunk_depth_guard.h"
+#include "runtime/chunk_reader.h"
+#include "runtime/chunk_writer.h"
+
+namespace zel {
+
+// The chunk form the key tracks share: chunk 0x1000 (version 1) holds the type and the before
+// and after modes, a byte each; chunk 0x2000 (version 1) holds the key count and the keys.
+// Other chunks and versions are passed over.
+class TrackChunks {
+ public:
+  static constexpr uint32_t HEADER_CHUNK = 0x1000;
+  static constexpr uint32_t KEYS_CHUNK = 0x2000;
+
+  // The header chunk, then the keys chunk opened with the count; `save_keys` writes the keys
+  // and answers the last status.
+  template <class SaveKeys>
+  static int Save(ChunkWriterC& writer, int32_t type, int32_t before, int32_t after,
+                  uint32_t count, SaveKeys save_keys) {
+    writer.begin_chunk(HEADER_CHUNK, 1);
+    writer.write_u8(static_cast<uint8_t>(type));
+    writer.write_u8(static_cast<uint8_t>(before));
+    writer.write_u8(static_cast<uint8_t>(after));
+    writer.end_chunk();
+    writer.begin_chunk(KEYS_CHUNK, 1);
+    int status = writer.write_u32(count);
+    status = save_keys(status);
+    writer.end_chunk();
+    return status;
+  }
+
+  // Reads the chunks to the end of the list: the header into the three fields (kept when its
+  // read fails), the keys chunk through `load_keys` (the reader at the count). IO_OK at the
+  // end of the list, otherwise the first failing status.
+  template <class LoadKeys>
+  static int Load(ChunkReaderC& reader, int32_t& type, int32_t& before, int32_t& after,
+                  LoadKeys load_keys) {
+    ChunkDepthGuardC depth_guard(&reader);
+    int status;
+    while ((status = reader.open_chunk()) == IO_OK) {
+      if (reader.get_chunk_version() == 1) {
+        if (reader.get_chunk_id() == HEADER_CHUNK) {
+          status = LoadHeader(reader, type, before, after);
+        } else if (reader.get_chunk_id() == KEYS_CHUNK) {
+          status = load_keys();
+        }
+      }
+      if (status != IO_OK && status != IO_END) return status;
+      reader.close_chunk();
+    }
+    return status == IO_END ? IO_OK : status;
+  }
+
+ private:
+  static int LoadHeader(ChunkReaderC& reader, int32_t& type, int32_t& before, int32_t& after) {
+    uint8_t values[3] = {};
+    int status = IO_OK;
+    for (uint8_t& value : values) {
+      if (status == IO_OK) status = reader.read_u8(value);
+    }
+    if (status != IO_OK) return status;
+    type = values[0];
+    before = values[1];
+    after = values[2];
+    return IO_OK;
+  }
+};
+
+}  // namespace zel
