@@ -304,7 +304,7 @@ TEST(RenderStateEffect, LoadPassesOverUnknownTypesAndKinds) {
   b.end();
   b.end();
   RenderStateEffect effect;
-  EXPECT_EQ(plugin_fixture::load_object(b.document(), effect), IO_END);
+  EXPECT_EQ(plugin_fixture::load_object(b.object_document(), effect), IO_END);
   EXPECT_EQ(effect.get_commands_group()->get_parameter_count(), 1);
   ASSERT_EQ(effect.get_entries().size(), 1u);
   EXPECT_EQ(effect.get_entries()[0].type, 99);

@@ -28,7 +28,7 @@ Bytes importer_document(const std::string& name, uint8_t loaded, const Bytes* st
   if (stored != nullptr) {
     b.begin(0x3000, 1).u32(static_cast<uint32_t>(stored->size())).bytes(*stored).end();
   }
-  return b.document();
+  return b.object_document();
 }
 
 TEST(ImagePluginDescs, AnswerTheirTables) {
@@ -264,7 +264,7 @@ TEST(TextureImageImporters, StoredSizeIsCheckedAgainstTheChunk) {
   // Claims 2 GB but holds a few hundred bytes: refused before anything is allocated.
   b.begin(0x3000, 1).u32(0x80000000u).bytes(file).end();
   JpgImageImporter importer;
-  EXPECT_EQ(plugin_fixture::load_object(b.document(), importer), IO_READ_ERROR);
+  EXPECT_EQ(plugin_fixture::load_object(b.object_document(), importer), IO_READ_ERROR);
   EXPECT_FALSE(importer.is_loaded());
   EXPECT_EQ(importer.get_stored_size(), 0u);
 }
@@ -288,9 +288,9 @@ TEST(TextureImageImporters, BrokenChunkListEndsTheLoadWithItsStatusAndLeavesNoth
     const char* name;
     Bytes document;
   } cases[] = {
-      {"a chunk that runs past its parent", past_parent.document()},
-      {"a field that overruns its chunk", field_overruns.document()},
-      {"a name longer than the document", string_too_long.document()},
+      {"a chunk that runs past its parent", past_parent.object_document()},
+      {"a field that overruns its chunk", field_overruns.object_document()},
+      {"a name longer than the document", string_too_long.object_document()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -322,7 +322,7 @@ TEST(TextureImageImporters, SecondStoredChunkReplacesTheFirst) {
   b.begin(0x3000, 1).u32(static_cast<uint32_t>(first.size())).bytes(first).end();
   b.begin(0x3000, 1).u32(static_cast<uint32_t>(second.size())).bytes(second).end();
   JpgImageImporter importer;
-  EXPECT_EQ(plugin_fixture::load_object(b.document(), importer), IO_END);
+  EXPECT_EQ(plugin_fixture::load_object(b.object_document(), importer), IO_END);
   EXPECT_EQ(importer.get_stored_size(), second.size());
   EXPECT_EQ(importer.get_data_width(), 16);
 }

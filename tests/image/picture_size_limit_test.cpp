@@ -124,7 +124,7 @@ Bytes importer_document(const Bytes& stored) {
   b.begin(0x1000, 1).text("picture").end();
   b.begin(0x2000, 1).u8(1).end();
   b.begin(0x3000, 1).u32(static_cast<uint32_t>(stored.size())).bytes(stored).end();
-  return b.document();
+  return b.object_document();
 }
 
 TEST(PictureSizeLimit, IsSixteenMegapixels) {
@@ -305,7 +305,7 @@ TEST(HeaderBombFixture, DocumentHoldingItFailsToLoadWithStatus6) {
     b.begin(0x2000, 1).u8(1).end();
     b.begin(0x3000, 1).u32(static_cast<uint32_t>(c.stored->size())).bytes(*c.stored).end();
     b.end();
-    const Bytes document = b.top_level_document();
+    const Bytes document = b.document();
 
     PlayerC player;
     player.register_class(JpgImageDesc());

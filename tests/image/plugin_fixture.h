@@ -7,37 +7,14 @@
 #include <string>
 #include <vector>
 
-class EditableC;
+#include "tests/runtime/object_document.h"
 
 namespace plugin_fixture {
 
-using Bytes = std::vector<uint8_t>;
-
-// A document: the magic, one chunk 0x2000 (version 1) with the object's save inside, and an
-// empty trailing chunk.
-Bytes save_object(EditableC& object);
-
-// Opens such a document, its first chunk, and lets the object load from inside it.
-int load_object(const Bytes& document, EditableC& object);
-
-// Builds chunks by hand: begin/end nest, fields are little-endian.
-class ChunkBuilder {
- public:
-  ChunkBuilder& begin(uint32_t id, uint32_t version);
-  ChunkBuilder& end();
-  ChunkBuilder& u8(uint8_t value);
-  ChunkBuilder& u32(uint32_t value);
-  ChunkBuilder& text(const std::string& value);
-  ChunkBuilder& bytes(const Bytes& value);
-  // The magic, chunk 0x2000 version 1 around what was built, and a trailing chunk.
-  Bytes document() const;
-  // The magic and what was built, as the document's top-level chunks.
-  Bytes top_level_document() const;
-
- private:
-  Bytes m_bytes;
-  std::vector<size_t> m_open;
-};
+using object_document::Bytes;
+using object_document::ChunkBuilder;
+using object_document::load_object;
+using object_document::save_object;
 
 // A PNG (without its signature, as stored) of one colour: colour type 2 (RGB) or 6 (RGBA).
 Bytes solid_png_file(int width, int height, int colour_type, const std::vector<uint8_t>& pixel);

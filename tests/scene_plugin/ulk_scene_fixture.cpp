@@ -17,52 +17,6 @@
 
 namespace ulk_fixture {
 
-ChunkBuilder& ChunkBuilder::begin(uint32_t id, uint32_t version) {
-  m_open.push_back(m_bytes.size());
-  u32(id);
-  u32(version);
-  u32(0);
-  return *this;
-}
-
-ChunkBuilder& ChunkBuilder::end() {
-  const size_t start = m_open.back();
-  m_open.pop_back();
-  const uint32_t size = static_cast<uint32_t>(m_bytes.size() - start);
-  for (int i = 0; i < 4; ++i) m_bytes[start + 8 + i] = static_cast<uint8_t>(size >> (8 * i));
-  return *this;
-}
-
-ChunkBuilder& ChunkBuilder::u32(uint32_t value) {
-  for (int i = 0; i < 4; ++i) m_bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-  return *this;
-}
-
-ChunkBuilder& ChunkBuilder::text(const std::string& value) {
-  m_bytes.push_back(static_cast<uint8_t>(value.size()));
-  m_bytes.push_back(static_cast<uint8_t>(value.size() >> 8));
-  m_bytes.insert(m_bytes.end(), value.begin(), value.end());
-  return *this;
-}
-
-ChunkBuilder& ChunkBuilder::bytes(const Bytes& value) {
-  m_bytes.insert(m_bytes.end(), value.begin(), value.end());
-  return *this;
-}
-
-Bytes ChunkBuilder::document() const {
-  Bytes out(DOCUMENT_MAGIC, DOCUMENT_MAGIC + DOCUMENT_MAGIC_LENGTH);
-  out.insert(out.end(), m_bytes.begin(), m_bytes.end());
-  return out;
-}
-
-Bytes ChunkBuilder::object_document() const {
-  ChunkBuilder outer;
-  outer.begin(0x2000, 1).bytes(m_bytes).end();
-  outer.begin(0x7E57, 1).end();
-  return outer.document();
-}
-
 Bytes scene_body(zel::Object* top_level) {
   zel::SceneStream stream;
   stream.AddTopLevel(top_level);
@@ -111,30 +65,6 @@ void importer_chunks(ChunkBuilder& b, const std::string& name, const int32_t tim
   for (int i = 0; i < 4; ++i) b.i32(timing[i]);
   b.end();
   b.begin(0x2000, 104).i32(stored_size).bytes(body).end();
-}
-
-Bytes save_object(EditableC& object) {
-  MemChunkWriterC writer;
-  writer.open_memory(DOCUMENT_MAGIC, DOCUMENT_MAGIC_LENGTH);
-  writer.begin_chunk(0x2000, 1);
-  object.save(&writer);
-  writer.end_chunk();
-  writer.begin_chunk(0x7E57, 1);
-  writer.end_chunk();
-  writer.close();
-  return writer.get_bytes();
-}
-
-int load_object(const Bytes& document, EditableC& object) {
-  MemChunkReaderC reader(nullptr);
-  if (reader.open_memory(document.data(), document.size(), DOCUMENT_MAGIC,
-                         DOCUMENT_MAGIC_LENGTH) != IO_OK ||
-      reader.open_chunk() != IO_OK) {
-    return -1;
-  }
-  const int status = object.load(&reader);
-  reader.close_chunk();
-  return status;
 }
 
 std::string write_temp_file(const std::string& name, const Bytes& bytes) {
