@@ -260,20 +260,22 @@ TEST_F(ShowLoad, TheSceneLayerShowsAStoredSceneOfTheEngineClasses) {
   }
   EXPECT_GE(classes["ZelKeyframeController"], 5);
 
+  // The player layer whose scene source is that file.
   UlkPlayerEffect* view = nullptr;
   SceneC* scene = player->get_scene();
   for (int i = 0; i < scene->get_layer_count() && view == nullptr; ++i) {
     LayerC* layer = scene->get_layer(i);
     for (int j = 0; j < layer->get_effect_count() && view == nullptr; ++j) {
-      view = dynamic_cast<UlkPlayerEffect*>(layer->get_effect(j));
+      auto* candidate = dynamic_cast<UlkPlayerEffect*>(layer->get_effect(j));
+      if (candidate == nullptr) continue;
+      auto* source = static_cast<FileParamC*>(candidate->get_param_group(1)->get_parameter(
+          PlayerAttributesGroup::PARAM_SCENE));
+      ASSERT_EQ(source->get_type(), PARAM_TYPE_FILE);
+      FileHandleC* shown = source->get_file_handle(0);
+      if (shown != nullptr && shown->get_importable() == importer) view = candidate;
     }
   }
   ASSERT_NE(view, nullptr);
-  auto* source = static_cast<FileParamC*>(view->get_param_group(1)->get_parameter(
-      PlayerAttributesGroup::PARAM_SCENE));
-  ASSERT_EQ(source->get_type(), PARAM_TYPE_FILE);
-  ASSERT_NE(source->get_file_handle(0), nullptr);
-  EXPECT_EQ(source->get_file_handle(0)->get_importable(), importer);
 
   // The texture's group holds the image's file parameter, pointing at the picture file.
   FileParamC* image = nullptr;

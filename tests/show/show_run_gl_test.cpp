@@ -1,24 +1,24 @@
 // The real executable plays the embedded show unattended under the test's X server: to its
 // end, on the music clock. At chosen ticks it reads its own frames back before showing them
 // (the frame capture the environment asks for), and those frames show what the show draws
-// there: the calm colours over the whole window, the 3D scene's sail and its picture panel
-// where its camera puts them with the backdrop beside them, and the fade to black at the end.
+// there: each 3D scene's meshes where its camera puts them with the backdrop beside them,
+// and the fade to black at the end.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "player_fixture.h"
+#include "show_frames.h"
 #include "tests/platform/display_required.h"
 #include "tools/show_builder/machine_scene.h"
 
 namespace {
 
 using player_test::TempDir;
+using namespace show_frames;
 
 // The clock readings the call log holds ("Called: FSOUND_Stream_GetTime(...) = N").
 std::vector<int> clock_readings(const std::string& log_path) {
@@ -35,95 +35,6 @@ std::vector<int> clock_readings(const std::string& log_path) {
   return readings;
 }
 
-struct Frame {
-  int tick = -1;  // the tick the frame was drawn for, from its "# tick N" comment
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;  // top row first
-};
-
-// A binary PPM as the capture writes it: "P6", a "# tick N" comment, width, height, 255.
-bool read_frame(const std::string& path, Frame& frame) {
-  const std::vector<uint8_t> bytes = player_test::read_file(path);
-  int fields[4] = {};
-  size_t at = 0;
-  for (int field = 0; field < 4; ++field) {
-    for (;;) {
-      while (at < bytes.size() && std::isspace(bytes[at]) != 0) ++at;
-      if (at < bytes.size() && bytes[at] == '#') {
-        const size_t start = at;
-        while (at < bytes.size() && bytes[at] != '\n') ++at;
-        const std::string comment(bytes.begin() + static_cast<long>(start),
-                                  bytes.begin() + static_cast<long>(at));
-        if (comment.rfind("# tick ", 0) == 0) frame.tick = std::atoi(comment.c_str() + 7);
-        continue;
-      }
-      break;
-    }
-    if (field == 0) {
-      if (at + 2 > bytes.size() || bytes[at] != 'P' || bytes[at + 1] != '6') return false;
-      at += 2;
-      continue;
-    }
-    int value = 0;
-    int digits = 0;
-    while (at < bytes.size() && std::isdigit(bytes[at]) != 0 && digits < 6) {
-      value = value * 10 + (bytes[at++] - '0');
-      ++digits;
-    }
-    if (digits == 0) return false;
-    fields[field] = value;
-  }
-  frame.width = fields[1];
-  frame.height = fields[2];
-  if (fields[3] != 255 || frame.width <= 0 || frame.height <= 0) return false;
-  const size_t start = at + 1;
-  const size_t size = static_cast<size_t>(frame.width) * frame.height * 3;
-  if (bytes.size() != start + size) return false;
-  frame.rgb.assign(bytes.begin() + static_cast<long>(start), bytes.end());
-  return true;
-}
-
-// How many pixels are within tolerance of the colour.
-int count_colour(const Frame& frame, int r, int g, int b, int tolerance) {
-  int count = 0;
-  for (size_t i = 0; i + 2 < frame.rgb.size(); i += 3) {
-    if (std::abs(frame.rgb[i] - r) <= tolerance && std::abs(frame.rgb[i + 1] - g) <= tolerance &&
-        std::abs(frame.rgb[i + 2] - b) <= tolerance) {
-      ++count;
-    }
-  }
-  return count;
-}
-
-// Whether every pixel of the square of the given half side around (x, y) is within tolerance
-// of the colour.
-bool patch_is(const Frame& frame, int x, int y, int half, int r, int g, int b, int tolerance) {
-  for (int py = y - half; py <= y + half; ++py) {
-    for (int px = x - half; px <= x + half; ++px) {
-      if (px < 0 || py < 0 || px >= frame.width || py >= frame.height) return false;
-      const uint8_t* p = &frame.rgb[(static_cast<size_t>(py) * frame.width + px) * 3];
-      if (std::abs(p[0] - r) > tolerance || std::abs(p[1] - g) > tolerance ||
-          std::abs(p[2] - b) > tolerance) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-// The pixel at (x, y) as "r g b", for failure messages.
-std::string pixel_at(const Frame& frame, int x, int y) {
-  if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) return "outside";
-  const uint8_t* p = &frame.rgb[(static_cast<size_t>(y) * frame.width + x) * 3];
-  return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
-}
-
-// The brightest channel of any pixel.
-int brightest(const Frame& frame) {
-  return frame.rgb.empty() ? -1 : *std::max_element(frame.rgb.begin(), frame.rgb.end());
-}
-
 // 2048 ticks a second: 120 beats a minute of 1024 ticks each.
 constexpr int BEAT = 1024;
 
@@ -134,36 +45,27 @@ TEST(ShowRun, PlaysTheWholeShowAndDrawsWhatItShowsAtChosenTicks) {
   TempDir program;
   TempDir frames;
 
-  // A calm stretch shows one picture of one colour stretched over the whole window, from its
-  // first tick up to (not including) its end. Frames are asked for at both: the first frame
-  // drawn at or after the start is that colour all over, the first one at or after the end
-  // is something else (the next stretch), however late the frames come.
-  struct Calm {
-    const char* name;
-    int from;
-    int to;
-    int r, g, b;
-  };
-  const Calm calms[] = {{"red", 0, 8 * BEAT, 200, 40, 40},
-                        {"green", 40 * BEAT, 48 * BEAT, 40, 180, 60},
-                        {"blue", 96 * BEAT, 104 * BEAT, 30, 60, 200}};
+  // Frames are asked for at chosen ticks; the first frame drawn at or after each is the one
+  // checked, however late the frames come, and it must come before its stretch ends.
+  const StretchChecks stretches[] = {sparks_checks(), garden_checks(), puppet_checks()};
   // The last eight beats fade a black picture in linearly over everything, from alpha 0 at
   // beat 112 to 1 at beat 120, the show's end: from beat 118 on at least 3/4 black, so no
   // channel above 255 / 4 (with a little room for rounding).
   const int fade_tick = 118 * BEAT;
   const int show_end = 120 * BEAT;
-  // Beats 64-84 show the 3D scene full size (from beat 65 on) over a backdrop of one colour.
-  // At two moments, the sail swaying differently, its middle shows its unlit colour where the
-  // camera puts it and the backdrop shows beside it; the lit cube and blob take their share
-  // of the rest. The panel shows the calm green picture, unlit and untouched by the light, so
-  // its middle is that picture's colour.
+  // Beats 64-84 show the machine scene full size (from beat 65 on) over a backdrop of one
+  // colour. At two moments, the sail swaying differently, its middle shows its unlit colour
+  // where the camera puts it and the backdrop shows beside it; the lit cube and blob take
+  // their share of the rest. The panel shows the calm green picture, unlit and untouched by
+  // the light, so its middle is that picture's colour.
   const int scene_ticks[] = {70 * BEAT, 78 * BEAT};
   const int scene_end = 84 * BEAT;
   const int backdrop[3] = {16, 24, 48};
+  const int calm_green[3] = {40, 180, 60};
 
   std::string ticks;
-  for (const Calm& calm : calms) {
-    ticks += std::to_string(calm.from) + "," + std::to_string(calm.to) + ",";
+  for (const StretchChecks& stretch : stretches) {
+    for (int tick : stretch.ticks) ticks += std::to_string(tick) + ",";
   }
   for (int tick : scene_ticks) ticks += std::to_string(tick) + ",";
   ticks += std::to_string(fade_tick);
@@ -188,22 +90,20 @@ TEST(ShowRun, PlaysTheWholeShowAndDrawsWhatItShowsAtChosenTicks) {
               std::string::npos);
     return frame.width == 800 && frame.height == 600;
   };
-  for (const Calm& calm : calms) {
-    SCOPED_TRACE(calm.name);
-    Frame first;
-    ASSERT_TRUE(frame_at(calm.from, first)) << output;
-    EXPECT_LT(first.tick, calm.to);
-    EXPECT_EQ(count_colour(first, calm.r, calm.g, calm.b, 6), 800 * 600) << "at " << first.tick;
-    Frame after;
-    ASSERT_TRUE(frame_at(calm.to, after)) << output;
-    EXPECT_LT(count_colour(after, calm.r, calm.g, calm.b, 6), 800 * 600 / 20)
-        << "at " << after.tick;
+  for (const StretchChecks& stretch : stretches) {
+    for (int tick : stretch.ticks) {
+      SCOPED_TRACE(std::string(stretch.name) + " at " + std::to_string(tick));
+      Frame frame;
+      ASSERT_TRUE(frame_at(tick, frame)) << output;
+      EXPECT_LT(frame.tick, stretch.end_tick);
+      stretch.check(frame, tick);
+    }
   }
   const int sail[3] = {static_cast<int>(machine_scene::kSailRed * 255 + 0.5f),
                        static_cast<int>(machine_scene::kSailGreen * 255 + 0.5f),
                        static_cast<int>(machine_scene::kSailBlue * 255 + 0.5f)};
   for (int tick : scene_ticks) {
-    SCOPED_TRACE("scene at " + std::to_string(tick));
+    SCOPED_TRACE("machine at " + std::to_string(tick));
     Frame frame;
     ASSERT_TRUE(frame_at(tick, frame)) << output;
     EXPECT_LT(frame.tick, scene_end);
@@ -213,8 +113,7 @@ TEST(ShowRun, PlaysTheWholeShowAndDrawsWhatItShowsAtChosenTicks) {
         << "at " << frame.tick;
     const int panel_x = static_cast<int>(machine_scene::kPanelInsideX * 800);
     const int panel_y = static_cast<int>(machine_scene::kPanelInsideY * 600);
-    const Calm& picture = calms[1];
-    EXPECT_TRUE(patch_is(frame, panel_x, panel_y, 4, picture.r, picture.g, picture.b, 3))
+    EXPECT_TRUE(patch_is(frame, panel_x, panel_y, 4, calm_green[0], calm_green[1], calm_green[2], 3))
         << "at " << frame.tick << ": " << pixel_at(frame, panel_x, panel_y);
     const int beside_x = static_cast<int>(machine_scene::kBesideX * 800);
     const int beside_y = static_cast<int>(machine_scene::kBesideY * 600);

@@ -3,10 +3,8 @@
 // and Simple Image layers with keyframed transforms, corner shifts, borders, render groups
 // and blur trails, Render State layers around them, the blur module's Blur Effect, two
 // nested compositions (a Scene Effect and a Scene to Image importer feeding an image
-// layer) and a 3D scene built here with the engine's classes, shown by a scene player layer. Every picture is made here from formulas and stored as PNG, JPEG or JPEG-2000.
-//
-// Three calm stretches show one full-screen picture of one colour, so tests can look at the
-// screen at known times: red for beats 0-8, green for beats 40-48, blue for beats 96-104.
+// layer) and four 3D scenes built here with the engine's classes, shown by scene player
+// layers. Every picture is made here from formulas and stored as PNG, JPEG or JPEG-2000.
 // A show shorter than 60 seconds is cut at its length.
 
 #include <unistd.h>
@@ -40,211 +38,20 @@
 #include "runtime/scene_import.h"
 #include "runtime/scene_to_image_import.h"
 #include "runtime/vector2_param.h"
+#include "tools/show_builder/garden_scene.h"
 #include "tools/show_builder/machine_scene.h"
+#include "tools/show_builder/puppet_scene.h"
+#include "tools/show_builder/show_layers.h"
+#include "tools/show_builder/show_media.h"
+#include "tools/show_builder/sparks_scene.h"
 #include "tools/show_builder/show_document.h"
 
 namespace {
 
 using show_pictures::Picture;
 
-constexpr int BEAT = 1024;
-constexpr int SHOW_BEATS = 120;
+using namespace show_layers;
 
-// Group indices of the Extended Image effect.
-constexpr int GROUP_TRANSFORM = 0;
-constexpr int GROUP_ATTRIBUTES = 1;
-constexpr int GROUP_RENDER = 2;
-constexpr int GROUP_BORDER = 3;
-constexpr int GROUP_BLUR = 4;
-
-// Transform parameters by index; the Extended Image adds the four corner shifts.
-constexpr int T_POSITION = 0;
-constexpr int T_ROTATION = 2;
-constexpr int T_SCALE = 3;
-constexpr int T_UL_SHIFT = 4;
-
-// One keyframe: time in beats, up to four values and the shape of the curve through it.
-struct Key {
-  double beat;
-  float v[4];
-  int flags = KEY_SMOOTH;
-  float tension = 0.0f;
-  float continuity = 0.0f;
-  float bias = 0.0f;
-  float ease_in = 0.0f;
-  float ease_out = 0.0f;
-};
-
-int ticks(double beats) { return static_cast<int>(beats * BEAT + 0.5); }
-
-ParamC* param_at(EffectC* effect, int group, int index) {
-  ParamGroupC* g = effect->get_param_group(group);
-  return g != nullptr ? g->get_parameter(index) : nullptr;
-}
-
-ParamC* param_named(EffectC* effect, int group, const char* name) {
-  ParamGroupC* g = effect->get_param_group(group);
-  for (int i = 0; g != nullptr && i < g->get_parameter_count(); ++i) {
-    ParamC* p = g->get_parameter(i);
-    if (p != nullptr && std::string(p->get_name()) == name) return p;
-  }
-  return nullptr;
-}
-
-void set_int(ParamC* p, int value) {
-  if (p != nullptr && p->get_type() == PARAM_TYPE_INT) static_cast<IntParamC*>(p)->set_val(0, value);
-}
-void set_float(ParamC* p, float value) {
-  if (p != nullptr && p->get_type() == PARAM_TYPE_FLOAT) static_cast<FloatParamC*>(p)->set_val(0, value);
-}
-void set_vector(ParamC* p, float x, float y) {
-  if (p != nullptr && p->get_type() == PARAM_TYPE_VECTOR2) {
-    static_cast<Vector2ParamC*>(p)->set_val(0, Vector2C(x, y));
-  }
-}
-void set_colour(ParamC* p, float r, float g, float b, float a) {
-  if (p != nullptr && p->get_type() == PARAM_TYPE_COLOR) {
-    static_cast<ColorParamC*>(p)->set_val(0, ColorC(r, g, b, a));
-  }
-}
-
-// Turns the parameter into an animated one with the keys, then shapes each key.
-void animate(ParamC* p, std::initializer_list<Key> keys, int end_ort = ORT_HOLD) {
-  if (p == nullptr) return;
-  p->add_flags(PARAM_ANIMATED);
-  for (const Key& key : keys) {
-    const int t = ticks(key.beat);
-    switch (p->get_type()) {
-      case PARAM_TYPE_FLOAT: static_cast<FloatParamC*>(p)->set_val(t, key.v[0]); break;
-      case PARAM_TYPE_INT: static_cast<IntParamC*>(p)->set_val(t, static_cast<int>(key.v[0])); break;
-      case PARAM_TYPE_VECTOR2:
-        static_cast<Vector2ParamC*>(p)->set_val(t, Vector2C(key.v[0], key.v[1]));
-        break;
-      case PARAM_TYPE_COLOR:
-        static_cast<ColorParamC*>(p)->set_val(t, ColorC(key.v[0], key.v[1], key.v[2], key.v[3]));
-        break;
-      default: break;
-    }
-  }
-  KeyControllerC* controller = p->get_controller();
-  if (controller == nullptr) return;
-  for (const Key& key : keys) {
-    FloatKeyC* k = FloatKeyC::cast(controller->get_key_at_time(ticks(key.beat)));
-    if (k == nullptr) continue;
-    if (p->get_type() != PARAM_TYPE_INT) k->set_flags(key.flags);
-    k->set_tension(key.tension);
-    k->set_continuity(key.continuity);
-    k->set_bias(key.bias);
-    k->set_ease_in(key.ease_in);
-    k->set_ease_out(key.ease_out);
-  }
-  controller->set_end_ort(end_ort);
-  controller->prepare();
-}
-
-// The image source shows the frames one after another, each for step ticks, looping.
-void flipbook(EffectC* effect, const std::vector<FileHandleC*>& frames, int start, int step) {
-  ParamC* p = param_at(effect, GROUP_ATTRIBUTES, 1);
-  if (p == nullptr || p->get_type() != PARAM_TYPE_FILE || frames.empty()) return;
-  auto* source = static_cast<FileParamC*>(p);
-  source->add_flags(PARAM_ANIMATED);
-  for (size_t i = 0; i < frames.size(); ++i) {
-    source->set_file(start + static_cast<int>(i) * step, frames[i]);
-  }
-  if (source->get_controller() != nullptr) source->get_controller()->set_end_ort(ORT_REPEAT);
-}
-
-ExtendedImageEffect* extended(FileHandleC* image, float x, float y) {
-  auto* effect = new ExtendedImageEffect();
-  if (image != nullptr) effect->set_default_file(0, image);
-  set_vector(param_at(effect, GROUP_TRANSFORM, T_POSITION), x, y);
-  // Rotations and corner shifts may turn the quad over; draw both faces.
-  set_int(param_named(effect, GROUP_RENDER, "CullFace"), 0);
-  return effect;
-}
-
-SimpleImageEffect* simple(FileHandleC* image, float x, float y, float sx, float sy) {
-  auto* effect = new SimpleImageEffect();
-  if (image != nullptr) effect->set_default_file(0, image);
-  set_vector(param_at(effect, GROUP_TRANSFORM, T_POSITION), x, y);
-  set_vector(param_at(effect, GROUP_TRANSFORM, T_SCALE), sx, sy);
-  return effect;
-}
-
-// A Render State effect with the command and the state groups of the toggles given.
-RenderStateEffect* render_state(int command, std::initializer_list<int> toggles) {
-  auto* effect = new RenderStateEffect();
-  set_int(effect->get_commands_group()->get_parameter(0), command);
-  for (int id : toggles) set_int(effect->get_commands_group()->find_parameter(id), 1);
-  return effect;
-}
-
-struct Media {
-  FileHandleC* calm_red = nullptr;
-  FileHandleC* calm_green = nullptr;
-  FileHandleC* calm_blue = nullptr;
-  FileHandleC* black = nullptr;
-  FileHandleC* deep = nullptr;
-  std::vector<FileHandleC*> backgrounds;
-  std::vector<FileHandleC*> plasma;
-  std::vector<FileHandleC*> rings;
-  std::vector<FileHandleC*> tiles;
-  std::vector<FileHandleC*> sprites;
-};
-
-Media make_media(ShowDocumentC& doc) {
-  Media m;
-  doc.begin_folder("calm");
-  m.calm_red = doc.add_png("calm_red.png", show_pictures::solid(64, 64, 200, 40, 40));
-  m.calm_green = doc.add_png("calm_green.png", show_pictures::solid(64, 64, 40, 180, 60));
-  m.calm_blue = doc.add_png("calm_blue.png", show_pictures::solid(64, 64, 30, 60, 200));
-  m.black = doc.add_png("black.png", show_pictures::solid(16, 16, 0, 0, 0));
-  m.deep = doc.add_png("deep.png", show_pictures::solid(16, 16, 16, 24, 48));
-
-  doc.begin_folder("backgrounds");
-  const uint8_t dusk[3] = {20, 10, 60}, amber[3] = {230, 140, 40};
-  const uint8_t sea[3] = {0, 40, 80}, mint[3] = {120, 230, 200};
-  const uint8_t wine[3] = {80, 0, 40}, gold[3] = {250, 220, 120};
-  m.backgrounds.push_back(doc.add_png("dusk.png", show_pictures::gradient(256, 256, dusk, amber)));
-  m.backgrounds.push_back(doc.add_png("sea.png", show_pictures::gradient(256, 256, sea, mint)));
-  m.backgrounds.push_back(doc.add_jpeg("wine.jpg", show_pictures::gradient(256, 256, wine, gold), 90));
-  m.backgrounds.push_back(doc.add_jpeg("night.jpg", show_pictures::gradient(256, 256, sea, dusk), 85));
-  m.backgrounds.push_back(doc.add_j2k("ember.jp2", show_pictures::gradient(128, 128, wine, amber), true));
-  m.backgrounds.push_back(doc.add_j2k("glass.j2k", show_pictures::gradient(128, 128, mint, dusk), false));
-
-  doc.begin_folder("plasma");
-  for (int i = 0; i < 48; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "plasma_%02d.png", i);
-    m.plasma.push_back(doc.add_png(name, show_pictures::plasma(64, 64, i * 6.2831853 / 48.0)));
-  }
-  doc.begin_folder("rings");
-  for (int i = 0; i < 32; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "rings_%02d.jpg", i);
-    m.rings.push_back(doc.add_jpeg(name, show_pictures::rings(64, 64, i / 32.0, i * 11), 88));
-  }
-  doc.begin_folder("tiles");
-  for (int i = 0; i < 36; ++i) {
-    char name[32];
-    const bool jp2 = i % 2 == 0;
-    std::snprintf(name, sizeof name, jp2 ? "tile_%02d.jp2" : "tile_%02d.j2k", i);
-    m.tiles.push_back(doc.add_j2k(name, show_pictures::checkers(32, 32, 4 + i % 3 * 4, i * 10), jp2));
-  }
-  doc.begin_folder("sprites");
-  for (int i = 0; i < 16; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "sprite_%02d.png", i);
-    m.sprites.push_back(doc.add_png(name, i % 2 == 0 ? show_pictures::rings(32, 32, i / 16.0, i * 22)
-                                                     : show_pictures::checkers(32, 32, 8, i * 22)));
-  }
-  return m;
-}
-
-// Beats 0-8: red, calm.
-void calm(ShowDocumentC& doc, FileHandleC* image, const char* name, double from, double to) {
-  doc.add_layer(name, simple(image, 400, 300, 14.0f, 11.0f), ticks(from), ticks(to));
-}
 
 // Beats 8-24: a gradient, a spinning plasma with a border and shifting corners.
 void opening(ShowDocumentC& doc, const Media& m) {
@@ -399,10 +206,7 @@ void nesting(ShowDocumentC& doc, const Media& m, FileHandleC* left, FileHandleC*
 void machine(ShowDocumentC& doc, const Media& m, FileHandleC* scene) {
   const int from = ticks(64), to = ticks(84);
   doc.add_layer("Deep", simple(m.deep, 400, 300, 60, 45), from, to);
-  auto* view = new UlkPlayerEffect();
-  view->set_default_file(0, scene);
-  set_vector(param_at(view, 0, PlayerTransformGroup::PARAM_POSITION), 400, 300);
-  set_vector(param_at(view, 1, PlayerAttributesGroup::PARAM_SIZE), 800, 600);
+  UlkPlayerEffect* view = scene_player(scene);
   animate(param_at(view, 0, PlayerTransformGroup::PARAM_SCALE),
           {{64, {0.2f, 0.2f}}, {65, {1.0f, 1.0f}, KEY_SMOOTH, 0, 0, 0, 0.5f, 0}});
   doc.add_layer("Machine", view, from, to);
@@ -506,14 +310,18 @@ int build(const char* path, double seconds) {
                                                ? m.calm_green->get_importable()->get_file_name()
                                                : "calm_green.png"));
 
-    calm(doc, m.calm_red, "Calm red", 0, 8);
+    FileHandleC* sparks_file = doc.add_scene("sparks.ulk", sparks_scene::make(m));
+    FileHandleC* garden_file = doc.add_scene("garden.ulk", garden_scene::make(m));
+    FileHandleC* puppet_file = doc.add_scene("puppet.ulk", puppet_scene::make(m));
+
+    sparks_scene::add_layers(doc, m, sparks_file);
     opening(doc, m);
     trails(doc, m);
-    calm(doc, m.calm_green, "Calm green", 40, 48);
+    garden_scene::add_layers(doc, m, garden_file);
     nesting(doc, m, left, picture);
     machine(doc, m, machine_file);
     grid(doc, m);
-    calm(doc, m.calm_blue, "Calm blue", 96, 104);
+    puppet_scene::add_layers(doc, m, puppet_file);
     finale(doc, m, left);
     status = doc.write(out_path.c_str());
     if (!previous.empty() && ::chdir(previous.c_str()) != 0) status = IO_NOT_OPEN;

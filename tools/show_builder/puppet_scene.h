@@ -1,0 +1,24 @@
+#pragma once
+
+class FileHandleC;
+class ShowDocumentC;
+struct Media;
+
+namespace zel {
+class Node;
+}  // namespace zel
+
+// The show's 3D scene "puppet", shown for beats 96-104.
+namespace puppet_scene {
+
+constexpr double kFromBeat = 96;
+constexpr double kToBeat = 104;
+
+// A new root (count zero) holding camera node "Cam" in slot 0; its images name pictures of
+// the media.
+zel::Node* make(const Media& m);
+
+// The layers that show the scene file over the stretch, bottom first.
+void add_layers(ShowDocumentC& doc, const Media& m, FileHandleC* scene);
+
+}  // namespace puppet_scene

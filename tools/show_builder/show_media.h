@@ -1,0 +1,23 @@
+#pragma once
+
+#include <vector>
+
+class FileHandleC;
+class ShowDocumentC;
+
+// The pictures of the show, made here from formulas and imported into the document's
+// folders as PNG, JPEG and JPEG-2000 files.
+struct Media {
+  FileHandleC* calm_red = nullptr;
+  FileHandleC* calm_green = nullptr;
+  FileHandleC* calm_blue = nullptr;
+  FileHandleC* black = nullptr;
+  FileHandleC* deep = nullptr;
+  std::vector<FileHandleC*> backgrounds;
+  std::vector<FileHandleC*> plasma;
+  std::vector<FileHandleC*> rings;
+  std::vector<FileHandleC*> tiles;
+  std::vector<FileHandleC*> sprites;
+};
+
+Media make_media(ShowDocumentC& doc);
