@@ -9,17 +9,39 @@ namespace show_frames {
 
 namespace {
 
+using namespace garden_scene;
+
+constexpr int kWidth = 800, kHeight = 600;
+
+int at_x(float fraction) { return static_cast<int>(fraction * kWidth); }
+int at_y(float fraction) { return static_cast<int>(fraction * kHeight); }
+int byte(float channel) { return static_cast<int>(channel * 255.0f + 0.5f); }
+
 void check(const Frame& frame, int asked_tick) {
-  EXPECT_LT(largest_colour_share(frame, 6), 0.9) << "a flat screen at " << frame.tick
-                                                 << " for " << asked_tick;
+  SCOPED_TRACE(testing::Message() << "frame " << frame.tick << " for " << asked_tick);
+  const int sky_x = at_x(kSkyX), sky_y = at_y(kSkyY);
+  EXPECT_TRUE(patch_is(frame, sky_x, sky_y, 3, kSkyRed, kSkyGreen, kSkyBlue, 12))
+      << "sky " << pixel_at(frame, sky_x, sky_y);
+  const int cube_x = at_x(kCubeX), cube_y = at_y(kCubeY);
+  EXPECT_TRUE(patch_is(frame, cube_x, cube_y, 3, kCubeRed, kCubeGreen, kCubeBlue, 14))
+      << "cube " << pixel_at(frame, cube_x, cube_y);
+  const int sand_x = at_x(kPlazaX), sand_y = at_y(kPlazaY);
+  const int red = byte(kPlazaRed), green = byte(kPlazaGreen), blue = byte(kPlazaBlue);
+  EXPECT_TRUE(patch_is(frame, sand_x, sand_y, 4, red, green, blue, 8))
+      << "plaza " << pixel_at(frame, sand_x, sand_y);
+  // The shadow is the plaza at half light.
+  const int shadow_x = at_x(kShadowX), shadow_y = at_y(kShadowY);
+  EXPECT_TRUE(patch_is(frame, shadow_x, shadow_y, 2, red / 2, green / 2, blue / 2, 10))
+      << "shadow " << pixel_at(frame, shadow_x, shadow_y);
+  EXPECT_LT(largest_colour_share(frame, 6), 0.5);
 }
 
 }  // namespace
 
 StretchChecks garden_checks() {
-  const int from = static_cast<int>(garden_scene::kFromBeat * BEAT);
-  const int to = static_cast<int>(garden_scene::kToBeat * BEAT);
-  return {"garden", {from + (to - from) / 2}, to, check};
+  const int from = static_cast<int>(kFromBeat * BEAT);
+  const int to = static_cast<int>(kToBeat * BEAT);
+  return {"garden", {from + 11 * BEAT / 2, from + 15 * BEAT / 2}, to, check};
 }
 
 }  // namespace show_frames

@@ -1,4 +1,5 @@
-// What the "sparks" stretch of the show draws at chosen moments.
+// What the "sparks" stretch of the show draws at chosen moments: the core where the camera
+// puts it, the backdrop beside it, and glowing effects over much of the rest.
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,44 @@ namespace show_frames {
 
 namespace {
 
+int channel(float value) { return static_cast<int>(value * 255 + 0.5f); }
+
 void check(const Frame& frame, int asked_tick) {
-  EXPECT_LT(largest_colour_share(frame, 6), 0.9) << "a flat screen at " << frame.tick
-                                                 << " for " << asked_tick;
+  const int core[3] = {channel(sparks_scene::kCoreRed), channel(sparks_scene::kCoreGreen),
+                       channel(sparks_scene::kCoreBlue)};
+  const int inside_x = static_cast<int>(sparks_scene::kCoreInsideX * frame.width);
+  const int inside_y = static_cast<int>(sparks_scene::kCoreInsideY * frame.height);
+  EXPECT_TRUE(patch_is(frame, inside_x, inside_y, 4, core[0], core[1], core[2], 3))
+      << "core at " << frame.tick << " for " << asked_tick << ": "
+      << pixel_at(frame, inside_x, inside_y);
+
+  const int beside_x = static_cast<int>(sparks_scene::kBesideX * frame.width);
+  const int beside_y = static_cast<int>(sparks_scene::kBesideY * frame.height);
+  EXPECT_TRUE(patch_is(frame, beside_x, beside_y, 4, sparks_scene::kBackdropRed,
+                       sparks_scene::kBackdropGreen, sparks_scene::kBackdropBlue, 3))
+      << "backdrop at " << frame.tick << " for " << asked_tick << ": "
+      << pixel_at(frame, beside_x, beside_y);
+
+  // The effects light a good share of the screen in neither the core's nor the backdrop's
+  // colour.
+  const int all = frame.width * frame.height;
+  const int core_pixels = count_colour(frame, core[0], core[1], core[2], 3);
+  const int backdrop_pixels = count_colour(frame, sparks_scene::kBackdropRed,
+                                           sparks_scene::kBackdropGreen,
+                                           sparks_scene::kBackdropBlue, 3);
+  EXPECT_GT(all - core_pixels - backdrop_pixels, all / 20) << "no effects at " << frame.tick;
+  EXPECT_LT(largest_colour_share(frame, 6), 0.9) << "a flat screen at " << frame.tick;
 }
 
 }  // namespace
 
 StretchChecks sparks_checks() {
-  const int from = static_cast<int>(sparks_scene::kFromBeat * BEAT);
   const int to = static_cast<int>(sparks_scene::kToBeat * BEAT);
-  return {"sparks", {from + (to - from) / 2}, to, check};
+  return {"sparks",
+          {static_cast<int>(sparks_scene::kCalmBeat * BEAT),
+           static_cast<int>(sparks_scene::kBurstBeat * BEAT)},
+          to,
+          check};
 }
 
 }  // namespace show_frames

@@ -1,10 +1,38 @@
 #include "tools/show_builder/garden_scene.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/animation/keyframe_controller.h"
+#include "engine/effects/effect_model.h"
+#include "engine/foundation/quaternion.h"
+#include "engine/scene/billboard_node.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_node.h"
+#include "engine/scene/directional_light.h"
+#include "engine/scene/dlod_node.h"
+#include "engine/scene/fog_state.h"
+#include "engine/scene/image.h"
+#include "engine/scene/light_state.h"
+#include "engine/scene/material_state.h"
 #include "engine/scene/node.h"
+#include "engine/scene/planar_shadow.h"
+#include "engine/scene/smart_color_rgb_data_container.h"
+#include "engine/scene/smart_int_data_container.h"
+#include "engine/scene/smart_vector3f_data_container.h"
+#include "engine/scene/switch_node.h"
+#include "engine/scene/texture.h"
+#include "engine/scene/texture_state.h"
+#include "engine/scene/tri_mesh.h"
+#include "engine/surfaces/clod_mesh.h"
+#include "engine/surfaces/terrain_page.h"
 #include "plugins/image/simple_image_effect.h"
+#include "plugins/scene/player_transform_group.h"
 #include "plugins/scene/ulk_player_effect.h"
+#include "runtime/file_handle.h"
+#include "runtime/importable.h"
 #include "tools/show_builder/show_document.h"
 #include "tools/show_builder/show_layers.h"
 #include "tools/show_builder/show_media.h"
@@ -13,25 +41,369 @@ namespace garden_scene {
 
 using namespace show_layers;
 
-zel::Node* make(const Media&) {
-  auto* root = new zel::Node();
-  root->SetName("garden");
+namespace {
+
+using zel::ColorRGB;
+using zel::Quaternion;
+using zel::Vector3f;
+
+// Scene seconds of one beat at 120 bpm.
+constexpr float kBeat = 0.5f;
+constexpr float kSeconds = static_cast<float>((kToBeat - kFromBeat) * kBeat);
+// The horizon's colour, which the fog fades the far land into.
+const ColorRGB kFogColour(0.75f, 0.45f, 0.2f);
+// Where the plaza lies (world y) and the cube turns above it.
+constexpr float kPlazaHeight = -1.9f;
+const Vector3f kCubeCentre(0.0f, -0.5f, -1.5f);
+const Vector3f kHillCentre(-3.8f, -2.2f, -6.0f);
+
+// A plain node that takes render states in code; it is stored as a plain node.
+class StateNode : public zel::Node {
+ public:
+  void Attach(zel::RenderState* state) { RenderStateEntries().push_back(state); }
+
+ protected:
+  ~StateNode() override = default;
+};
+
+// A level-of-detail mesh that stores the share of its collapses to show; it is stored as a
+// plain level-of-detail mesh.
+class LevelledClodMesh : public zel::ClodMesh {
+ public:
+  LevelledClodMesh(int32_t vertex_quantity, zel::SmartVector3fDataContainer* vertices,
+                   zel::SmartVector3fDataContainer* normals, int32_t triangle_quantity,
+                   zel::SmartIntDataContainer* indices, float coarseness)
+      : ClodMesh(vertex_quantity, vertices, normals, nullptr, nullptr, triangle_quantity,
+                 indices) {
+    m_target_record = static_cast<int32_t>(coarseness * static_cast<float>(GetRecordCount() - 1));
+  }
+
+ protected:
+  ~LevelledClodMesh() override = default;
+};
+
+Quaternion turn(float degrees, const Vector3f& axis) {
+  return Quaternion::FromAxisAngle(degrees * 3.14159265f / 180.0f, axis);
+}
+
+zel::KeyframeController* keyed(zel::Spatial* spatial, float period, int32_t repeat) {
+  auto* controller = new zel::KeyframeController();
+  controller->SetObject(spatial);
+  controller->SetMinTime(0.0f);
+  controller->SetMaxTime(period);
+  controller->SetRepeat(repeat);
+  spatial->SetControllers(controller);
+  return controller;
+}
+
+zel::MaterialState* material(const ColorRGB& diffuse) {
+  auto* state = new zel::MaterialState();
+  state->Diffuse = diffuse;
+  state->Ambient = ColorRGB(diffuse.R * 0.4f, diffuse.G * 0.4f, diffuse.B * 0.4f);
+  state->Specular = ColorRGB(0.3f, 0.3f, 0.3f);
+  state->Shininess = 0.2f;
+  return state;
+}
+
+const char* picture_name(FileHandleC* picture, const char* fallback) {
+  return picture != nullptr ? picture->get_importable()->get_file_name() : fallback;
+}
+
+zel::TextureState* picture_texture(const char* picture) {
+  auto* image = new zel::Image();
+  image->SetName(picture);
+  auto* texture = new zel::Texture();
+  texture->SetName("land texture");
+  texture->SetImage(image);
+  texture->Apply = zel::Texture::APPLY_REPLACE;
+  texture->Filter = zel::Texture::FILTER_LINEAR;
+  auto* state = new zel::TextureState();
+  state->Textures[0] = texture;
+  return state;
+}
+
+// Rolling hills on both sides of a low, level corridor along the flight.
+zel::TerrainPage* land() {
+  constexpr uint16_t size = 33;
+  constexpr float spacing = 1.0f;
+  std::vector<uint16_t> heights(size * size);
+  for (uint16_t row = 0; row < size; ++row) {
+    for (uint16_t column = 0; column < size; ++column) {
+      const float x = static_cast<float>(column) - 16.0f, y = static_cast<float>(row) - 16.0f;
+      const float rolling = 0.5f + 0.25f * std::sin(0.7f * x + 0.3f * y) +
+                            0.25f * std::cos(0.45f * y - 0.2f * x);
+      const float away = std::clamp((std::fabs(x) - 2.5f) / 5.0f, 0.0f, 1.0f);
+      heights[row * size + column] = static_cast<uint16_t>(65535.0f * rolling * away);
+    }
+  }
+  auto* page = new zel::TerrainPage(size, std::move(heights), zel::Vector2f(-16.0f, -16.0f), 0.0f,
+                                    3.5f, spacing);
+  page->SetName("land");
+  page->SetPixelTolerance(2.0f);
+  // The page's height axis (model z) stands up.
+  page->SetLocalRotate(turn(-90.0f, Vector3f(1.0f, 0.0f, 0.0f)));
+  page->SetLocalTranslate(Vector3f(0.0f, -2.0f, 0.0f));
+  page->AttachEffectState(new zel::EffectModel());
+  return page;
+}
+
+// A round hill on an n x n grid, its height and slope from the same formula.
+zel::ClodMesh* hill(float coarseness) {
+  constexpr int32_t n = 16;
+  constexpr float half = 2.4f, top = 2.6f;
+  auto* vertices = new zel::SmartVector3fDataContainer((n + 1) * (n + 1));
+  auto* normals = new zel::SmartVector3fDataContainer((n + 1) * (n + 1));
+  for (int32_t j = 0; j <= n; ++j) {
+    for (int32_t i = 0; i <= n; ++i) {
+      const float x = half * (2.0f * i / n - 1.0f), z = half * (2.0f * j / n - 1.0f);
+      const float ripple = 0.12f * std::sin(3.0f * x) * std::cos(2.5f * z);
+      const float bell = std::exp(-(x * x + z * z) / 1.8f);
+      const float y = top * bell + ripple;
+      const float dx = top * bell * (-2.0f * x / 1.8f) + 0.36f * std::cos(3.0f * x) * std::cos(2.5f * z);
+      const float dz = top * bell * (-2.0f * z / 1.8f) - 0.3f * std::sin(3.0f * x) * std::sin(2.5f * z);
+      const float length = std::sqrt(dx * dx + 1.0f + dz * dz);
+      vertices->Set(j * (n + 1) + i, Vector3f(x, y, z));
+      normals->Set(j * (n + 1) + i, Vector3f(-dx / length, 1.0f / length, -dz / length));
+    }
+  }
+  auto* indices = new zel::SmartIntDataContainer();
+  for (int32_t j = 0; j < n; ++j) {
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+      // Counter-clockwise seen from above.
+      indices->Elements().insert(indices->Elements().end(), {a, c, d, a, d, b});
+    }
+  }
+  auto* mesh = new LevelledClodMesh((n + 1) * (n + 1), vertices, normals, 2 * n * n, indices,
+                                    coarseness);
+  mesh->SetName("hill");
+  mesh->AttachEffectState(new zel::EffectModel());
+  return mesh;
+}
+
+// A cube of the half side with a normal per face corner.
+zel::TriMesh* cube(float h) {
+  auto* vertices = new zel::SmartVector3fDataContainer(24);
+  auto* normals = new zel::SmartVector3fDataContainer(24);
+  auto* indices = new zel::SmartIntDataContainer(36);
+  int32_t v = 0, i = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (float side : {-1.0f, 1.0f}) {
+      // u x w points along the face normal, so the corners run counter-clockwise outside.
+      float n[3] = {0, 0, 0}, u[3] = {0, 0, 0}, w[3] = {0, 0, 0};
+      n[axis] = side;
+      u[(axis + 1) % 3] = side;
+      w[(axis + 2) % 3] = 1.0f;
+      const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+      for (const auto& c : corners) {
+        vertices->Set(v, Vector3f(h * (n[0] + c[0] * u[0] + c[1] * w[0]),
+                                  h * (n[1] + c[0] * u[1] + c[1] * w[1]),
+                                  h * (n[2] + c[0] * u[2] + c[1] * w[2])));
+        normals->Set(v, Vector3f(n[0], n[1], n[2]));
+        ++v;
+      }
+      for (int32_t k : {0, 1, 2, 0, 2, 3}) indices->Set(i++, v - 4 + k);
+    }
+  }
+  auto* mesh = new zel::TriMesh(24, vertices, normals, nullptr, nullptr, 12, indices, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  mesh->SetName("cube");
+  mesh->AttachEffectState(new zel::EffectModel());
+  return mesh;
+}
+
+// Unlit triangles with a colour per corner, drawn by the model effect.
+zel::TriMesh* coloured(const char* name, const std::vector<Vector3f>& corners,
+                       const std::vector<ColorRGB>& colours) {
+  const auto count = static_cast<int32_t>(corners.size());
+  auto* vertices = new zel::SmartVector3fDataContainer(count);
+  auto* tints = new zel::SmartColorRGBDataContainer();
+  auto* indices = new zel::SmartIntDataContainer(count);
+  for (int32_t k = 0; k < count; ++k) {
+    vertices->Set(k, corners[k]);
+    tints->Elements().push_back(colours[k]);
+    indices->Set(k, k);
+  }
+  auto* mesh = new zel::TriMesh(count, vertices, nullptr, tints, nullptr, count / 3, indices,
+                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  mesh->SetName(name);
+  mesh->AttachEffectState(new zel::EffectModel());
+  return mesh;
+}
+
+// The sand square the cube's shadow falls on, level at the plaza's height.
+zel::TriMesh* plaza() {
+  const float y = kPlazaHeight, x0 = -2.6f, x1 = 2.6f, z0 = -4.5f, z1 = 1.2f;
+  const ColorRGB sand(kPlazaRed, kPlazaGreen, kPlazaBlue);
+  return coloured("plaza",
+                  {{x0, y, z1}, {x1, y, z1}, {x1, y, z0}, {x0, y, z1}, {x1, y, z0}, {x0, y, z0}},
+                  std::vector<ColorRGB>(6, sand));
+}
+
+// A flat tree facing +z from its foot at the origin: a trunk and two stacked crowns.
+zel::TriMesh* tree(float height, const ColorRGB& crown) {
+  const ColorRGB bark(0.35f, 0.2f, 0.1f);
+  const ColorRGB dark(crown.R * 0.5f, crown.G * 0.5f, crown.B * 0.5f);
+  const ColorRGB light(std::min(1.0f, crown.R * 1.4f), std::min(1.0f, crown.G * 1.3f),
+                       std::min(1.0f, crown.B * 1.4f));
+  const float w = 0.1f * height, t = 0.3f * height, c = 0.35f * height;
+  return coloured(
+      "tree",
+      {{-w, 0, 0}, {w, 0, 0}, {w, t, 0}, {-w, 0, 0}, {w, t, 0}, {-w, t, 0},
+       {-c, 0.25f * height, 0}, {c, 0.25f * height, 0}, {0, 0.75f * height, 0},
+       {-0.8f * c, 0.55f * height, 0}, {0.8f * c, 0.55f * height, 0}, {0, height, 0}},
+      {bark, bark, bark, bark, bark, bark, dark, dark, crown, crown, crown, light});
+}
+
+// A billboard tree that swells on every beat and settles before the next.
+zel::BillboardNode* billboard_tree(const Vector3f& foot, float height, const ColorRGB& crown,
+                                   float phase) {
+  auto* node = new zel::BillboardNode();
+  node->SetName("tree billboard");
+  node->SetLocalTranslate(foot);
+  zel::TriMesh* shape = tree(height, crown);
+  zel::KeyframeController* pulse = keyed(shape, kBeat, zel::Controller::WRAP);
+  pulse->SetPhase(phase);
+  pulse->SetScale({0.0f, 0.08f, kBeat}, {1.0f, 1.18f, 1.0f});
+  node->SetChild(0, shape);
+  return node;
+}
+
+zel::Node* camera_node() {
   auto* camera = new zel::Camera();
   camera->SetFOV(90.0f);
   camera->SetFrustum(1.0f, 40.0f, -0.5f, 0.5f, 0.5f, -0.5f);
   camera->SetClip(1.0f, 40.0f);
-  auto* camera_node = new zel::CameraNode();
-  camera_node->SetName("Cam");
-  camera_node->SetCamera(camera);
-  camera_node->SetLocalTranslate(zel::Vector3f(0.0f, 0.0f, 6.0f));
-  root->SetChild(0, camera_node);
+  auto* node = new zel::CameraNode();
+  node->SetName("Cam");
+  node->SetCamera(camera);
+  // A low glide toward the plaza that slows as it arrives, looking a little down.
+  zel::KeyframeController* flight = keyed(node, kSeconds, zel::Controller::CLAMP);
+  flight->SetTranslation({0.0f, 1.5f, 2.75f, kSeconds},
+                         {Vector3f(0.0f, 3.4f, 16.0f), Vector3f(0.4f, 2.8f, 9.5f),
+                          Vector3f(0.1f, 2.2f, 5.2f), Vector3f(0.0f, 2.0f, 4.2f)});
+  const Vector3f across(1.0f, 0.0f, 0.0f);
+  flight->SetRotation({0.0f, kSeconds}, {turn(-12.0f, across), turn(-20.0f, across)});
+  return node;
+}
+
+}  // namespace
+
+zel::Node* make(const Media& m) {
+  auto* root = new zel::Node();
+  root->SetName("garden");
+  root->SetChild(0, camera_node());
+
+  auto* world = new StateNode();
+  world->SetName("fogged world");
+  auto* fog = new zel::FogState();
+  fog->Enabled = 1;
+  fog->Start = 12.0f;
+  fog->End = 30.0f;
+  fog->Color = kFogColour;
+  fog->DensityFunction = zel::FogState::LINEAR;
+  world->Attach(fog);
+  root->SetChild(1, world);
+
+  auto* ground = new StateNode();
+  ground->SetName("textured ground");
+  ground->Attach(picture_texture(picture_name(m.tiles.size() > 12 ? m.tiles[12] : nullptr,
+                                              "tile_12.jp2")));
+  ground->SetChild(0, land());
+  world->SetChild(0, ground);
+
+  // Trees in two rows beside the corridor, their pulses a little apart.
+  auto* trees = new zel::Node();
+  trees->SetName("trees");
+  const ColorRGB greens[3] = {{0.2f, 0.6f, 0.25f}, {0.35f, 0.65f, 0.15f}, {0.15f, 0.5f, 0.35f}};
+  for (int k = 0; k < 10; ++k) {
+    const float side = k % 2 == 0 ? -1.0f : 1.0f;
+    const float z = 12.0f - 2.6f * static_cast<float>(k);
+    const float x = side * (3.2f + 0.6f * static_cast<float>(k % 3));
+    trees->SetChild(k, billboard_tree(Vector3f(x, -1.9f, z), 2.2f + 0.3f * (k % 4), greens[k % 3],
+                                      0.03f * static_cast<float>(k % 3)));
+  }
+  world->SetChild(1, trees);
+
+  auto* lit = new StateNode();
+  lit->SetName("lit");
+  auto* light = new zel::DirectionalLight();
+  light->SetDirection(Vector3f(0.3f, -0.9f, -0.3f));
+  light->SetDiffuse(ColorRGB(1.0f, 0.9f, 0.75f));
+  light->SetSpecular(ColorRGB(1.0f, 1.0f, 1.0f));
+  light->SetAmbient(ColorRGB(0.5f, 0.45f, 0.45f));
+  auto* lights = new zel::LightState();
+  lights->AttachLight(light);
+  lit->Attach(lights);
+  world->SetChild(2, lit);
+
+  // The hill shows less detail the farther the camera is.
+  auto* distance = new zel::DlodNode();
+  distance->SetName("hill detail");
+  distance->SetLocalTranslate(kHillCentre);
+  distance->SetModelCenter(Vector3f(0.0f, 1.0f, 0.0f));
+  distance->SetModelDistances({0.0f, 13.0f, 18.0f}, {13.0f, 18.0f, 1000.0f});
+  auto* hill_group = new StateNode();
+  hill_group->SetName("hill group");
+  hill_group->Attach(material(ColorRGB(0.7f, 0.42f, 0.25f)));
+  hill_group->SetChild(0, distance);
+  distance->SetChild(0, hill(0.0f));
+  distance->SetChild(1, hill(0.6f));
+  distance->SetChild(2, hill(0.9f));
+  lit->SetChild(0, hill_group);
+
+  // The cube the switch shows turns briskly on every beat, then rests; the shadow node alone
+  // draws it and the plaza.
+  auto* lanterns = new zel::SwitchNode();
+  lanterns->SetName("lanterns");
+  lanterns->SetLocalTranslate(kCubeCentre);
+  const ColorRGB lantern_colours[3] = {
+      {0.85f, 0.2f, 0.25f}, {0.95f, 0.75f, 0.15f}, {0.25f, 0.45f, 0.9f}};
+  for (int k = 0; k < 3; ++k) {
+    auto* lantern = new StateNode();
+    lantern->SetName("lantern");
+    lantern->Attach(material(lantern_colours[k]));
+    lantern->SetChild(0, cube(0.5f));
+    lanterns->SetChild(k, lantern);
+  }
+  lanterns->SetActiveChild(0);
+  const Vector3f up(0.0f, 1.0f, 0.0f);
+  std::vector<float> times;
+  std::vector<Quaternion> turns;
+  for (int k = 0; k < 4; ++k) {
+    times.insert(times.end(), {kBeat * static_cast<float>(k), kBeat * static_cast<float>(k) + 0.2f});
+    turns.insert(turns.end(), {turn(22.5f * static_cast<float>(k), up),
+                               turn(22.5f * static_cast<float>(k + 1), up)});
+  }
+  keyed(lanterns, 2.0f, zel::Controller::WRAP)->SetRotation(times, turns);
+  lit->SetChild(1, lanterns);
+
+  auto* sand = new zel::Node();
+  sand->SetName("plaza holder");
+  zel::TriMesh* square = plaza();
+  sand->SetChild(0, square);
+  world->SetChild(3, sand);
+
+  auto* shadow = new zel::PlanarShadow();
+  shadow->SetName("cube shadow");
+  shadow->SetPlane(square);
+  shadow->SetCaster(lanterns);
+  shadow->SetLight(light);
+  shadow->Normal = up;
+  shadow->PointOnPlane = Vector3f(0.0f, kPlazaHeight, 0.0f);
+  shadow->StencilValue = 1;
+  world->SetChild(4, shadow);
   return root;
 }
 
 void add_layers(ShowDocumentC& doc, const Media& m, FileHandleC* scene) {
   const int from = ticks(kFromBeat), to = ticks(kToBeat);
-  doc.add_layer("Garden backdrop", simple(m.backgrounds[1], 400, 300, 3.3f, 2.5f), from, to);
-  doc.add_layer("Garden", scene_player(scene), from, to);
+  doc.add_layer("Garden sky", simple(m.backgrounds[0], 400, 300, 3.3f, 2.5f), from, to);
+  // Scene time counts from the stretch's start, so the flight and the beats line up.
+  UlkPlayerEffect* view = scene_player(scene);
+  set_float(param_at(view, 0, PlayerTransformGroup::PARAM_TIME_SHIFT),
+            -static_cast<float>(kFromBeat) * kBeat);
+  doc.add_layer("Garden", view, from, to);
 }
 
 }  // namespace garden_scene

@@ -1,10 +1,33 @@
 #include "tools/show_builder/puppet_scene.h"
 
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/animation/color_rgb_vant_controller.h"
+#include "engine/animation/ik_controller.h"
+#include "engine/animation/ik_goal.h"
+#include "engine/animation/ik_joint.h"
+#include "engine/animation/keyframe_controller.h"
+#include "engine/animation/raw_key_list.h"
+#include "engine/animation/skin_controller.h"
+#include "engine/effects/effect_model.h"
+#include "engine/foundation/quaternion.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_node.h"
+#include "engine/scene/directional_light.h"
+#include "engine/scene/light_state.h"
+#include "engine/scene/material_state.h"
 #include "engine/scene/node.h"
+#include "engine/scene/smart_int_data_container.h"
+#include "engine/scene/smart_vector3f_data_container.h"
+#include "engine/scene/tri_mesh.h"
 #include "plugins/image/simple_image_effect.h"
 #include "plugins/scene/ulk_player_effect.h"
+#include "runtime/param.h"
+#include "runtime/param_group.h"
 #include "tools/show_builder/show_document.h"
 #include "tools/show_builder/show_layers.h"
 #include "tools/show_builder/show_media.h"
@@ -13,25 +36,366 @@ namespace puppet_scene {
 
 using namespace show_layers;
 
+namespace {
+
+using zel::ColorRGB;
+using zel::Quaternion;
+using zel::Vector3f;
+
+constexpr float kPi = 3.14159265f;
+constexpr float kCameraDistance = 6.0f;
+// One bar of the tune in seconds of scene time (scene time runs with the show's clock).
+constexpr float kBar = 2.0f;
+// The names the bind pass gives the lantern's exposed group and parameter.
+constexpr char kLanternName[] = "lantern";
+constexpr char kGlowName[] = "glow";
+
+// The body: rings of the tube from the hips up, their heights and radii (a waist, a chest).
+constexpr int kRingSides = 10;
+constexpr float kRingHeights[] = {-2.2f, -1.6f, -1.0f, -0.4f, 0.2f, 0.8f, 1.3f};
+constexpr float kRingRadii[] = {0.55f, 0.6f, 0.45f, 0.5f, 0.7f, 0.65f, 0.3f};
+constexpr int kRings = sizeof kRingHeights / sizeof kRingHeights[0];
+// Heights of the hip, chest and neck bones in the figure's space.
+constexpr float kBoneHeights[3] = {-2.2f, -0.7f, 0.8f};
+
+// A plain node that takes render states in code; it is stored as a plain node.
+class StateNode : public zel::Node {
+ public:
+  void Attach(zel::RenderState* state) { RenderStateEntries().push_back(state); }
+
+ protected:
+  ~StateNode() override = default;
+};
+
+Quaternion turn(float degrees, const Vector3f& axis) {
+  return Quaternion::FromAxisAngle(degrees * kPi / 180.0f, axis);
+}
+
+// Keys the spatial's transform through one cycle of `period` seconds, repeated.
+zel::KeyframeController* cycle(zel::Spatial* spatial, float period) {
+  auto* controller = new zel::KeyframeController();
+  controller->SetObject(spatial);
+  controller->SetMinTime(0.0f);
+  controller->SetMaxTime(period);
+  controller->SetRepeat(zel::Controller::WRAP);
+  spatial->SetControllers(controller);
+  return controller;
+}
+
+// A swing about the line of sight, out and back once a period, starting at `from` degrees.
+void swing(zel::Spatial* spatial, float period, float from) {
+  const Vector3f sight(0.0f, 0.0f, 1.0f);
+  cycle(spatial, period)
+      ->SetRotation({0.0f, period / 2, period}, {turn(from, sight), turn(-from, sight),
+                                                 turn(from, sight)});
+}
+
+zel::MaterialState* material(const ColorRGB& diffuse) {
+  auto* state = new zel::MaterialState();
+  state->Diffuse = diffuse;
+  state->Ambient = ColorRGB(diffuse.R * 0.35f, diffuse.G * 0.35f, diffuse.B * 0.35f);
+  state->Specular = ColorRGB(0.5f, 0.5f, 0.5f);
+  state->Shininess = 0.25f;
+  return state;
+}
+
+StateNode* group(const char* name, zel::RenderState* state) {
+  auto* node = new StateNode();
+  node->SetName(name);
+  node->Attach(state);
+  return node;
+}
+
+// A box of the half sizes with a normal per face corner, drawn by its model effect.
+zel::TriMesh* box(const char* name, float hx, float hy, float hz) {
+  const float h[3] = {hx, hy, hz};
+  auto* vertices = new zel::SmartVector3fDataContainer(24);
+  auto* normals = new zel::SmartVector3fDataContainer(24);
+  auto* indices = new zel::SmartIntDataContainer(36);
+  int32_t v = 0, i = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (float side : {-1.0f, 1.0f}) {
+      // u x w points along the face normal, so the corners run counter-clockwise outside.
+      float n[3] = {0, 0, 0}, u[3] = {0, 0, 0}, w[3] = {0, 0, 0};
+      n[axis] = side;
+      u[(axis + 1) % 3] = side;
+      w[(axis + 2) % 3] = 1.0f;
+      const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+      for (const auto& c : corners) {
+        float p[3];
+        for (int a = 0; a < 3; ++a) p[a] = h[a] * (n[a] + c[0] * u[a] + c[1] * w[a]);
+        vertices->Set(v, Vector3f(p[0], p[1], p[2]));
+        normals->Set(v, Vector3f(n[0], n[1], n[2]));
+        ++v;
+      }
+      for (int32_t k : {0, 1, 2, 0, 2, 3}) indices->Set(i++, v - 4 + k);
+    }
+  }
+  auto* mesh = new zel::TriMesh(24, vertices, normals, nullptr, nullptr, 12, indices, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  mesh->SetName(name);
+  mesh->AttachEffectState(new zel::EffectModel());
+  return mesh;
+}
+
+Vector3f ring_point(int ring, int side) {
+  const float a = -2.0f * kPi * static_cast<float>(side) / kRingSides;
+  return Vector3f(kRingRadii[ring] * std::cos(a), kRingHeights[ring],
+                  kRingRadii[ring] * std::sin(a));
+}
+
+// The body tube, closed at both ends; its vertices are the skin's to move.
+zel::TriMesh* body() {
+  const int32_t ring_vertices = kRings * kRingSides;
+  const int32_t vertex_count = ring_vertices + 2;
+  const int32_t triangles = (kRings - 1) * kRingSides * 2 + 2 * kRingSides;
+  auto* vertices = new zel::SmartVector3fDataContainer(vertex_count);
+  auto* normals = new zel::SmartVector3fDataContainer(vertex_count);
+  for (int r = 0; r < kRings; ++r) {
+    for (int s = 0; s < kRingSides; ++s) vertices->Set(r * kRingSides + s, ring_point(r, s));
+  }
+  const int32_t bottom = ring_vertices, top = ring_vertices + 1;
+  vertices->Set(bottom, Vector3f(0.0f, kRingHeights[0], 0.0f));
+  vertices->Set(top, Vector3f(0.0f, kRingHeights[kRings - 1], 0.0f));
+  auto* indices = new zel::SmartIntDataContainer(triangles * 3);
+  int32_t i = 0;
+  auto triangle = [&](int32_t a, int32_t b, int32_t c) {
+    indices->Set(i++, a);
+    indices->Set(i++, b);
+    indices->Set(i++, c);
+  };
+  for (int r = 0; r + 1 < kRings; ++r) {
+    for (int s = 0; s < kRingSides; ++s) {
+      const int32_t a = r * kRingSides + s, b = r * kRingSides + (s + 1) % kRingSides;
+      triangle(a, b + kRingSides, b);
+      triangle(a, a + kRingSides, b + kRingSides);
+    }
+  }
+  const int32_t last = (kRings - 1) * kRingSides;
+  for (int s = 0; s < kRingSides; ++s) {
+    const int32_t next = (s + 1) % kRingSides;
+    triangle(bottom, s, next);
+    triangle(top, last + next, last + s);
+  }
+  auto* mesh = new zel::TriMesh(vertex_count, vertices, normals, nullptr, nullptr, triangles,
+                                indices, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr);
+  mesh->SetName("body");
+  mesh->AttachEffectState(new zel::EffectModel());
+  return mesh;
+}
+
+// Each body vertex hangs from the two bones it lies between, by height; the offsets are the
+// rest positions in the bones' spaces (the bones are not turned at rest).
+void skin_body(zel::TriMesh* mesh, zel::Spatial* const bones[3]) {
+  std::vector<zel::SkinInfluence> influences[3];
+  auto hang = [&](int32_t vertex, const Vector3f& p) {
+    int lower = 0;
+    while (lower < 1 && p.Y > kBoneHeights[lower + 1]) ++lower;
+    const float span = kBoneHeights[lower + 1] - kBoneHeights[lower];
+    float upper_weight = (p.Y - kBoneHeights[lower]) / span;
+    upper_weight = upper_weight < 0.0f ? 0.0f : upper_weight > 1.0f ? 1.0f : upper_weight;
+    const float weights[2] = {1.0f - upper_weight, upper_weight};
+    for (int k = 0; k < 2; ++k) {
+      const int b = lower + k;
+      if (weights[k] <= 0.0f) continue;
+      influences[b].push_back({vertex, weights[k],
+                               Vector3f(p.X, p.Y - kBoneHeights[b], p.Z)});
+    }
+  };
+  for (int r = 0; r < kRings; ++r) {
+    for (int s = 0; s < kRingSides; ++s) hang(r * kRingSides + s, ring_point(r, s));
+  }
+  hang(kRings * kRingSides, Vector3f(0.0f, kRingHeights[0], 0.0f));
+  hang(kRings * kRingSides + 1, Vector3f(0.0f, kRingHeights[kRings - 1], 0.0f));
+  auto* skin = new zel::SkinController();
+  skin->SetName("body skin");
+  skin->SetObject(mesh);
+  for (int b = 0; b < 3; ++b) skin->AddBone(bones[b], std::move(influences[b]));
+  mesh->SetControllers(skin);
+}
+
+// The arm from the shoulder: upper arm, elbow, forearm and hand, posed each frame so the hand
+// reaches for the target.
+// `fixed` are the arm's ancestors, root first: the chain composes its own world places from
+// its joints alone, so they and the target join it as joints without any freedom.
+zel::Node* arm(zel::Spatial* target, std::vector<zel::Spatial*> fixed) {
+  auto* shoulder = new zel::Node();
+  shoulder->SetName("shoulder");
+  auto* elbow = new zel::Node();
+  elbow->SetName("elbow");
+  elbow->SetLocalTranslate(Vector3f(1.2f, 0.0f, 0.0f));
+  auto* hand = new zel::Node();
+  hand->SetName("hand");
+  hand->SetLocalTranslate(Vector3f(1.1f, 0.0f, 0.0f));
+  zel::TriMesh* upper = box("upper arm", 0.6f, 0.16f, 0.16f);
+  upper->SetLocalTranslate(Vector3f(0.6f, 0.0f, 0.0f));
+  zel::TriMesh* fore = box("forearm", 0.55f, 0.13f, 0.13f);
+  fore->SetLocalTranslate(Vector3f(0.55f, 0.0f, 0.0f));
+  shoulder->SetChild(0, upper);
+  shoulder->SetChild(1, elbow);
+  elbow->SetChild(0, fore);
+  elbow->SetChild(1, hand);
+  hand->SetChild(0, box("palm", 0.2f, 0.2f, 0.1f));
+
+  std::vector<zel::Pointer<zel::IKJoint>> joints;
+  for (zel::Spatial* spatial : fixed) joints.push_back(new zel::IKJoint(spatial));
+  auto* shoulder_joint = new zel::IKJoint(shoulder);
+  auto* elbow_joint = new zel::IKJoint(elbow);
+  for (zel::IKJoint* joint : {shoulder_joint, elbow_joint}) {
+    joint->SetAllowRotation(2, true);
+    joint->SetRotationDamping(2, 0.5f);
+    joints.push_back(joint);
+  }
+  shoulder_joint->SetAllowRotation(1, true);
+  shoulder_joint->SetRotationLimits(1, -0.6f, 0.6f);
+  elbow_joint->SetRotationLimits(2, -2.6f, 2.6f);
+  joints.push_back(new zel::IKJoint(hand));
+  joints.push_back(new zel::IKJoint(target));
+  auto* ik = new zel::IKController(joints, {new zel::IKGoal(target, hand, 1.0f)}, 6,
+                                   zel::IKController::END_TO_ROOT);
+  ik->SetName("reach");
+  ik->SetObject(shoulder);
+  shoulder->SetControllers(ik);
+  return shoulder;
+}
+
+// The lantern's glow follows the document: a track controller on its emitted colour, whose
+// own keys (one off-beat, one beat) only seed the parameter the bind pass exposes.
+zel::MaterialState* lantern_glow() {
+  auto* glow = new zel::MaterialState();
+  glow->SetName(kLanternName);
+  glow->Diffuse = glow->Ambient = glow->Specular = ColorRGB(0.0f, 0.0f, 0.0f);
+  glow->Shininess = 0.0f;
+  glow->Emissive = ColorRGB(kGlowOffRed, kGlowOffGreen, kGlowOffBlue);
+  auto keys = std::make_unique<zel::RawKeyList>();
+  zel::RawKey& off = keys->Add();
+  off.Values = {kGlowOffRed, kGlowOffGreen, kGlowOffBlue, 1.0f};
+  zel::RawKey& on = keys->Add();
+  on.Time = 0.5f;
+  on.Values = {kGlowOnRed, kGlowOnGreen, kGlowOnBlue, 1.0f};
+  auto* controller = new zel::ColorRGBVantController();
+  controller->SetName(kGlowName);
+  controller->SetHostLinked(true);
+  controller->SetExposed(true);
+  controller->SetParamId(1077);  // the emitted colour
+  controller->SetRawKeys(std::move(keys));
+  controller->ComputeTimeRange();
+  controller->SetObject(glow);
+  glow->SetControllers(controller);
+  return glow;
+}
+
+}  // namespace
+
 zel::Node* make(const Media&) {
   auto* root = new zel::Node();
   root->SetName("puppet");
   auto* camera = new zel::Camera();
   camera->SetFOV(90.0f);
+  camera->SetTargetDistance(kCameraDistance);
   camera->SetFrustum(1.0f, 40.0f, -0.5f, 0.5f, 0.5f, -0.5f);
   camera->SetClip(1.0f, 40.0f);
   auto* camera_node = new zel::CameraNode();
   camera_node->SetName("Cam");
   camera_node->SetCamera(camera);
-  camera_node->SetLocalTranslate(zel::Vector3f(0.0f, 0.0f, 6.0f));
+  camera_node->SetLocalTranslate(Vector3f(0.0f, 0.0f, kCameraDistance));
   root->SetChild(0, camera_node);
+
+  auto* light = new zel::DirectionalLight();
+  light->SetDirection(Vector3f(-0.35f, -0.45f, -0.82f));
+  light->SetDiffuse(ColorRGB(1.0f, 0.95f, 0.9f));
+  light->SetSpecular(ColorRGB(1.0f, 1.0f, 1.0f));
+  light->SetAmbient(ColorRGB(0.45f, 0.45f, 0.5f));
+  auto* lights = new zel::LightState();
+  lights->AttachLight(light);
+  StateNode* lit = group("lit", lights);
+  root->SetChild(1, lit);
+
+  // The ball the hand reaches for circles in front of the figure, once in two bars; it comes
+  // first so its place is known before the arm is posed.
+  StateNode* ball_group = group("ball group", material(ColorRGB(0.2f, 0.8f, 0.9f)));
+  auto* ball = box("ball", 0.28f, 0.28f, 0.28f);
+  std::vector<Vector3f> path;
+  std::vector<float> times;
+  for (int k = 0; k <= 8; ++k) {
+    const float a = static_cast<float>(k) * kPi / 4.0f;
+    path.emplace_back(3.0f + 1.0f * std::cos(a), 0.4f + 1.1f * std::sin(a), 0.6f);
+    times.push_back(static_cast<float>(k) * kBar * 2 / 8);
+  }
+  zel::KeyframeController* orbit = cycle(ball, 2 * kBar);
+  orbit->SetTranslation(times, path);
+  const Vector3f tumble(0.5f, 0.8f, 0.3f);
+  orbit->SetRotation({0.0f, kBar, 2 * kBar}, {turn(0, tumble), turn(180, tumble),
+                                               turn(359, tumble)});
+  ball_group->SetChild(0, ball);
+  lit->SetChild(0, ball_group);
+
+  // The figure: three bones swaying against each other once a bar, the body skinned to them,
+  // a head on the neck and the reaching arm on the chest.
+  StateNode* figure = group("figure", material(ColorRGB(0.9f, 0.4f, 0.3f)));
+  figure->SetLocalTranslate(Vector3f(0.3f, -0.3f, 0.0f));
+  zel::Node* bones[3];
+  const char* bone_names[3] = {"hip", "chest", "neck"};
+  const float sway[3] = {5.0f, 8.0f, -6.0f};
+  for (int b = 0; b < 3; ++b) {
+    bones[b] = new zel::Node();
+    bones[b]->SetName(bone_names[b]);
+    const float below = b == 0 ? 0.0f : kBoneHeights[b - 1];
+    bones[b]->SetLocalTranslate(Vector3f(0.0f, kBoneHeights[b] - below, 0.0f));
+    swing(bones[b], kBar, sway[b]);
+  }
+  figure->SetChild(0, bones[0]);
+  bones[0]->SetChild(0, bones[1]);
+  bones[1]->SetChild(0, bones[2]);
+  zel::TriMesh* head = box("head", 0.42f, 0.48f, 0.42f);
+  head->SetLocalTranslate(Vector3f(0.0f, 1.05f, 0.0f));
+  bones[2]->SetChild(0, head);
+  StateNode* sleeve = group("sleeve", material(ColorRGB(0.95f, 0.8f, 0.3f)));
+  sleeve->SetLocalTranslate(Vector3f(0.6f, 1.1f, 0.2f));
+  sleeve->SetChild(0, arm(ball, {figure, bones[0], bones[1], sleeve}));
+  bones[1]->SetChild(1, sleeve);
+  zel::TriMesh* skinned = body();
+  zel::Spatial* const skin_bones[3] = {bones[0], bones[1], bones[2]};
+  skin_body(skinned, skin_bones);
+  figure->SetChild(1, skinned);
+  lit->SetChild(1, figure);
+
+  // The lantern turns about the upright in the upper left, once in two bars.
+  StateNode* lantern = group("lantern group", lantern_glow());
+  lantern->SetLocalTranslate(Vector3f(-4.0f, 2.5f, 0.0f));
+  zel::TriMesh* lamp = box("lamp", 0.75f, 0.75f, 0.75f);
+  const Vector3f up(0.0f, 1.0f, 0.0f);
+  cycle(lamp, 2 * kBar)->SetRotation({0.0f, kBar, 2 * kBar},
+                                     {turn(0, up), turn(180, up), turn(359, up)});
+  lantern->SetChild(0, lamp);
+  lit->SetChild(2, lantern);
   return root;
 }
 
 void add_layers(ShowDocumentC& doc, const Media& m, FileHandleC* scene) {
   const int from = ticks(kFromBeat), to = ticks(kToBeat);
   doc.add_layer("Puppet backdrop", simple(m.backgrounds[1], 400, 300, 3.3f, 2.5f), from, to);
-  doc.add_layer("Puppet", scene_player(scene), from, to);
+  UlkPlayerEffect* view = scene_player(scene);
+  // Counting the groups runs the bind pass of the scene change: the exposed groups follow the
+  // player's two own ones.
+  ParamC* glow = nullptr;
+  for (int g = 2; g < view->get_param_group_count() && glow == nullptr; ++g) {
+    ParamGroupC* exposed = view->get_param_group(g);
+    if (exposed != nullptr && exposed->get_name() != nullptr &&
+        std::string(exposed->get_name()) == kLanternName) {
+      glow = param_named(view, g, kGlowName);
+    }
+  }
+  if (glow == nullptr) std::fprintf(stderr, "show builder: the puppet's glow is not exposed\n");
+  // Bright on the beat, dim from the half beat on, held in between; one key at a time, as
+  // the beats are counted.
+  for (double beat = kFromBeat; beat <= kToBeat; beat += 1.0) {
+    animate(glow, {{beat, {kGlowOnRed, kGlowOnGreen, kGlowOnBlue, 1.0f}, KEY_HOLD}});
+    animate(glow, {{beat + kGlowOnShare, {kGlowOffRed, kGlowOffGreen, kGlowOffBlue, 1.0f},
+                    KEY_HOLD}});
+  }
+  doc.add_layer("Puppet", view, from, to);
 }
 
 }  // namespace puppet_scene
