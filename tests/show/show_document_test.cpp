@@ -24,6 +24,7 @@
 #include "plugins/scene/ulk_player_effect.h"
 #include "plugins/scene/ulk_scene_importer.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/color_param.h"
 #include "runtime/effect.h"
 #include "runtime/file_handle.h"
 #include "runtime/file_list.h"
@@ -37,6 +38,7 @@
 #include "runtime/plugin_dll.h"
 #include "runtime/scene.h"
 #include "runtime/scene_import.h"
+#include "tools/show_builder/puppet_scene.h"
 
 namespace {
 
@@ -120,6 +122,45 @@ class ShowLoad : public ::testing::Test {
         all.push_back(effect);
       }
     }
+  }
+
+  // The scene importer of the file of that name, or null.
+  UlkSceneImporter* scene_file(const char* name) {
+    FileListC* files = player->get_file_list();
+    for (int i = 0; i < files->get_file_count(); ++i) {
+      auto* importer = dynamic_cast<UlkSceneImporter*>(files->get_file(i)->get_importable());
+      if (importer != nullptr && std::string(importer->get_file_name()) == name) return importer;
+    }
+    return nullptr;
+  }
+
+  // How many objects of each class key the importer's stream loaded.
+  static std::map<std::string, int> loaded_classes(UlkSceneImporter* importer) {
+    std::map<std::string, int> classes;
+    if (importer == nullptr || importer->GetLoadedObjects() == nullptr) return classes;
+    const zel::LoadedObjects& loaded = *importer->GetLoadedObjects();
+    for (int32_t i = 0; i < loaded.GetCount(); ++i) {
+      if (zel::Object* object = loaded.Get(i)) ++classes[object->GetTypeRecord().GetName()];
+    }
+    return classes;
+  }
+
+  // The scene player layer's effect that shows the importer's file, or null.
+  UlkPlayerEffect* view_of(UlkSceneImporter* importer) {
+    SceneC* scene = player->get_scene();
+    for (int i = 0; i < scene->get_layer_count(); ++i) {
+      LayerC* layer = scene->get_layer(i);
+      for (int j = 0; j < layer->get_effect_count(); ++j) {
+        auto* view = dynamic_cast<UlkPlayerEffect*>(layer->get_effect(j));
+        if (view == nullptr) continue;
+        auto* source = static_cast<FileParamC*>(
+            view->get_param_group(1)->get_parameter(PlayerAttributesGroup::PARAM_SCENE));
+        if (source->get_type() != PARAM_TYPE_FILE) continue;
+        FileHandleC* shown = source->get_file_handle(0);
+        if (shown != nullptr && shown->get_importable() == importer) return view;
+      }
+    }
+    return nullptr;
   }
 
   PluginDllC blur;  // outlives the player, which holds its objects
@@ -294,6 +335,74 @@ TEST_F(ShowLoad, TheSceneLayerShowsAStoredSceneOfTheEngineClasses) {
   ASSERT_NE(picture, nullptr);
   ASSERT_NE(picture->get_importable(), nullptr);
   EXPECT_STREQ(picture->get_importable()->get_file_name(), "calm_green.png");
+}
+
+// Each of the other scenes comes back from its stream with the engine classes it is made of,
+// and a player layer shows it.
+TEST_F(ShowLoad, EveryStoredSceneComesBackWithItsClasses) {
+  const std::vector<uint8_t> document = player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo");
+  ASSERT_EQ(player->load_document_from_memory(document.data(), document.size()), IO_OK);
+  struct Expected {
+    const char* file;
+    std::vector<const char*> keys;
+  };
+  const Expected scenes[] = {
+      {"sparks.ulk",
+       {"ZelCameraNode", "ZelEffectStream", "ZelEffectBillboard", "ZelEffectBillboardWithTrail",
+        "ZelEffectTCBCurveField", "ZelEffectTCBCurveMorph", "ZelEffectTexDisplacement",
+        "ZelEffectTexTransformer", "ZelParticles", "ZelParticleController", "ZelBlendingState",
+        "ZelPointLight", "ZelTexture", "ZelImage"}},
+      {"garden.ulk",
+       {"ZelCameraNode", "ZelTerrainPage", "ZelClodMesh", "ZelDlodNode", "ZelSwitchNode",
+        "ZelBillboardNode", "ZelPlanarShadow", "ZelFogState", "ZelDirectionalLight"}},
+      {"puppet.ulk",
+       {"ZelCameraNode", "ZelSkinController", "ZelIKController", "ZelIKJoint", "ZelIKGoal",
+        "ZelColorRGBVantController", "ZelKeyframeController"}},
+  };
+  for (const Expected& expected : scenes) {
+    SCOPED_TRACE(expected.file);
+    UlkSceneImporter* importer = scene_file(expected.file);
+    ASSERT_NE(importer, nullptr);
+    ASSERT_NE(importer->GetRoot().Get(), nullptr);
+    EXPECT_GE(importer->GetCameraCount(), 1);
+    std::map<std::string, int> classes = loaded_classes(importer);
+    for (const char* key : expected.keys) EXPECT_GE(classes[key], 1) << key;
+    EXPECT_NE(view_of(importer), nullptr);
+  }
+}
+
+// The puppet's lantern glows as the document's keys on the player's exposed parameter say:
+// the bind pass made the parameter, the builder keyed it, and it comes back keyed.
+TEST_F(ShowLoad, ThePuppetsExposedGlowComesBackKeyedOnTheBeats) {
+  const std::vector<uint8_t> document = player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo");
+  ASSERT_EQ(player->load_document_from_memory(document.data(), document.size()), IO_OK);
+  UlkPlayerEffect* view = view_of(scene_file("puppet.ulk"));
+  ASSERT_NE(view, nullptr);
+  ColorParamC* glow = nullptr;
+  for (int g = 2; g < view->get_param_group_count() && glow == nullptr; ++g) {
+    ParamGroupC* group = view->get_param_group(g);
+    if (group == nullptr || std::string(group->get_name()) != "lantern") continue;
+    for (int p = 0; p < group->get_parameter_count(); ++p) {
+      ParamC* param = group->get_parameter(p);
+      if (param->get_type() == PARAM_TYPE_COLOR && std::string(param->get_name()) == "glow") {
+        glow = static_cast<ColorParamC*>(param);
+      }
+    }
+  }
+  ASSERT_NE(glow, nullptr);
+  EXPECT_NE(glow->get_flags() & PARAM_ANIMATED, 0u);
+  const auto at_beat = [&](double beat) {
+    ColorC colour;
+    glow->get_val(static_cast<int>(beat * 1024), colour);
+    return colour;
+  };
+  const ColorC on = at_beat(98.1), off = at_beat(98.6);
+  EXPECT_NEAR(on.r, puppet_scene::kGlowOnRed, 1e-3);
+  EXPECT_NEAR(on.g, puppet_scene::kGlowOnGreen, 1e-3);
+  EXPECT_NEAR(on.b, puppet_scene::kGlowOnBlue, 1e-3);
+  EXPECT_NEAR(off.r, puppet_scene::kGlowOffRed, 1e-3);
+  EXPECT_NEAR(off.g, puppet_scene::kGlowOffGreen, 1e-3);
+  EXPECT_NEAR(off.b, puppet_scene::kGlowOffBlue, 1e-3);
 }
 
 }  // namespace
