@@ -22,6 +22,7 @@
 #include "engine/scene/convex_region_manager.h"
 #include "engine/scene/cull_state.h"
 #include "engine/scene/directional_light.h"
+#include "engine/scene/gloss_map.h"
 #include "engine/scene/light_node.h"
 #include "engine/scene/light_state.h"
 #include "engine/scene/material_state.h"
@@ -38,6 +39,7 @@
 #include "engine/scene/smart_vector2f_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/tri_mesh.h"
+#include "engine/scene/vertex_shader.h"
 #include "engine/scene/vertex_color_state.h"
 #include "engine/scene/wireframe_state.h"
 #include "engine/scene/zbuffer_state.h"
@@ -306,6 +308,61 @@ zel::Node* pixel_shader_scene() {
   return in_slot_1(mesh);
 }
 
+// A vertex program placed by the renderer's modelview-projection constant (registers 0 to 3),
+// which moves the rectangle by a stored offset (register 5) and colours it by another (4).
+zel::Node* vertex_shader_scene() {
+  const char* const program =
+      "!!ARBvp1.0\n"
+      "PARAM mvp[4] = { program.local[0..3] };\n"
+      "TEMP p;\n"
+      "ADD p, vertex.position, program.local[5];\n"
+      "DP4 result.position.x, mvp[0], p;\n"
+      "DP4 result.position.y, mvp[1], p;\n"
+      "DP4 result.position.z, mvp[2], p;\n"
+      "DP4 result.position.w, mvp[3], p;\n"
+      "MOV result.color, program.local[4];\n"
+      "END\n";
+  auto* shader = new zel::VertexShader();
+  shader->SetProgram(0, program);
+  shader->SetVersion(0, 9);
+  auto* constants = new zel::ShaderConstants();
+  auto* matrix = new zel::ShaderConst();
+  matrix->SetRegister(0);
+  matrix->SetSize(4);
+  matrix->SetType(zel::ShaderConst::MODELVIEW_PROJECTION_MATRIX);
+  constants->AddConstant(matrix);
+  const float stored[2][4] = {{0, 1, 0, 1}, {2, 0, 0, 0}};
+  for (int32_t i = 0; i < 2; ++i) {
+    auto* constant = new zel::ShaderConst();
+    constant->SetRegister(4 + i);
+    constant->SetSize(1);
+    constant->SetType(zel::ShaderConst::STORED);
+    for (int j = 0; j < 4; ++j) constant->GetData()[j] = stored[i][j];
+    constants->AddConstant(constant);
+  }
+  zel::TriMesh* mesh = rectangle(-1, -1, 1, 1, 0, ColorRGB(1, 0, 0));
+  mesh->SetVertexShader(shader);
+  mesh->SetVertexShaderConstants(constants);
+  return in_slot_1(mesh);
+}
+
+// A white light with a specular part, a material green in diffuse and red in specular, and the
+// rectangle drawn only by the gloss map (it is force-culled where it hangs): the first pass
+// draws the specular part alone, the second the rest through the map's blending.
+zel::Node* gloss_map_scene(int32_t source, int32_t destination) {
+  zel::DirectionalLight* light = white_light();
+  light->SetSpecular(ColorRGB(1, 1, 1));
+  std::vector<zel::RenderState*> states = lighting(light, ColorRGB(0, 1, 0));
+  static_cast<zel::MaterialState*>(states[1])->Specular = ColorRGB(1, 0, 0);
+  zel::TriMesh* mesh = rectangle(-2, -2, 2, 2, 0, ColorRGB(1, 1, 1));
+  auto* gloss = new zel::GlossMap();
+  gloss->SetObject(mesh);
+  gloss->Blending = new zel::BlendingState();
+  gloss->Blending->SourceFactor = source;
+  gloss->Blending->DestinationFactor = destination;
+  return in_slot_1(with_states(states, {mesh, gloss}));
+}
+
 // A light node carrying a free directional light, which shines along the node's -z axis:
 // turned half round, it lights the back of the square.
 zel::Node* light_node_scene(bool turned) {
@@ -429,6 +486,15 @@ const Case kCases[] = {
      bump_scene,
      {{{-1, 0}, Pixel{51, 51, 51}}, {{1, 0}, Pixel{128, 128, 255}}}},
     {"PixelShaderWritesItsConstant", pixel_shader_scene, {{{0, 0}, GREEN}, {{3, 0}, BLUE}}},
+    {"VertexShaderPlacesAndColoursTheMeshByItsConstants",
+     vertex_shader_scene,
+     {{{2, 0}, GREEN}, {{2.7f, 0.7f}, GREEN}, {{0, 0}, BLUE}, {{-0.5f, 0}, BLUE}}},
+    {"GlossMapFirstPassDrawsTheSpecularPartAlone",
+     [] { return gloss_map_scene(zel::BlendingState::ZERO, zel::BlendingState::ONE); },
+     {{{0, 0}, RED}, {{3, 0}, BLUE}}},
+    {"GlossMapSecondPassAddsTheRest",
+     [] { return gloss_map_scene(zel::BlendingState::ONE, zel::BlendingState::ONE); },
+     {{{0, 0}, Pixel{255, 255, 0}}, {{3, 0}, BLUE}}},
     {"BezierRectangle2", [] { return bezier_scene(grid(3, 3), new zel::BezierRectangle2(order(9))); },
      kRectangleProbes},
     {"BezierTriangle2",
