@@ -300,6 +300,18 @@ void TerrainPage::Draw(Renderer& renderer) {
   if (GetTriangleQuantity() > 0) TriMesh::Draw(renderer);
 }
 
+void TerrainPage::SelectBufferUsage() {
+  TriMesh::SelectBufferUsage();
+  auto rewritten = [](SmartDataContainer* container) {
+    if (container && container->GetDataSize() > 0) {
+      container->SetUsage(SmartDataContainer::DYNAMIC);
+    }
+  };
+  rewritten(GetVertexContainer());
+  rewritten(GetTextureContainer(0));
+  rewritten(GetIndexContainer());
+}
+
 void TerrainPage::StitchBottom(TerrainPage& a, TerrainPage& b) {
   if (a.m_size != b.m_size || a.m_size == 0) return;
   const uint16_t size = a.m_size;

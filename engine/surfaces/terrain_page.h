@@ -51,6 +51,9 @@ class TerrainPage : public TriMesh {
   // Simplifies for the renderer's camera (when it has one), rebuilds after a simplification,
   // then draws the triangles.
   void Draw(Renderer& renderer) override;
+  // Every rebuild rewrites the positions, texture coordinates and indices, so their buffer
+  // objects are filled anew at each bind.
+  void SelectBufferUsage() override;
 
   // Derived data and quadtree set-up; the queue then holds the root.
   void Initialize();
@@ -77,7 +80,7 @@ class TerrainPage : public TriMesh {
   // nothing without a camera.
   void Simplify(Renderer& renderer, bool close, const Vector3f& eye, const Vector3f& direction);
   // ResetBlocks and Simplify from the camera's place, taken into model coordinates through the
-  // page's world transform; false (nothing done) without a camera.
+  // page's render transform; false (nothing done) without a camera or with a singular transform.
   bool SimplifyForCamera(Renderer& renderer);
   bool IsVisible(const Camera& camera);
   void ComputeWorldTolerance(const Renderer& renderer, float pixel_tolerance);

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/foundation/matrix3f.h"
+#include "engine/foundation/matrix4f.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/renderer.h"
 #include "engine/surfaces/terrain_page.h"
@@ -64,14 +64,16 @@ void TerrainPage::Simplify(Renderer& renderer, bool close, const Vector3f& eye,
 
 bool TerrainPage::SimplifyForCamera(Renderer& renderer) {
   Pointer<Camera> camera = renderer.GetCamera();
-  const float scale = GetWorldScale();
-  if (!camera || scale == 0.0f) return false;
-  const Matrix3f& rotation = GetWorldRotate();
-  const Vector3f eye = Vector3f::Scale(
-      Matrix3f::TransposeTransform(rotation,
-                                   Vector3f::Subtract(camera->GetLocation(), GetWorldTranslate())),
-      1.0f / scale);
-  Vector3f direction = Matrix3f::TransposeTransform(rotation, camera->GetDirection());
+  if (!camera) return false;
+  // The page is drawn through its render transform; the world triple is never composed for it.
+  const Matrix4f to_model = Matrix4f::Inverse(GetRenderTransform());
+  if (to_model.m[3][3] == 0.0f) return false;
+  const Vector3f eye = Matrix4f::TransformPoint(to_model, camera->GetLocation());
+  const Vector3f& d = camera->GetDirection();
+  const float view[4] = {d.X, d.Y, d.Z, 0.0f};
+  float model[4];
+  Matrix4f::Transform4(to_model, view, model);
+  Vector3f direction(model[0], model[1], model[2]);
   Vector3f::Normalize(direction);
   ResetBlocks();
   Simplify(renderer, false, eye, direction);

@@ -33,6 +33,9 @@ void check(const Frame& frame, int asked_tick) {
   const int shadow_x = at_x(kShadowX), shadow_y = at_y(kShadowY);
   EXPECT_TRUE(patch_is(frame, shadow_x, shadow_y, 2, red / 2, green / 2, blue / 2, 10))
       << "shadow " << pixel_at(frame, shadow_x, shadow_y);
+  const int land_x = at_x(kLandX), land_y = at_y(kLandY);
+  EXPECT_TRUE(patch_is(frame, land_x, land_y, 4, kLandRed, kLandGreen, kLandBlue, 12))
+      << "land " << pixel_at(frame, land_x, land_y);
   EXPECT_LT(largest_colour_share(frame, 6), 0.5);
 }
 

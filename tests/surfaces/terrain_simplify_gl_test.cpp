@@ -11,6 +11,7 @@
 #include "engine/foundation/host_context.h"
 #include "engine/foundation/host_context_scope.h"
 #include "engine/foundation/pointer.h"
+#include "engine/foundation/quaternion.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/smart_int_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
@@ -136,6 +137,47 @@ TEST_F(SurfacesGlTest, PageDrawsOnceSimplifiedForTheRenderersCamera) {
   EXPECT_GT(page->GetTriangleQuantity(), 0);
   EXPECT_EQ(Pixel(8, 8), kWhite);
   EXPECT_EQ(Pixel(1, 14), kWhite);
+}
+
+// A page as a document brings it: its buffer objects made after the import, before any
+// rebuild filled the mesh data.
+TEST_F(SurfacesGlTest, ImportedPageDrawsItsRebuiltMeshFromItsBufferObjects) {
+  const uint16_t size = 33;
+  Pointer<TerrainPage> page = new TerrainPage(size, std::vector<uint16_t>(size * size, 30000),
+                                              Vector2f(-1.0f, -1.0f), 0.0f, 1.0f, 0.0625f);
+  ASSERT_TRUE(page->AttachEffectState(new EffectModel()));
+  page->UpdateWorldState(0.0f);
+  page->SelectBufferUsage();
+  SmartDataContainer* containers[] = {page->GetVertexContainer(), page->GetTextureContainer(0),
+                                      page->GetIndexContainer()};
+  for (SmartDataContainer* container : containers) {
+    ASSERT_TRUE(container->CreateBuffer());
+    ASSERT_NE(container->GetBufferId(), 0u);
+  }
+  LookDownFrom(5.0f);
+  PrepareToDraw();
+  DrawInFrame(*page, *renderer_);
+  ASSERT_GT(page->GetTriangleQuantity(), 0);
+  EXPECT_EQ(Pixel(8, 8), kWhite);
+  EXPECT_EQ(Pixel(1, 14), kWhite);
+}
+
+// The garden's set-up: a page stood upright and moved, the camera just above its middle.
+TEST_F(SurfacesGlTest, PageSimplifiesForTheCameraInItsOwnModelFrame) {
+  Pointer<TerrainPage> page = MakeRipplePage();
+  page->SetLocalRotate(Quaternion::FromAxisAngle(-1.5707964f, Vector3f(1.0f, 0.0f, 0.0f)));
+  page->SetLocalTranslate(Vector3f(100.0f, -2.0f, 0.0f));
+  page->UpdateWorldState(0.0f);
+  // Fine enough that the ripples want refining from close by, not from 100 units away.
+  page->SetPixelTolerance(0.1f);
+  // Model z is world y: the eye lies above the model origin, looking down.
+  camera_->SetFrame(Vector3f(100.0f, 1.5f, 0.0f), Vector3f(-1.0f, 0.0f, 0.0f),
+                    Vector3f(0.0f, 0.0f, -1.0f), Vector3f(0.0f, -1.0f, 0.0f));
+  renderer_->SetCamera(camera_.Get());
+  ASSERT_TRUE(page->SimplifyForCamera(*renderer_));
+  page->Rebuild();
+  EXPECT_GT(page->GetTriangleQuantity(), 2);
+  EXPECT_GT(page->GetQueued(), 1);
 }
 
 TEST_F(SurfacesGlTest, ClodMeshDrawsItsTargetLevel) {

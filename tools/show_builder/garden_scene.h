@@ -27,6 +27,9 @@ constexpr float kSkyX = 0.5f, kSkyY = 0.02f;
 constexpr float kPlazaRed = 0.9f, kPlazaGreen = 0.8f, kPlazaBlue = 0.55f;
 constexpr float kPlazaX = 0.5f, kPlazaY = 0.8f;
 constexpr float kShadowX = 0.525f, kShadowY = 0.645f;
+// A green square of the ground's picture on the land right of the plaza, too near for the fog.
+constexpr int kLandRed = 64, kLandGreen = 255, kLandBlue = 64;
+constexpr float kLandX = 0.83f, kLandY = 0.875f;
 // The lit top of the cube the switch shows, which its turn about the upright leaves alone.
 constexpr int kCubeRed = 239, kCubeGreen = 51, kCubeBlue = 55;
 constexpr float kCubeX = 0.5f, kCubeY = 0.503f;
