@@ -1,5 +1,6 @@
 // What the "puppet" stretch of the show draws at chosen moments: the lantern glows in the
-// colour the document keys for that half beat through the player's exposed parameter.
+// colour the document keys for that half beat through the player's exposed parameter, and the
+// skinned body shows the light's diffuse share, not the ambient one alone.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,13 @@ void check(const Frame& frame, int asked_tick) {
   EXPECT_TRUE(patch_is(frame, x, y, 6, r, g, b, 8))
       << "lantern " << (on ? "on" : "off") << " beat at " << frame.tick << " for " << asked_tick
       << ": " << pixel_at(frame, x, y);
+  const int bx = static_cast<int>(puppet_scene::kBodyInsideX * frame.width);
+  const int by = static_cast<int>(puppet_scene::kBodyInsideY * frame.height);
+  EXPECT_TRUE(patch_is(frame, bx, by, 3, channel(puppet_scene::kBodyLitRed),
+                       channel(puppet_scene::kBodyLitGreen), channel(puppet_scene::kBodyLitBlue),
+                       24))
+      << "lit body at " << frame.tick << " for " << asked_tick << ": "
+      << pixel_at(frame, bx, by);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "engine/animation/ik_goal.h"
 #include "engine/animation/ik_joint.h"
 #include "engine/animation/keyframe_controller.h"
+#include "engine/animation/morph_raw_key_list.h"
+#include "engine/animation/morph_vant_controller.h"
 #include "engine/animation/raw_key_list.h"
 #include "engine/animation/skin_controller.h"
 #include "engine/effects/effect_model.h"
@@ -19,10 +21,12 @@
 #include "engine/scene/camera_node.h"
 #include "engine/scene/directional_light.h"
 #include "engine/scene/light_state.h"
+#include "engine/scene/light_target_node.h"
 #include "engine/scene/material_state.h"
 #include "engine/scene/node.h"
 #include "engine/scene/smart_int_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
+#include "engine/scene/spot_light.h"
 #include "engine/scene/tri_mesh.h"
 #include "plugins/image/simple_image_effect.h"
 #include "plugins/scene/ulk_player_effect.h"
@@ -57,6 +61,8 @@ constexpr float kRingRadii[] = {0.55f, 0.6f, 0.45f, 0.5f, 0.7f, 0.65f, 0.3f};
 constexpr int kRings = sizeof kRingHeights / sizeof kRingHeights[0];
 // Heights of the hip, chest and neck bones in the figure's space.
 constexpr float kBoneHeights[3] = {-2.2f, -0.7f, 0.8f};
+// The head's half sizes at rest.
+constexpr float kHeadHalf[3] = {0.42f, 0.48f, 0.42f};
 
 // A plain node that takes render states in code; it is stored as a plain node.
 class StateNode : public zel::Node {
@@ -106,13 +112,11 @@ StateNode* group(const char* name, zel::RenderState* state) {
   return node;
 }
 
-// A box of the half sizes with a normal per face corner, drawn by its model effect.
-zel::TriMesh* box(const char* name, float hx, float hy, float hz) {
+// The 24 face corners of a box of the half sizes, in the order box() makes them.
+zel::SmartVector3fDataContainer* box_corners(float hx, float hy, float hz) {
   const float h[3] = {hx, hy, hz};
   auto* vertices = new zel::SmartVector3fDataContainer(24);
-  auto* normals = new zel::SmartVector3fDataContainer(24);
-  auto* indices = new zel::SmartIntDataContainer(36);
-  int32_t v = 0, i = 0;
+  int32_t v = 0;
   for (int axis = 0; axis < 3; ++axis) {
     for (float side : {-1.0f, 1.0f}) {
       // u x w points along the face normal, so the corners run counter-clockwise outside.
@@ -124,10 +128,24 @@ zel::TriMesh* box(const char* name, float hx, float hy, float hz) {
       for (const auto& c : corners) {
         float p[3];
         for (int a = 0; a < 3; ++a) p[a] = h[a] * (n[a] + c[0] * u[a] + c[1] * w[a]);
-        vertices->Set(v, Vector3f(p[0], p[1], p[2]));
-        normals->Set(v, Vector3f(n[0], n[1], n[2]));
-        ++v;
+        vertices->Set(v++, Vector3f(p[0], p[1], p[2]));
       }
+    }
+  }
+  return vertices;
+}
+
+// A box of the half sizes with a normal per face corner, drawn by its model effect.
+zel::TriMesh* box(const char* name, float hx, float hy, float hz) {
+  auto* vertices = box_corners(hx, hy, hz);
+  auto* normals = new zel::SmartVector3fDataContainer(24);
+  auto* indices = new zel::SmartIntDataContainer(36);
+  int32_t v = 0, i = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (float side : {-1.0f, 1.0f}) {
+      float n[3] = {0, 0, 0};
+      n[axis] = side;
+      for (int c = 0; c < 4; ++c) normals->Set(v++, Vector3f(n[0], n[1], n[2]));
       for (int32_t k : {0, 1, 2, 0, 2, 3}) indices->Set(i++, v - 4 + k);
     }
   }
@@ -144,7 +162,10 @@ Vector3f ring_point(int ring, int side) {
                   kRingRadii[ring] * std::sin(a));
 }
 
-// The body tube, closed at both ends; its vertices are the skin's to move.
+// The body tube, closed at both ends and wound counter-clockwise outside; its vertices are
+// the skin's to move. All its triangles share one smoothing group, so the mesh works out its
+// normals after loading and again each time the skin has moved it: a mesh without groups
+// keeps the normals it was given, and zero normals would leave the body only ambient light.
 zel::TriMesh* body() {
   const int32_t ring_vertices = kRings * kRingSides;
   const int32_t vertex_count = ring_vertices + 2;
@@ -167,19 +188,21 @@ zel::TriMesh* body() {
   for (int r = 0; r + 1 < kRings; ++r) {
     for (int s = 0; s < kRingSides; ++s) {
       const int32_t a = r * kRingSides + s, b = r * kRingSides + (s + 1) % kRingSides;
-      triangle(a, b + kRingSides, b);
-      triangle(a, a + kRingSides, b + kRingSides);
+      triangle(a, b, b + kRingSides);
+      triangle(a, b + kRingSides, a + kRingSides);
     }
   }
   const int32_t last = (kRings - 1) * kRingSides;
   for (int s = 0; s < kRingSides; ++s) {
     const int32_t next = (s + 1) % kRingSides;
-    triangle(bottom, s, next);
-    triangle(top, last + next, last + s);
+    triangle(bottom, next, s);
+    triangle(top, last + s, last + next);
   }
+  auto* groups = new zel::SmartIntDataContainer(triangles);
+  for (int32_t t = 0; t < triangles; ++t) groups->Set(t, 1);
   auto* mesh = new zel::TriMesh(vertex_count, vertices, normals, nullptr, nullptr, triangles,
                                 indices, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                nullptr);
+                                groups);
   mesh->SetName("body");
   mesh->AttachEffectState(new zel::EffectModel());
   return mesh;
@@ -260,6 +283,31 @@ zel::Node* arm(zel::Spatial* target, std::vector<zel::Spatial*> fixed) {
   return shoulder;
 }
 
+// The head squashes wide and short on each beat and springs back tall by the half beat: a
+// morph between its own shape and a squashed one, weighted by keys that repeat each beat.
+void nod(zel::TriMesh* head) {
+  auto* morph = new zel::MorphVantController();
+  morph->SetName("head nod");
+  morph->SetHostLinked(true);
+  morph->SetType(zel::VantController::TCB);
+  *morph->GetTargets() = {
+      box_corners(kHeadHalf[0], kHeadHalf[1], kHeadHalf[2]),
+      box_corners(kHeadHalf[0] * 1.3f, kHeadHalf[1] * 0.7f, kHeadHalf[2] * 1.3f)};
+  auto keys = std::make_unique<zel::MorphRawKeyList>();
+  const float beat = kBar / 4;
+  const float shapes[3][2] = {{0.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}};
+  for (int k = 0; k < 3; ++k) {
+    zel::MorphRawKey& key = keys->Add();
+    key.Time = beat * static_cast<float>(k) / 2;
+    key.Values = {shapes[k][0], shapes[k][1]};
+  }
+  morph->SetRawKeys(std::move(keys));
+  morph->ComputeTimeRange();
+  for (int16_t side : {0, 1}) morph->SetOutOfRangeType(side, 2);  // repeats
+  morph->SetObject(head);
+  head->SetControllers(morph);
+}
+
 // The lantern's glow follows the document: a track controller on its emitted colour, whose
 // own keys (one off-beat, one beat) only seed the parameter the bind pass exposes.
 zel::MaterialState* lantern_glow() {
@@ -307,8 +355,18 @@ zel::Node* make(const Media&) {
   light->SetDiffuse(ColorRGB(1.0f, 0.95f, 0.9f));
   light->SetSpecular(ColorRGB(1.0f, 1.0f, 1.0f));
   light->SetAmbient(ColorRGB(0.45f, 0.45f, 0.5f));
+  // A pale blue spot from above the camera, aimed at the ball by a target node it carries.
+  auto* spot = new zel::SpotLight();
+  spot->SetType(zel::Light::TARGET);
+  spot->SetLocation(Vector3f(1.0f, 5.0f, 5.0f));
+  spot->SetAngle(14.0f);
+  spot->SetExponent(6.0f);
+  spot->SetAmbient(ColorRGB(0.0f, 0.0f, 0.0f));
+  spot->SetDiffuse(ColorRGB(0.55f, 0.7f, 1.0f));
+  spot->SetSpecular(ColorRGB(0.8f, 0.9f, 1.0f));
   auto* lights = new zel::LightState();
   lights->AttachLight(light);
+  lights->AttachLight(spot);
   StateNode* lit = group("lit", lights);
   root->SetChild(1, lit);
 
@@ -328,7 +386,13 @@ zel::Node* make(const Media&) {
   const Vector3f tumble(0.5f, 0.8f, 0.3f);
   orbit->SetRotation({0.0f, kBar, 2 * kBar}, {turn(0, tumble), turn(180, tumble),
                                                turn(359, tumble)});
+  // The spot's aim rides the ball's path without its tumble.
+  auto* aim = new zel::LightTargetNode();
+  aim->SetName("spot aim");
+  aim->SetLight(spot);
+  cycle(aim, 2 * kBar)->SetTranslation(times, path);
   ball_group->SetChild(0, ball);
+  ball_group->SetChild(1, aim);
   lit->SetChild(0, ball_group);
 
   // The figure: three bones swaying against each other once a bar, the body skinned to them,
@@ -348,8 +412,9 @@ zel::Node* make(const Media&) {
   figure->SetChild(0, bones[0]);
   bones[0]->SetChild(0, bones[1]);
   bones[1]->SetChild(0, bones[2]);
-  zel::TriMesh* head = box("head", 0.42f, 0.48f, 0.42f);
+  zel::TriMesh* head = box("head", kHeadHalf[0], kHeadHalf[1], kHeadHalf[2]);
   head->SetLocalTranslate(Vector3f(0.0f, 1.05f, 0.0f));
+  nod(head);
   bones[2]->SetChild(0, head);
   StateNode* sleeve = group("sleeve", material(ColorRGB(0.95f, 0.8f, 0.3f)));
   sleeve->SetLocalTranslate(Vector3f(0.6f, 1.1f, 0.2f));
