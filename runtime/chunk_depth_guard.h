@@ -9,12 +9,12 @@
 class ChunkDepthGuardC {
  public:
   explicit ChunkDepthGuardC(ChunkReaderC* reader)
-      : m_reader(reader), m_depth(reader->get_chunk_depth()) {}
+      : m_reader(reader), m_depth(reader->chunk_depth()) {}
   ChunkDepthGuardC(const ChunkDepthGuardC&) = delete;
   ChunkDepthGuardC& operator=(const ChunkDepthGuardC&) = delete;
   ~ChunkDepthGuardC() {
-    while (m_reader->get_chunk_depth() > m_depth) {
-      if (m_reader->close_chunk() != IO_OK) break;
+    while (m_reader->chunk_depth() > m_depth) {
+      if (m_reader->leave_chunk() != IO_OK) break;
     }
   }
 

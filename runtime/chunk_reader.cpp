@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr uint32_t CHUNK_HEADER_SIZE = 12;
 // Room for the file references of a typical document before the list has to grow.
 constexpr size_t INITIAL_PATCH_CAPACITY = 1024;
 // Float keys a storage block holds: 32 KB, below the size the allocator maps on its own.
@@ -102,30 +101,7 @@ bool ChunkReaderC::seek_forward(int64_t position) {
   return true;
 }
 
-int ChunkReaderC::open_chunk() {
-  // The common cases first, and without calls: the end of the current chunk, or a
-  // well-formed header inside a memory block with room on the stack. Anything else takes
-  // the checked path below.
-  if (m_status == IO_OK && m_block != nullptr) {
-    const int64_t limit = m_top != nullptr ? m_top->end_position : m_data_size;
-    if (m_top != nullptr && m_position >= limit) return IO_END;
-    ChunkEntry* next = m_top != nullptr ? m_top + 1 : m_chunks.data();
-    if (remaining() >= CHUNK_HEADER_SIZE && next != m_chunks.data() + m_chunks.size()) {
-      const uint8_t* header = m_block + m_position;
-      const uint32_t size = decode_u32(header + 8);
-      const int64_t end_position = m_position + static_cast<int64_t>(size);
-      if (size >= CHUNK_HEADER_SIZE && end_position <= limit) {
-        *next = ChunkEntry{decode_u32(header), decode_u32(header + 4), size - CHUNK_HEADER_SIZE,
-                           end_position};
-        m_top = next;
-        ++m_depth;
-        m_position += CHUNK_HEADER_SIZE;
-        return IO_OK;
-      }
-    }
-  }
-  return open_chunk_checked();
-}
+int ChunkReaderC::open_chunk() { return enter_chunk(); }
 
 int ChunkReaderC::open_chunk_checked() {
   if (m_status != IO_OK) return m_status;
@@ -134,12 +110,12 @@ int ChunkReaderC::open_chunk_checked() {
   if (m_top != nullptr && m_position >= limit) return IO_END;
   if (m_file != nullptr ? m_hit_end_of_file : m_position >= m_data_size) return IO_EOF;
 
-  uint8_t copied_header[CHUNK_HEADER_SIZE];
+  uint8_t copied_header[CHUNK_HEADER_BYTES];
   const uint8_t* header = copied_header;
-  if (m_block != nullptr && remaining() >= CHUNK_HEADER_SIZE) {
+  if (m_block != nullptr && remaining() >= CHUNK_HEADER_BYTES) {
     header = m_block + m_position;  // read in place
-    m_position += CHUNK_HEADER_SIZE;
-  } else if (read_bytes(copied_header, CHUNK_HEADER_SIZE) != CHUNK_HEADER_SIZE) {
+    m_position += CHUNK_HEADER_BYTES;
+  } else if (read_bytes(copied_header, CHUNK_HEADER_BYTES) != CHUNK_HEADER_BYTES) {
     return IO_READ_ERROR;
   }
   const uint32_t id = decode_u32(header);
@@ -148,14 +124,14 @@ int ChunkReaderC::open_chunk_checked() {
 
   // A chunk smaller than its own header would send the reader backwards; one that ends
   // past its parent or past the document is broken. Either way the document stops here.
-  const int64_t end_position = m_position + static_cast<int64_t>(size) - CHUNK_HEADER_SIZE;
-  if (size < CHUNK_HEADER_SIZE || end_position > limit) {
+  const int64_t end_position = m_position + static_cast<int64_t>(size) - CHUNK_HEADER_BYTES;
+  if (size < CHUNK_HEADER_BYTES || end_position > limit) {
     m_status = IO_READ_ERROR;
     return m_status;
   }
   if (m_depth == m_chunks.size()) grow_chunk_stack();
   m_top = m_top != nullptr ? m_top + 1 : m_chunks.data();
-  *m_top = ChunkEntry{id, version, size - CHUNK_HEADER_SIZE, end_position};
+  *m_top = ChunkEntry{id, version, size - CHUNK_HEADER_BYTES, end_position};
   ++m_depth;
   return IO_OK;
 }
@@ -165,19 +141,15 @@ void ChunkReaderC::grow_chunk_stack() {
   m_top = m_depth > 0 ? &m_chunks[m_depth - 1] : nullptr;
 }
 
-uint32_t ChunkReaderC::get_chunk_id() { return m_top == nullptr ? 0 : m_top->id; }
+uint32_t ChunkReaderC::get_chunk_id() { return chunk_id(); }
 
-uint32_t ChunkReaderC::get_chunk_version() {
-  return m_top == nullptr ? 0 : m_top->version;
-}
+uint32_t ChunkReaderC::get_chunk_version() { return chunk_version(); }
 
-uint32_t ChunkReaderC::get_chunk_size() {
-  return m_top == nullptr ? 0 : m_top->data_size;
-}
+uint32_t ChunkReaderC::get_chunk_size() { return chunk_size(); }
 
-int ChunkReaderC::get_chunk_depth() { return static_cast<int>(m_depth); }
+int ChunkReaderC::get_chunk_depth() { return chunk_depth(); }
 
-inline int ChunkReaderC::leave_chunk() {
+inline int ChunkReaderC::pop_chunk() {
   if (m_status != IO_OK) return m_status;
   if (!is_open() || m_top == nullptr) return IO_NOT_OPEN;
   // Reads may run past a chunk's end; going back to it would read bytes twice, so a
@@ -195,19 +167,12 @@ inline int ChunkReaderC::leave_chunk() {
   return IO_OK;
 }
 
-int ChunkReaderC::skip_chunk() { return leave_chunk(); }
+int ChunkReaderC::skip_chunk() { return pop_chunk(); }
 
-int ChunkReaderC::close_chunk() {
-  // The common case without calls, as in open_chunk.
-  if (m_status == IO_OK && m_block != nullptr && m_top != nullptr &&
-      m_top->end_position >= m_position && m_top->end_position <= m_data_size) {
-    m_position = m_top->end_position;
-    --m_depth;
-    m_top = m_depth > 0 ? m_top - 1 : nullptr;
-    if (m_position >= m_data_size) m_status = IO_END;
-    return IO_OK;
-  }
-  const int status = leave_chunk();
+int ChunkReaderC::close_chunk() { return leave_chunk(); }
+
+int ChunkReaderC::close_chunk_checked() {
+  const int status = pop_chunk();
   if (status != IO_OK) return status;
   if (m_position >= m_data_size) m_status = IO_END;
   return IO_OK;

@@ -106,6 +106,47 @@ class ChunkReaderC {
     return status;
   }
 
+  // open_chunk, close_chunk and the open chunk's fields for the runtime's own chunk loops,
+  // which walk millions of chunks: a well-formed chunk of a memory block is entered and left
+  // in place without calls; every other case takes the same checked path as the virtual
+  // operation, with the same result.
+  int enter_chunk() {
+    if (m_status == IO_OK && m_block != nullptr) {
+      const int64_t limit = m_top != nullptr ? m_top->end_position : m_data_size;
+      if (m_top != nullptr && m_position >= limit) return IO_END;
+      ChunkEntry* next = m_top != nullptr ? m_top + 1 : m_chunks.data();
+      if (remaining() >= CHUNK_HEADER_BYTES && next != m_chunks.data() + m_chunks.size()) {
+        const uint8_t* header = m_block + m_position;
+        const uint32_t size = decode_u32(header + 8);
+        const int64_t end_position = m_position + static_cast<int64_t>(size);
+        if (size >= CHUNK_HEADER_BYTES && end_position <= limit) {
+          *next = ChunkEntry{decode_u32(header), decode_u32(header + 4),
+                             size - CHUNK_HEADER_BYTES, end_position};
+          m_top = next;
+          ++m_depth;
+          m_position += CHUNK_HEADER_BYTES;
+          return IO_OK;
+        }
+      }
+    }
+    return open_chunk_checked();
+  }
+  int leave_chunk() {
+    if (m_status == IO_OK && m_block != nullptr && m_top != nullptr &&
+        m_top->end_position >= m_position && m_top->end_position <= m_data_size) {
+      m_position = m_top->end_position;
+      --m_depth;
+      m_top = m_depth > 0 ? m_top - 1 : nullptr;
+      if (m_position >= m_data_size) m_status = IO_END;
+      return IO_OK;
+    }
+    return close_chunk_checked();
+  }
+  uint32_t chunk_id() const { return m_top == nullptr ? 0 : m_top->id; }
+  uint32_t chunk_version() const { return m_top == nullptr ? 0 : m_top->version; }
+  uint32_t chunk_size() const { return m_top == nullptr ? 0 : m_top->data_size; }
+  int chunk_depth() const { return static_cast<int>(m_depth); }
+
   // The next byte_count bytes (at most the buffer's size) for decoding field by field: in
   // place from a memory block, otherwise read() into the buffer. Null when read() fails,
   // with its status in status.
@@ -134,6 +175,8 @@ class ChunkReaderC {
   }
 
  protected:
+  static constexpr uint32_t CHUNK_HEADER_BYTES = 12;
+
   struct ChunkEntry {
     uint32_t id;
     uint32_t version;
@@ -167,7 +210,9 @@ class ChunkReaderC {
  private:
   void forget_source();
   // Moves to the end of the innermost chunk and pops it (skip_chunk and close_chunk).
-  inline int leave_chunk();
+  inline int pop_chunk();
+  // close_chunk with every case: files, reads that overran the chunk, a sticky status.
+  int close_chunk_checked();
   // Room for one more open chunk; apart, so the walk through the chunks stays short.
   [[gnu::cold]] void grow_chunk_stack();
   // open_chunk with every case: files, short or broken headers, a full stack.

@@ -171,18 +171,18 @@ int KeyControllerC::load(ChunkReaderC* reader) {
   // The enclosing chunk bounds how many key records can follow; room for them at once
   // spares the list its growing steps (a document holds hundreds of thousands of keys).
   // Capped, so a chunk that only claims to be large reserves little.
-  const size_t key_bound = std::min<size_t>(reader->get_chunk_size() / SMALLEST_KEY_CHUNK,
+  const size_t key_bound = std::min<size_t>(reader->chunk_size() / SMALLEST_KEY_CHUNK,
                                             LARGEST_KEY_RESERVE);
   if (m_keys.capacity() < m_keys.size() + key_bound) m_keys.reserve(m_keys.size() + key_bound);
   int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
+  while ((status = reader->enter_chunk()) == IO_OK) {
     int result = IO_OK;
-    const uint32_t id = reader->get_chunk_id();
-    if (reader->get_chunk_version() == 1) {
+    const uint32_t id = reader->chunk_id();
+    if (reader->chunk_version() == 1) {
       if (id == CHUNK_CONTROLLER) {
-        uint8_t fields[4] = {};
-        for (int i = 0; result == IO_OK && i < 4; ++i) result = reader->read_u8(fields[i]);
-        if (result == IO_OK) {
+        uint8_t buffer[4];
+        const uint8_t* fields = reader->read_record(buffer, sizeof buffer, result);
+        if (fields != nullptr) {
           // Keys hold at most four channels.
           if (fields[0] > FloatKeyC::MAX_CHANNELS) {
             result = IO_READ_ERROR;
@@ -195,7 +195,7 @@ int KeyControllerC::load(ChunkReaderC* reader) {
         }
       } else if (id == CHUNK_FLOAT_KEY && m_type != CONTROLLER_TYPE_FILE) {
         FloatKeyC* key = reader->make_float_key(m_channels);
-        result = key->load(reader);
+        result = key->FloatKeyC::load(reader);  // the key is made here: no virtual call
         if (result == IO_OK) {
           m_keys.push_back(key);
         } else {
@@ -213,7 +213,7 @@ int KeyControllerC::load(ChunkReaderC* reader) {
       // A key of the other kind does not belong to this controller: passed over.
     }
     if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
+    reader->leave_chunk();
   }
   if (status != IO_END) return status;
   sort_keys();

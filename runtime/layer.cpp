@@ -128,10 +128,10 @@ int LayerC::load_effect(ChunkReaderC* reader) {
 int LayerC::load(ChunkReaderC* reader) {
   ChunkDepthGuardC depth_guard(reader);
   int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
+  while ((status = reader->enter_chunk()) == IO_OK) {
     int result = IO_OK;
-    const uint32_t id = reader->get_chunk_id();
-    if (reader->get_chunk_version() == 1) {
+    const uint32_t id = reader->chunk_id();
+    if (reader->chunk_version() == 1) {
       if (id == CHUNK_LAYER) {
         char name[NAME_LIMIT + 1] = {};
         uint32_t flags = 0;
@@ -147,7 +147,7 @@ int LayerC::load(ChunkReaderC* reader) {
       }
     }
     if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
+    reader->leave_chunk();
   }
   return status == IO_END ? IO_OK : status;
 }

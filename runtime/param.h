@@ -124,14 +124,14 @@ template <typename ReadValue>
 int ParamC::load_chunks(ChunkReaderC* reader, bool with_controller, ReadValue read_value) {
   ChunkDepthGuardC depth_guard(reader);
   int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
+  while ((status = reader->enter_chunk()) == IO_OK) {
     int result = IO_OK;
-    if (reader->get_chunk_version() == 1) {
-      const uint32_t id = reader->get_chunk_id();
+    if (reader->chunk_version() == 1) {
+      const uint32_t id = reader->chunk_id();
       result = id == 0x1000 ? load_header(reader, with_controller) : read_value(id);
     }
     if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
+    reader->leave_chunk();
   }
   return status == IO_END ? IO_OK : status;
 }

@@ -9,6 +9,7 @@ namespace {
 
 constexpr uint32_t CHUNK_GROUP = 0x1000;
 constexpr uint32_t CHUNK_FIRST_PARAM = 0x2000;
+constexpr size_t TYPICAL_PARAMETER_COUNT = 8;
 
 }  // namespace
 
@@ -70,11 +71,11 @@ int ParamListGroupC::save(ChunkWriterC* writer) {
 int ParamListGroupC::load(ChunkReaderC* reader) {
   ChunkDepthGuardC depth_guard(reader);
   int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
+  while ((status = reader->enter_chunk()) == IO_OK) {
     int result = IO_OK;
-    const uint32_t id = reader->get_chunk_id();
+    const uint32_t id = reader->chunk_id();
     if (id == CHUNK_GROUP) {
-      if (reader->get_chunk_version() == 1) result = ParamGroupC::load(reader);
+      if (reader->chunk_version() == 1) result = ParamGroupC::load(reader);
     } else if (id >= CHUNK_FIRST_PARAM) {
       ParamC* match = nullptr;
       for (ParamC* param : m_params) {
@@ -92,7 +93,7 @@ int ParamListGroupC::load(ChunkReaderC* reader) {
       }
     }
     if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
+    reader->leave_chunk();
   }
   return status;
 }
@@ -105,7 +106,11 @@ ParamC* ParamListGroupC::get_parameter(int index) {
 }
 
 void ParamListGroupC::add_parameter(ParamC* param) {
-  if (param != nullptr) m_params.push_back(param);
+  if (param == nullptr) return;
+  // Effects make their groups by adding parameters one by one, tens of thousands of times
+  // in a loaded document: room for a typical group at once spares the list its growing steps.
+  if (m_params.capacity() == 0) m_params.reserve(TYPICAL_PARAMETER_COUNT);
+  m_params.push_back(param);
 }
 
 void ParamListGroupC::remove_parameter(int index) {

@@ -105,10 +105,10 @@ int SceneC::save(ChunkWriterC* writer) {
 int SceneC::load(ChunkReaderC* reader) {
   ChunkDepthGuardC depth_guard(reader);
   int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
+  while ((status = reader->enter_chunk()) == IO_OK) {
     int result = IO_OK;
-    const uint32_t id = reader->get_chunk_id();
-    if (reader->get_chunk_version() == 1) {
+    const uint32_t id = reader->chunk_id();
+    if (reader->chunk_version() == 1) {
       if (id == CHUNK_SETTINGS) {
         char name[NAME_LIMIT + 1] = {};
         int32_t values[7] = {};
@@ -147,7 +147,7 @@ int SceneC::load(ChunkReaderC* reader) {
       }
     }
     if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
+    reader->leave_chunk();
   }
   if (status != IO_END) return status;
   sort_markers();

@@ -104,10 +104,10 @@ int SceneEffectC::save(ChunkWriterC* writer) {
 int SceneEffectC::load(ChunkReaderC* reader) {
   ChunkDepthGuardC depth_guard(reader);
   int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
+  while ((status = reader->enter_chunk()) == IO_OK) {
     int result = IO_OK;
-    if (reader->get_chunk_version() == 1) {
-      switch (reader->get_chunk_id()) {
+    if (reader->chunk_version() == 1) {
+      switch (reader->chunk_id()) {
         case CHUNK_BASE: result = EffectC::load(reader); break;
         case CHUNK_TRANSFORM: result = m_transform_group->load(reader); break;
         case CHUNK_ATTRIBUTES: result = m_attributes_group->load(reader); break;
@@ -115,7 +115,7 @@ int SceneEffectC::load(ChunkReaderC* reader) {
       }
     }
     if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
+    reader->leave_chunk();
   }
   return status;
 }

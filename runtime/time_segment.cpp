@@ -63,10 +63,10 @@ int TimeSegmentC::save(ChunkWriterC* writer) {
 int TimeSegmentC::load(ChunkReaderC* reader) {
   ChunkDepthGuardC depth_guard(reader);
   int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
+  while ((status = reader->enter_chunk()) == IO_OK) {
     int result = IO_OK;
-    const uint32_t id = reader->get_chunk_id();
-    const uint32_t version = reader->get_chunk_version();
+    const uint32_t id = reader->chunk_id();
+    const uint32_t version = reader->chunk_version();
     if (id == CHUNK_OFFSET && (version == 1 || version == 2)) {
       int32_t offset = 0;
       result = reader->read_i32(offset);
@@ -85,7 +85,7 @@ int TimeSegmentC::load(ChunkReaderC* reader) {
       }
     }
     if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
+    reader->leave_chunk();
   }
   sort_keys();
   return status == IO_END ? IO_OK : status;
