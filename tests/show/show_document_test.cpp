@@ -357,7 +357,8 @@ TEST_F(ShowLoad, EveryStoredSceneComesBackWithItsClasses) {
         "ZelBillboardNode", "ZelPlanarShadow", "ZelFogState", "ZelDirectionalLight"}},
       {"puppet.ulk",
        {"ZelCameraNode", "ZelSkinController", "ZelIKController", "ZelIKJoint", "ZelIKGoal",
-        "ZelColorRGBVantController", "ZelKeyframeController"}},
+        "ZelColorRGBVantController", "ZelKeyframeController", "ZelMorphVantController",
+        "ZelSpotLight", "ZelLightTargetNode"}},
   };
   for (const Expected& expected : scenes) {
     SCOPED_TRACE(expected.file);
