@@ -1,5 +1,6 @@
 // What the "sparks" stretch of the show draws at chosen moments: the core where the camera
-// puts it, the backdrop beside it, and glowing effects over much of the rest.
+// puts it, the backdrop beside it, the beacon as large as the document keys it, and glowing
+// effects over much of the rest.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,16 @@ void check(const Frame& frame, int asked_tick) {
                        sparks_scene::kBackdropGreen, sparks_scene::kBackdropBlue, 3))
       << "backdrop at " << frame.tick << " for " << asked_tick << ": "
       << pixel_at(frame, beside_x, beside_y);
+
+  // Large from each burst (even beats) for most of a beat, so its colour shows at a point
+  // the small beacon leaves to the backdrop.
+  const int beacon_x = static_cast<int>(sparks_scene::kBeaconPointX * frame.width);
+  const int beacon_y = static_cast<int>(sparks_scene::kBeaconPointY * frame.height);
+  const bool large = static_cast<int>(asked_tick / BEAT) % 2 == 0;
+  const bool green = patch_is(frame, beacon_x, beacon_y, 4, sparks_scene::kBeaconRed,
+                              sparks_scene::kBeaconGreen, sparks_scene::kBeaconBlue, 3);
+  EXPECT_EQ(green, large) << "beacon at " << frame.tick << " for " << asked_tick << ": "
+                          << pixel_at(frame, beacon_x, beacon_y);
 
   // The effects light a good share of the screen in neither the core's nor the backdrop's
   // colour.

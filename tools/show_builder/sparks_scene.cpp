@@ -1,10 +1,15 @@
 #include "tools/show_builder/sparks_scene.h"
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/animation/float_vant_controller.h"
 #include "engine/animation/keyframe_controller.h"
 #include "engine/animation/particle_controller.h"
+#include "engine/animation/raw_key_list.h"
 #include "engine/effects/effect_billboard.h"
 #include "engine/effects/effect_billboard_with_trail.h"
 #include "engine/effects/effect_model.h"
@@ -34,6 +39,8 @@
 #include "plugins/scene/ulk_player_effect.h"
 #include "runtime/file_handle.h"
 #include "runtime/importable.h"
+#include "runtime/param.h"
+#include "runtime/param_group.h"
 #include "tools/show_builder/show_document.h"
 #include "tools/show_builder/show_layers.h"
 #include "tools/show_builder/show_media.h"
@@ -98,6 +105,26 @@ void spin(zel::Spatial* spatial, float period, const Vector3f& axis, float sign 
   cycle(spatial, period)->SetRotation({0.0f, q, 2 * q, 3 * q, period},
                                       {turn(0, axis), turn(sign * 90, axis), turn(sign * 180, axis),
                                        turn(sign * 270, axis), turn(sign * 359.9f, axis)});
+}
+
+// A track controller on one float the effect keys, exposed to the document under the
+// controller's name; its own two keys only seed the parameter the bind pass makes.
+zel::FloatVantController* track(zel::EffectState* effect, int32_t key, const char* name,
+                                float first, float second) {
+  auto keys = std::make_unique<zel::RawKeyList>();
+  keys->Add().Values = {first, 0.0f, 0.0f, 0.0f};
+  zel::RawKey& later = keys->Add();
+  later.Time = kBurstPeriod;
+  later.Values = {second, 0.0f, 0.0f, 0.0f};
+  auto* controller = new zel::FloatVantController();
+  controller->SetName(name);
+  controller->SetHostLinked(true);
+  controller->SetExposed(true);
+  controller->SetParamId(key);
+  controller->SetRawKeys(std::move(keys));
+  controller->ComputeTimeRange();
+  controller->SetObject(effect);
+  return controller;
 }
 
 const char* picture_name(FileHandleC* picture, const char* fallback) {
@@ -307,7 +334,9 @@ zel::TriMesh* curve_morph() {
   line->Parameters.Seed = 5;
   line->Parameters.SampleCount = 80;
   line->Parameters.LineWidth = 2.0f;
-  line->MorphPosition = 1.5f;
+  line->SetName(kMorphGroup);
+  line->MorphPosition = 0.0f;
+  line->SetControllers(track(line, kMorphPositionKey, kMorphParameter, 0.0f, 1.0f));
   holder->AttachEffectState(line);
   spin(holder, 8.0f, Vector3f(0.0f, 0.0f, 1.0f));
   return holder;
@@ -321,6 +350,25 @@ zel::TriMesh* halo(const char* rings) {
   square->SetLocalTranslate(Vector3f(0.0f, 0.0f, -3.0f));
   spin(square, 6.0f, Vector3f(0.0f, 0.0f, 1.0f));
   return square;
+}
+
+// A green square in the upper right, opaque and in front of the glow, as wide and high as
+// the document's keys say.
+zel::Node* beacon(const char* picture) {
+  auto* plain = new StateNode();
+  plain->SetName("beacon group");
+  StateMesh* holder = point_mesh({{kBeaconX, kBeaconY, kBeaconZ}}, "beacon");
+  holder->Attach(picture_texture(picture, zel::Texture::APPLY_REPLACE));
+  auto* quad = new zel::EffectBillboard();
+  quad->SetName(kBeaconGroup);
+  quad->SizeX = quad->SizeY = kBeaconSmall;
+  zel::FloatVantController* width =
+      track(quad, kBillboardSizeXKey, kBeaconWidth, kBeaconSmall, kBeaconLarge);
+  width->SetNext(track(quad, kBillboardSizeYKey, kBeaconHeight, kBeaconSmall, kBeaconLarge));
+  quad->SetControllers(width);
+  holder->AttachEffectState(quad);
+  plain->SetChild(0, holder);
+  return plain;
 }
 
 // A floor of boxes raised from a picture below the core, lit by a warm point light that
@@ -370,6 +418,7 @@ zel::Node* make(const Media& m) {
 
   const char* sprite = m.sprites.empty() ? "sprite.png" : picture_name(m.sprites[0], "sprite.png");
   const char* rings = m.rings.empty() ? "rings.jpg" : picture_name(m.rings[0], "rings.jpg");
+  const char* green = picture_name(m.calm_green, "calm_green.png");
   const char* ember =
       m.backgrounds.size() > 4 ? picture_name(m.backgrounds[4], "ember.jp2") : "ember.jp2";
 
@@ -393,19 +442,52 @@ zel::Node* make(const Media& m) {
   glow->SetChild(slot++, comet(0.0f, "comet"));
   glow->SetChild(slot++, comet(kPi, "other comet"));
   root->SetChild(2, glow);
+  root->SetChild(3, beacon(green));
 
   // Drawn last and opaque, so nothing covers it.
   zel::TriMesh* disc = core();
   disc->SetLocalTranslate(Vector3f(0.0f, 0.0f, kCoreDepth));
   burst(disc, 1.3f);
-  root->SetChild(3, disc);
+  root->SetChild(4, disc);
   return root;
 }
 
 void add_layers(ShowDocumentC& doc, const Media& m, FileHandleC* scene) {
   const int from = ticks(kFromBeat), to = ticks(kToBeat);
   doc.add_layer("Sparks backdrop", simple(m.deep, 400, 300, 60, 45), from, to);
-  doc.add_layer("Sparks", scene_player(scene), from, to);
+  UlkPlayerEffect* view = scene_player(scene);
+  // Counting the groups runs the bind pass of the scene change: the exposed groups follow the
+  // player's two own ones.
+  ParamC* blend = nullptr;
+  ParamC* width = nullptr;
+  ParamC* height = nullptr;
+  for (int g = 2; g < view->get_param_group_count(); ++g) {
+    ParamGroupC* exposed = view->get_param_group(g);
+    if (exposed == nullptr || exposed->get_name() == nullptr) continue;
+    const std::string name = exposed->get_name();
+    if (name == kMorphGroup) blend = param_named(view, g, kMorphParameter);
+    if (name == kBeaconGroup) {
+      width = param_named(view, g, kBeaconWidth);
+      height = param_named(view, g, kBeaconHeight);
+    }
+  }
+  if (blend == nullptr || width == nullptr || height == nullptr) {
+    std::fprintf(stderr, "show builder: the sparks' effect parameters are not exposed\n");
+  }
+  // The line moves to its next shape quickly on every beat, then holds; the beacon is large
+  // from every burst for most of a beat and small in between. One key at a time, as the beats
+  // are counted.
+  for (int beat = static_cast<int>(kFromBeat); beat <= static_cast<int>(kToBeat); ++beat) {
+    const float shape = static_cast<float>(beat) * kMorphStep;
+    animate(blend, {{beat + 0.0, {shape, 0, 0, 0}, KEY_LINEAR}});
+    animate(blend, {{beat + kMorphShare, {shape + kMorphStep, 0, 0, 0}, KEY_HOLD}});
+    if (beat % 2 != 0) continue;
+    for (ParamC* side : {width, height}) {
+      animate(side, {{beat + 0.0, {kBeaconLarge, 0, 0, 0}, KEY_HOLD}});
+      animate(side, {{beat + kBeaconShare, {kBeaconSmall, 0, 0, 0}, KEY_HOLD}});
+    }
+  }
+  doc.add_layer("Sparks", view, from, to);
 }
 
 }  // namespace sparks_scene

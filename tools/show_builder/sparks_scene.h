@@ -26,6 +26,31 @@ constexpr float kCoreInsideX = 0.5f, kCoreInsideY = 0.5f;
 constexpr float kBesideX = 0.06f, kBesideY = 0.08f;
 constexpr int kBackdropRed = 16, kBackdropGreen = 24, kBackdropBlue = 48;
 
+// The document keys two of the effects through the parameters the bind pass exposes: the
+// white line's blend position (group kMorphGroup, parameter kMorphParameter) steps by
+// kMorphStep within kMorphShare of every beat, from beat x kMorphStep, and holds; the
+// beacon's billboard (group kBeaconGroup) is kBeaconLarge wide and high from every even beat
+// for kBeaconShare of a beat and kBeaconSmall otherwise.
+constexpr char kMorphGroup[] = "morph line";
+constexpr char kMorphParameter[] = "blend";
+constexpr int kMorphPositionKey = 10254;
+constexpr float kMorphStep = 1.0f;
+constexpr double kMorphShare = 0.25;
+constexpr char kBeaconGroup[] = "beacon";
+constexpr char kBeaconWidth[] = "width";
+constexpr char kBeaconHeight[] = "height";
+constexpr int kBillboardSizeXKey = 10240;
+constexpr int kBillboardSizeYKey = 10241;
+constexpr float kBeaconSmall = 0.15f;
+constexpr float kBeaconLarge = 0.9f;
+constexpr double kBeaconShare = 0.6;
+// Where the beacon stands in the scene, and a point of the layer (fractions as above) inside
+// it while it is large and outside it while small; its colour while large (the document's
+// calm green picture, drawn as it is).
+constexpr float kBeaconX = 2.0f, kBeaconY = 1.8f, kBeaconZ = 1.0f;
+constexpr float kBeaconPointX = 0.72f, kBeaconPointY = 0.24f;
+constexpr int kBeaconRed = 40, kBeaconGreen = 180, kBeaconBlue = 60;
+
 // Beats at which the tests look: between two bursts, and on a burst.
 constexpr double kCalmBeat = 3;
 constexpr double kBurstBeat = 6;
