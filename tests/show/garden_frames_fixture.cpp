@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #include "show_frames.h"
 #include "tools/show_builder/garden_scene.h"
 
@@ -16,6 +19,21 @@ constexpr int kWidth = 800, kHeight = 600;
 int at_x(float fraction) { return static_cast<int>(fraction * kWidth); }
 int at_y(float fraction) { return static_cast<int>(fraction * kHeight); }
 int byte(float channel) { return static_cast<int>(channel * 255.0f + 0.5f); }
+
+// Whether every pixel of the square of the given half side around (x, y) is grass.
+bool patch_is_grass(const Frame& frame, int x, int y, int half) {
+  for (int row = y - half; row <= y + half; ++row) {
+    for (int column = x - half; column <= x + half; ++column) {
+      if (row < 0 || row >= frame.height || column < 0 || column >= frame.width) return false;
+      const uint8_t* p = &frame.rgb[(static_cast<size_t>(row) * frame.width + column) * 3];
+      if (p[1] - p[0] < kLandGreenOverRed || p[1] - p[2] < kLandGreenOverBlue ||
+          p[0] < kLandLeastRed) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
 
 void check(const Frame& frame, int asked_tick) {
   SCOPED_TRACE(testing::Message() << "frame " << frame.tick << " for " << asked_tick);
@@ -34,7 +52,7 @@ void check(const Frame& frame, int asked_tick) {
   EXPECT_TRUE(patch_is(frame, shadow_x, shadow_y, 2, red / 2, green / 2, blue / 2, 10))
       << "shadow " << pixel_at(frame, shadow_x, shadow_y);
   const int land_x = at_x(kLandX), land_y = at_y(kLandY);
-  EXPECT_TRUE(patch_is(frame, land_x, land_y, 4, kLandRed, kLandGreen, kLandBlue, 12))
+  EXPECT_TRUE(patch_is_grass(frame, land_x, land_y, 4))
       << "land " << pixel_at(frame, land_x, land_y);
   EXPECT_LT(largest_colour_share(frame, 6), 0.5);
 }

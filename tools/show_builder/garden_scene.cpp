@@ -307,8 +307,7 @@ zel::Node* make(const Media& m) {
 
   auto* ground = new StateNode();
   ground->SetName("textured ground");
-  ground->Attach(picture_texture(picture_name(m.tiles.size() > 12 ? m.tiles[12] : nullptr,
-                                              "tile_12.jp2")));
+  ground->Attach(picture_texture(picture_name(m.meadow, "meadow.png")));
   ground->SetChild(0, land());
   world->SetChild(0, ground);
 

@@ -8,10 +8,10 @@ namespace zel {
 class Node;
 }  // namespace zel
 
-// The show's 3D scene "garden", shown for beats 40-48: the camera flies low over a textured,
-// fogged terrain page toward a sand plaza where a lit cube turns above its own shadow, past a
-// hill whose detail grows as the camera nears it and rows of billboard trees that pulse on the
-// beat.
+// The show's 3D scene "garden", shown for beats 40-48: the camera flies low over a fogged
+// terrain page under the meadow picture toward a sand plaza where a lit cube turns above its
+// own shadow, past a hill whose detail grows as the camera nears it and rows of billboard
+// trees that pulse on the beat.
 namespace garden_scene {
 
 constexpr double kFromBeat = 40;
@@ -27,8 +27,10 @@ constexpr float kSkyX = 0.5f, kSkyY = 0.02f;
 constexpr float kPlazaRed = 0.9f, kPlazaGreen = 0.8f, kPlazaBlue = 0.55f;
 constexpr float kPlazaX = 0.5f, kPlazaY = 0.8f;
 constexpr float kShadowX = 0.525f, kShadowY = 0.645f;
-// A green square of the ground's picture on the land right of the plaza, too near for the fog.
-constexpr int kLandRed = 64, kLandGreen = 255, kLandBlue = 64;
+// Grass of the meadow picture on the land right of the plaza, too near for the fog. The
+// picture varies, so the land is judged by kind: green leads red and blue by these margins,
+// and red stays above its floor, olive grass rather than a tree's bright crown.
+constexpr int kLandGreenOverRed = 20, kLandGreenOverBlue = 40, kLandLeastRed = 40;
 constexpr float kLandX = 0.83f, kLandY = 0.875f;
 // The lit top of the cube the switch shows, which its turn about the upright leaves alone.
 constexpr int kCubeRed = 239, kCubeGreen = 51, kCubeBlue = 55;

@@ -176,6 +176,34 @@ Picture plasma(int width, int height, double t) {
   return picture;
 }
 
+Picture meadow(int width, int height, int repeats) {
+  Picture picture = blank(width, height);
+  // Whole waves over one repeat keep every tile's edges matching.
+  const double k = 2.0 * PI * std::max(1, repeats);
+  const double deep[3] = {0.22, 0.38, 0.12}, grass[3] = {0.42, 0.58, 0.2};
+  const double ochre[3] = {0.62, 0.55, 0.26};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double u = k * x / width, v = k * y / height;
+      // Broad patches, then a finer tussock texture over them.
+      const double patches = 0.5 + 0.25 * std::sin(u + 2.0 * std::sin(v)) +
+                             0.25 * std::cos(2.0 * v - u + std::sin(2.0 * u));
+      const double tufts = 0.4 * std::sin(7.0 * u + 3.0 * v) * std::sin(5.0 * v - 4.0 * u) +
+                           0.3 * std::sin(13.0 * u - 11.0 * v + std::sin(3.0 * v)) +
+                           0.3 * std::sin(17.0 * v + 9.0 * u + 2.0 * std::cos(5.0 * u));
+      const double dry = std::clamp((patches - 0.6) * 3.0, 0.0, 1.0);
+      const double shade = 0.9 + 0.1 * tufts;
+      uint8_t* p = pixel(picture, x, y);
+      for (int c = 0; c < 3; ++c) {
+        const double lush = std::clamp(patches + 0.2 * tufts, 0.0, 1.0);
+        const double green = deep[c] + (grass[c] - deep[c]) * lush;
+        p[c] = channel(shade * (green + (ochre[c] - green) * dry));
+      }
+    }
+  }
+  return picture;
+}
+
 Bytes encode_png(const Picture& picture) {
   std::vector<png_bytep> rows(static_cast<size_t>(picture.height));
   for (int i = 0; i < picture.height; ++i) {

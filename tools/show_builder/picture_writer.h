@@ -26,6 +26,9 @@ Picture rings(int width, int height, double phase, int hue);
 Picture checkers(int width, int height, int cell, int hue);
 // A classic sine plasma at time t.
 Picture plasma(int width, int height, double t);
+// Ground seen from above: soft patches of grass greens and dry ochre that join seamlessly
+// at the edges, the pattern repeated the given times across and down.
+Picture meadow(int width, int height, int repeats);
 
 // Empty on failure.
 Bytes encode_png(const Picture& picture);

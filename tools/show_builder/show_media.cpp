@@ -25,6 +25,7 @@ Media make_media(ShowDocumentC& doc) {
   m.backgrounds.push_back(doc.add_jpeg("night.jpg", show_pictures::gradient(256, 256, sea, dusk), 85));
   m.backgrounds.push_back(doc.add_j2k("ember.jp2", show_pictures::gradient(128, 128, wine, amber), true));
   m.backgrounds.push_back(doc.add_j2k("glass.j2k", show_pictures::gradient(128, 128, mint, dusk), false));
+  m.meadow = doc.add_png("meadow.png", show_pictures::meadow(256, 256, 4));
 
   doc.begin_folder("plasma");
   for (int i = 0; i < 48; ++i) {

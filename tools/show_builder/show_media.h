@@ -13,6 +13,8 @@ struct Media {
   FileHandleC* calm_blue = nullptr;
   FileHandleC* black = nullptr;
   FileHandleC* deep = nullptr;
+  // Grassland seen from above, for the ground of 3D scenes.
+  FileHandleC* meadow = nullptr;
   std::vector<FileHandleC*> backgrounds;
   std::vector<FileHandleC*> plasma;
   std::vector<FileHandleC*> rings;
