@@ -1,6 +1,7 @@
-// What the "puppet" stretch of the show draws at chosen moments: the lantern glows in the
-// colour the document keys for that half beat through the player's exposed parameter, and the
-// skinned body shows the light's diffuse share, not the ambient one alone.
+// What the "puppet" stretch of the show draws at chosen moments: the lantern hangs on the side
+// the document's keyed swing puts it, leaving the other side to the backdrop, and glows in the
+// colour the document keys for that half beat, both through the player's exposed parameters;
+// the skinned body shows the light's diffuse share, not the ambient one alone.
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,23 @@ namespace {
 
 int channel(float value) { return static_cast<int>(value * 255.0f + 0.5f); }
 
-// Moments well inside a half beat, so a frame drawn a little late shows the same glow: two on
-// the beat and two off it, in two different bars.
-constexpr double kMoments[] = {98.1, 98.6, 101.1, 101.6};
+// Moments well inside a half beat, so a frame drawn a little late shows the same glow, and
+// close to where the swing rests at a side: off and on the beat about the swing out to the
+// right, and about the one out to the left on the next bar.
+constexpr double kMoments[] = {97.9, 98.1, 99.9, 100.1};
+
+bool swung_right(double beat) {
+  const double in_bar = beat - 4.0 * static_cast<int>(beat / 4.0);
+  return in_bar > 1.0 && in_bar < 3.0;
+}
+
+// Whether the pixel is near either glow.
+bool glows(const Frame& frame, int x, int y) {
+  return patch_is(frame, x, y, 0, channel(puppet_scene::kGlowOnRed),
+                  channel(puppet_scene::kGlowOnGreen), channel(puppet_scene::kGlowOnBlue), 40) ||
+         patch_is(frame, x, y, 0, channel(puppet_scene::kGlowOffRed),
+                  channel(puppet_scene::kGlowOffGreen), channel(puppet_scene::kGlowOffBlue), 40);
+}
 
 void check(const Frame& frame, int asked_tick) {
   EXPECT_LT(largest_colour_share(frame, 6), 0.9) << "a flat screen at " << frame.tick
@@ -25,11 +40,22 @@ void check(const Frame& frame, int asked_tick) {
   const int r = channel(on ? puppet_scene::kGlowOnRed : puppet_scene::kGlowOffRed);
   const int g = channel(on ? puppet_scene::kGlowOnGreen : puppet_scene::kGlowOffGreen);
   const int b = channel(on ? puppet_scene::kGlowOnBlue : puppet_scene::kGlowOffBlue);
-  const int x = static_cast<int>(puppet_scene::kLanternInsideX * frame.width);
-  const int y = static_cast<int>(puppet_scene::kLanternInsideY * frame.height);
+  const bool right = swung_right(beat);
+  const float lit_x = right ? puppet_scene::kLanternRightX : puppet_scene::kLanternLeftX;
+  const float lit_y = right ? puppet_scene::kLanternRightY : puppet_scene::kLanternLeftY;
+  const int x = static_cast<int>(lit_x * frame.width);
+  const int y = static_cast<int>(lit_y * frame.height);
   EXPECT_TRUE(patch_is(frame, x, y, 6, r, g, b, 8))
-      << "lantern " << (on ? "on" : "off") << " beat at " << frame.tick << " for " << asked_tick
-      << ": " << pixel_at(frame, x, y);
+      << "lantern " << (on ? "on" : "off") << " beat, swung " << (right ? "right" : "left")
+      << ", at " << frame.tick << " for " << asked_tick << ": " << pixel_at(frame, x, y);
+  // The other side's point shows the backdrop, in neither glow.
+  const float bare_x = right ? puppet_scene::kLanternLeftX : puppet_scene::kLanternRightX;
+  const float bare_y = right ? puppet_scene::kLanternLeftY : puppet_scene::kLanternRightY;
+  const int ox = static_cast<int>(bare_x * frame.width);
+  const int oy = static_cast<int>(bare_y * frame.height);
+  EXPECT_FALSE(glows(frame, ox, oy))
+      << "lantern left on the " << (right ? "left" : "right") << " at " << frame.tick << " for "
+      << asked_tick << ": " << pixel_at(frame, ox, oy);
   const int bx = static_cast<int>(puppet_scene::kBodyInsideX * frame.width);
   const int by = static_cast<int>(puppet_scene::kBodyInsideY * frame.height);
   EXPECT_TRUE(patch_is(frame, bx, by, 3, channel(puppet_scene::kBodyLitRed),

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "engine/animation/color_rgb_vant_controller.h"
+#include "engine/animation/compound_vant_controller.h"
+#include "engine/animation/euler_vant_controller.h"
+#include "engine/animation/float_vant_controller.h"
 #include "engine/animation/ik_controller.h"
 #include "engine/animation/ik_goal.h"
 #include "engine/animation/ik_joint.h"
@@ -16,6 +19,7 @@
 #include "engine/animation/raw_key_list.h"
 #include "engine/animation/skin_controller.h"
 #include "engine/effects/effect_model.h"
+#include "engine/foundation/pointer.h"
 #include "engine/foundation/quaternion.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_node.h"
@@ -53,6 +57,8 @@ constexpr float kBar = 2.0f;
 // The names the bind pass gives the lantern's exposed group and parameter.
 constexpr char kLanternName[] = "lantern";
 constexpr char kGlowName[] = "glow";
+// The lantern hangs this far below its hook.
+constexpr float kCordLength = 1.8f;
 
 // The body: rings of the tube from the hips up, their heights and radii (a waist, a chest).
 constexpr int kRingSides = 10;
@@ -334,6 +340,56 @@ zel::MaterialState* lantern_glow() {
   return glow;
 }
 
+// The hook's turn about the line of sight follows the document: a rotation compound whose Z
+// angle is a track controller; its own keys (left, then right) only seed the parameter the
+// bind pass exposes, in degrees.
+zel::Node* lantern_hook() {
+  auto* hook = new zel::Node();
+  hook->SetName(kSwingGroup);
+  auto* rotation = new zel::EulerVantController();
+  rotation->SetName("lantern swing");
+  rotation->SetHostLinked(true);
+  rotation->SetParamId(zel::Spatial::KEY_LOCAL_ROTATE);
+  auto* z = new zel::FloatVantController();
+  z->SetName(kSwingParam);
+  z->SetHostLinked(true);
+  z->SetExposed(true);
+  z->SetValueKind(zel::FloatVantController::ANGLE);
+  z->SetParamId(zel::CompoundVantController::KEY_Z);
+  auto keys = std::make_unique<zel::RawKeyList>();
+  zel::RawKey& left = keys->Add();
+  left.Values = {-kSwingDegrees, 0.0f, 0.0f, 0.0f};
+  zel::RawKey& right = keys->Add();
+  right.Time = kBar / 2;
+  right.Values = {kSwingDegrees, 0.0f, 0.0f, 0.0f};
+  z->SetRawKeys(std::move(keys));
+  z->SetObject(rotation);
+  // The compound holds its component without a count; the hook's graph lives as long as the
+  // builder does, so the component is kept as long.
+  static std::vector<zel::Pointer<zel::Object>> components;
+  components.emplace_back(z);
+  rotation->SetReferences({nullptr, nullptr, z});
+  rotation->ComputeTimeRange();
+  rotation->SetObject(hook);
+  hook->SetControllers(rotation);
+  return hook;
+}
+
+// The scene's exposed parameter of the group and name; null (and a warning) when the scene
+// does not expose it. Counting the groups runs the bind pass of the scene change: the exposed
+// groups follow the player's two own ones.
+ParamC* exposed(UlkPlayerEffect* view, const char* group_name, const char* name) {
+  for (int g = 2; g < view->get_param_group_count(); ++g) {
+    ParamGroupC* group = view->get_param_group(g);
+    if (group != nullptr && group->get_name() != nullptr &&
+        std::string(group->get_name()) == group_name) {
+      if (ParamC* found = param_named(view, g, name)) return found;
+    }
+  }
+  std::fprintf(stderr, "show builder: the puppet's %s %s is not exposed\n", group_name, name);
+  return nullptr;
+}
+
 }  // namespace
 
 zel::Node* make(const Media&) {
@@ -426,15 +482,22 @@ zel::Node* make(const Media&) {
   figure->SetChild(1, skinned);
   lit->SetChild(1, figure);
 
-  // The lantern turns about the upright in the upper left, once in two bars.
+  // The lantern hangs from a hook in the upper left, turning about its cord once in two bars;
+  // the hook swings it from side to side as the document keys the swing.
+  zel::Node* hook = lantern_hook();
+  hook->SetLocalTranslate(Vector3f(-3.6f, 2.5f + kCordLength, 0.0f));
   StateNode* lantern = group("lantern group", lantern_glow());
-  lantern->SetLocalTranslate(Vector3f(-4.0f, 2.5f, 0.0f));
+  lantern->SetLocalTranslate(Vector3f(0.0f, -kCordLength, 0.0f));
   zel::TriMesh* lamp = box("lamp", 0.75f, 0.75f, 0.75f);
   const Vector3f up(0.0f, 1.0f, 0.0f);
   cycle(lamp, 2 * kBar)->SetRotation({0.0f, kBar, 2 * kBar},
                                      {turn(0, up), turn(180, up), turn(359, up)});
   lantern->SetChild(0, lamp);
-  lit->SetChild(2, lantern);
+  zel::TriMesh* cord = box("cord", 0.04f, (kCordLength - 0.75f) / 2, 0.04f);
+  cord->SetLocalTranslate(Vector3f(0.0f, (kCordLength + 0.75f) / 2, 0.0f));
+  lantern->SetChild(1, cord);
+  hook->SetChild(0, lantern);
+  lit->SetChild(2, hook);
   return root;
 }
 
@@ -442,23 +505,22 @@ void add_layers(ShowDocumentC& doc, const Media& m, FileHandleC* scene) {
   const int from = ticks(kFromBeat), to = ticks(kToBeat);
   doc.add_layer("Puppet backdrop", simple(m.backgrounds[1], 400, 300, 3.3f, 2.5f), from, to);
   UlkPlayerEffect* view = scene_player(scene);
-  // Counting the groups runs the bind pass of the scene change: the exposed groups follow the
-  // player's two own ones.
-  ParamC* glow = nullptr;
-  for (int g = 2; g < view->get_param_group_count() && glow == nullptr; ++g) {
-    ParamGroupC* exposed = view->get_param_group(g);
-    if (exposed != nullptr && exposed->get_name() != nullptr &&
-        std::string(exposed->get_name()) == kLanternName) {
-      glow = param_named(view, g, kGlowName);
-    }
-  }
-  if (glow == nullptr) std::fprintf(stderr, "show builder: the puppet's glow is not exposed\n");
+  ParamC* glow = exposed(view, kLanternName, kGlowName);
   // Bright on the beat, dim from the half beat on, held in between; one key at a time, as
   // the beats are counted.
   for (double beat = kFromBeat; beat <= kToBeat; beat += 1.0) {
     animate(glow, {{beat, {kGlowOnRed, kGlowOnGreen, kGlowOnBlue, 1.0f}, KEY_HOLD}});
     animate(glow, {{beat + kGlowOnShare, {kGlowOffRed, kGlowOffGreen, kGlowOffBlue, 1.0f},
                     KEY_HOLD}});
+  }
+  // Out to the left on each bar, to the right on its third beat, eased through the middle;
+  // the smooth keys rest at each side.
+  ParamC* swing = exposed(view, kSwingGroup, kSwingParam);
+  for (double bar = kFromBeat; bar <= kToBeat; bar += 4.0) {
+    animate(swing, {{bar, {-kSwingDegrees}}});
+    if (bar + kSwingRightBeat < kToBeat) {
+      animate(swing, {{bar + kSwingRightBeat, {kSwingDegrees}}});
+    }
   }
   doc.add_layer("Puppet", view, from, to);
 }
