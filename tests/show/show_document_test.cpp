@@ -29,6 +29,7 @@
 #include "runtime/file_handle.h"
 #include "runtime/file_list.h"
 #include "runtime/file_param.h"
+#include "runtime/float_param.h"
 #include "runtime/importable.h"
 #include "runtime/int_param.h"
 #include "runtime/layer.h"
@@ -39,6 +40,7 @@
 #include "runtime/scene.h"
 #include "runtime/scene_import.h"
 #include "tools/show_builder/puppet_scene.h"
+#include "tools/show_builder/sparks_scene.h"
 
 namespace {
 
@@ -351,14 +353,15 @@ TEST_F(ShowLoad, EveryStoredSceneComesBackWithItsClasses) {
        {"ZelCameraNode", "ZelEffectStream", "ZelEffectBillboard", "ZelEffectBillboardWithTrail",
         "ZelEffectTCBCurveField", "ZelEffectTCBCurveMorph", "ZelEffectTexDisplacement",
         "ZelEffectTexTransformer", "ZelParticles", "ZelParticleController", "ZelBlendingState",
-        "ZelPointLight", "ZelTexture", "ZelImage"}},
+        "ZelPointLight", "ZelTexture", "ZelImage", "ZelFloatVantController"}},
       {"garden.ulk",
        {"ZelCameraNode", "ZelTerrainPage", "ZelClodMesh", "ZelDlodNode", "ZelSwitchNode",
         "ZelBillboardNode", "ZelPlanarShadow", "ZelFogState", "ZelDirectionalLight"}},
       {"puppet.ulk",
        {"ZelCameraNode", "ZelSkinController", "ZelIKController", "ZelIKJoint", "ZelIKGoal",
         "ZelColorRGBVantController", "ZelKeyframeController", "ZelMorphVantController",
-        "ZelSpotLight", "ZelLightTargetNode"}},
+        "ZelSpotLight", "ZelLightTargetNode", "ZelEulerVantController",
+        "ZelFloatVantController"}},
   };
   for (const Expected& expected : scenes) {
     SCOPED_TRACE(expected.file);
@@ -372,38 +375,67 @@ TEST_F(ShowLoad, EveryStoredSceneComesBackWithItsClasses) {
   }
 }
 
-// The puppet's lantern glows as the document's keys on the player's exposed parameter say:
-// the bind pass made the parameter, the builder keyed it, and it comes back keyed.
-TEST_F(ShowLoad, ThePuppetsExposedGlowComesBackKeyedOnTheBeats) {
+// The scenes' track controllers follow the player's exposed parameters, which the bind pass
+// made and the builder keyed on the beats: they come back keyed, with the values the scenes'
+// checks count on.
+TEST_F(ShowLoad, ExposedParametersComeBackKeyedOnTheBeats) {
   const std::vector<uint8_t> document = player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo");
   ASSERT_EQ(player->load_document_from_memory(document.data(), document.size()), IO_OK);
-  UlkPlayerEffect* view = view_of(scene_file("puppet.ulk"));
-  ASSERT_NE(view, nullptr);
-  ColorParamC* glow = nullptr;
-  for (int g = 2; g < view->get_param_group_count() && glow == nullptr; ++g) {
-    ParamGroupC* group = view->get_param_group(g);
-    if (group == nullptr || std::string(group->get_name()) != "lantern") continue;
-    for (int p = 0; p < group->get_parameter_count(); ++p) {
-      ParamC* param = group->get_parameter(p);
-      if (param->get_type() == PARAM_TYPE_COLOR && std::string(param->get_name()) == "glow") {
-        glow = static_cast<ColorParamC*>(param);
+  struct Keyed {
+    const char* file;
+    const char* group;
+    const char* parameter;
+    double beat;
+    std::vector<float> value;  // one float, or a colour's red, green and blue
+  };
+  const Keyed cases[] = {
+      {"puppet.ulk", "lantern", "glow", 98.1,
+       {puppet_scene::kGlowOnRed, puppet_scene::kGlowOnGreen, puppet_scene::kGlowOnBlue}},
+      {"puppet.ulk", "lantern", "glow", 98.6,
+       {puppet_scene::kGlowOffRed, puppet_scene::kGlowOffGreen, puppet_scene::kGlowOffBlue}},
+      {"puppet.ulk", puppet_scene::kSwingGroup, puppet_scene::kSwingParam, 98,
+       {puppet_scene::kSwingDegrees}},
+      {"puppet.ulk", puppet_scene::kSwingGroup, puppet_scene::kSwingParam, 100,
+       {-puppet_scene::kSwingDegrees}},
+      {"sparks.ulk", sparks_scene::kBeaconGroup, sparks_scene::kBeaconWidth, 3,
+       {sparks_scene::kBeaconSmall}},
+      {"sparks.ulk", sparks_scene::kBeaconGroup, sparks_scene::kBeaconHeight, 6,
+       {sparks_scene::kBeaconLarge}},
+      {"sparks.ulk", sparks_scene::kMorphGroup, sparks_scene::kMorphParameter, 3, {3.0f}},
+      {"sparks.ulk", sparks_scene::kMorphGroup, sparks_scene::kMorphParameter, 6.5, {7.0f}},
+  };
+  for (const Keyed& keyed : cases) {
+    SCOPED_TRACE(std::string(keyed.file) + " " + keyed.group + "/" + keyed.parameter + " at " +
+                 std::to_string(keyed.beat));
+    UlkPlayerEffect* view = view_of(scene_file(keyed.file));
+    ASSERT_NE(view, nullptr);
+    ParamC* param = nullptr;
+    for (int g = 2; g < view->get_param_group_count() && param == nullptr; ++g) {
+      ParamGroupC* group = view->get_param_group(g);
+      if (group == nullptr || std::string(group->get_name()) != keyed.group) continue;
+      for (int p = 0; p < group->get_parameter_count() && param == nullptr; ++p) {
+        if (std::string(group->get_parameter(p)->get_name()) == keyed.parameter) {
+          param = group->get_parameter(p);
+        }
       }
     }
+    ASSERT_NE(param, nullptr);
+    EXPECT_NE(param->get_flags() & PARAM_ANIMATED, 0u);
+    const int tick = static_cast<int>(keyed.beat * 1024);
+    if (keyed.value.size() == 3) {
+      ASSERT_EQ(param->get_type(), PARAM_TYPE_COLOR);
+      ColorC colour;
+      static_cast<ColorParamC*>(param)->get_val(tick, colour);
+      EXPECT_NEAR(colour.r, keyed.value[0], 1e-3);
+      EXPECT_NEAR(colour.g, keyed.value[1], 1e-3);
+      EXPECT_NEAR(colour.b, keyed.value[2], 1e-3);
+    } else {
+      ASSERT_EQ(param->get_type(), PARAM_TYPE_FLOAT);
+      float value = 0.0f;
+      static_cast<FloatParamC*>(param)->get_val(tick, value);
+      EXPECT_NEAR(value, keyed.value[0], 1e-3);
+    }
   }
-  ASSERT_NE(glow, nullptr);
-  EXPECT_NE(glow->get_flags() & PARAM_ANIMATED, 0u);
-  const auto at_beat = [&](double beat) {
-    ColorC colour;
-    glow->get_val(static_cast<int>(beat * 1024), colour);
-    return colour;
-  };
-  const ColorC on = at_beat(98.1), off = at_beat(98.6);
-  EXPECT_NEAR(on.r, puppet_scene::kGlowOnRed, 1e-3);
-  EXPECT_NEAR(on.g, puppet_scene::kGlowOnGreen, 1e-3);
-  EXPECT_NEAR(on.b, puppet_scene::kGlowOnBlue, 1e-3);
-  EXPECT_NEAR(off.r, puppet_scene::kGlowOffRed, 1e-3);
-  EXPECT_NEAR(off.g, puppet_scene::kGlowOffGreen, 1e-3);
-  EXPECT_NEAR(off.b, puppet_scene::kGlowOffBlue, 1e-3);
 }
 
 }  // namespace
