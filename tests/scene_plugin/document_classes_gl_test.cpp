@@ -13,11 +13,15 @@
 #include "engine/effects/effect_model.h"
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/quaternion.h"
+#include "engine/scene/alpha_state.h"
 #include "engine/scene/ambient_light.h"
 #include "engine/scene/blending_state.h"
 #include "engine/scene/bsp_node.h"
 #include "engine/scene/bsp_tree.h"
 #include "engine/scene/bump_map.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/camera_node.h"
+#include "engine/scene/camera_target_node.h"
 #include "engine/scene/convex_region.h"
 #include "engine/scene/convex_region_manager.h"
 #include "engine/scene/cull_state.h"
@@ -418,6 +422,46 @@ zel::Node* shade_scene(int32_t mode) {
   return in_slot_1(with_states({state}, {rectangle(-2, -2, 2, 2, 0, {red, red, green, red})}));
 }
 
+// Lit green, the left half by a material of alpha 0.2 and the right of 0.8, under an alpha
+// test passing alpha above 0.5: the left half is discarded while the test is on.
+zel::Node* alpha_scene(bool test) {
+  auto* state = new zel::AlphaState();
+  state->Test = test ? 1 : 0;
+  state->Compare = zel::AlphaState::GREATER;
+  state->Reference = 0.5f;
+  auto half = [](float x0, float x1, float alpha) {
+    auto* material = new zel::MaterialState();
+    material->Diffuse = ColorRGB(0, 1, 0);
+    material->Ambient = ColorRGB(0, 0, 0);
+    material->Alpha = alpha;
+    return with_states({material}, {rectangle(x0, -2, x1, 2, 0, ColorRGB(1, 0, 0))});
+  };
+  auto* lights = new zel::LightState();
+  lights->AttachLight(white_light());
+  return in_slot_1(with_states({lights, state}, {half(-2, 0, 0.2f), half(0, 2, 0.8f)}));
+}
+
+// A green square held at (3, 0, 0) by a camera target node that aims the fixture's camera,
+// made a target camera, at it: the square lands in the frame's centre. Held by a plain node
+// instead, the free camera shows it off to the right.
+zel::Node* camera_target_scene(bool aimed) {
+  zel::Node* root = empty_scene();
+  zel::Node* holder = nullptr;
+  if (aimed) {
+    auto* camera = static_cast<zel::CameraNode*>(root->GetChild(0).Get())->GetCamera();
+    camera->SetType(zel::Camera::TARGET);
+    auto* aim = new zel::CameraTargetNode();
+    aim->SetCamera(camera);
+    holder = aim;
+  } else {
+    holder = new zel::Node();
+  }
+  holder->SetLocalTranslate(Vector3f(3, 0, 0));
+  holder->SetChild(0, rectangle(-1, -1, 1, 1, 0, ColorRGB(0, 1, 0)));
+  root->SetChild(1, holder);
+  return root;
+}
+
 struct Case {
   const char* name;
   std::function<zel::Node*()> scene;
@@ -468,6 +512,18 @@ const Case kCases[] = {
     {"TurnedLightNodeLightsTheBack",
      [] { return light_node_scene(true); },
      {{{0, 0}, Pixel{0, 0, 0}}}},
+    {"AlphaStateDiscardsFragmentsBelowTheReference",
+     [] { return alpha_scene(true); },
+     {{{-1, 0}, BLUE}, {{1, 0}, GREEN}}},
+    {"DisabledAlphaStateKeepsEveryFragment",
+     [] { return alpha_scene(false); },
+     {{{-1, 0}, GREEN}, {{1, 0}, GREEN}}},
+    {"CameraTargetNodeAimsTheCameraAtTheSquare",
+     [] { return camera_target_scene(true); },
+     {{{0, 0}, GREEN}, {{3, 0}, BLUE}}},
+    {"UnaimedCameraShowsTheSquareOffCentre",
+     [] { return camera_target_scene(false); },
+     {{{0, 0}, BLUE}, {{3, 0}, GREEN}}},
     {"BspNodeDrawsTheFarSideFirst",
      bsp_scene<zel::BspNode>,
      {{{0, 0}, RED}, {{2, 2}, GREEN}, {{-2.5f, 0}, BLUE}}},
