@@ -9,12 +9,10 @@
 #include "engine/effects/effect_model.h"
 #include "engine/foundation/quaternion.h"
 #include "engine/scene/billboard_node.h"
-#include "engine/scene/camera.h"
 #include "engine/scene/camera_node.h"
 #include "engine/scene/directional_light.h"
 #include "engine/scene/dlod_node.h"
 #include "engine/scene/fog_state.h"
-#include "engine/scene/image.h"
 #include "engine/scene/light_state.h"
 #include "engine/scene/material_state.h"
 #include "engine/scene/node.h"
@@ -31,8 +29,7 @@
 #include "plugins/image/simple_image_effect.h"
 #include "plugins/scene/player_transform_group.h"
 #include "plugins/scene/ulk_player_effect.h"
-#include "runtime/file_handle.h"
-#include "runtime/importable.h"
+#include "tools/show_builder/scene_parts.h"
 #include "tools/show_builder/show_document.h"
 #include "tools/show_builder/show_layers.h"
 #include "tools/show_builder/show_media.h"
@@ -43,6 +40,7 @@ using namespace show_layers;
 
 namespace {
 
+using namespace scene_parts;
 using zel::ColorRGB;
 using zel::Quaternion;
 using zel::Vector3f;
@@ -56,15 +54,7 @@ const ColorRGB kFogColour(0.75f, 0.45f, 0.2f);
 constexpr float kPlazaHeight = -1.9f;
 const Vector3f kCubeCentre(0.0f, -0.5f, -1.5f);
 const Vector3f kHillCentre(-3.8f, -2.2f, -6.0f);
-
-// A plain node that takes render states in code; it is stored as a plain node.
-class StateNode : public zel::Node {
- public:
-  void Attach(zel::RenderState* state) { RenderStateEntries().push_back(state); }
-
- protected:
-  ~StateNode() override = default;
-};
+constexpr Finish kFinish{0.4f, 0.3f, 0.2f};
 
 // A level-of-detail mesh that stores the share of its collapses to show; it is stored as a
 // plain level-of-detail mesh.
@@ -81,46 +71,6 @@ class LevelledClodMesh : public zel::ClodMesh {
  protected:
   ~LevelledClodMesh() override = default;
 };
-
-Quaternion turn(float degrees, const Vector3f& axis) {
-  return Quaternion::FromAxisAngle(degrees * 3.14159265f / 180.0f, axis);
-}
-
-zel::KeyframeController* keyed(zel::Spatial* spatial, float period, int32_t repeat) {
-  auto* controller = new zel::KeyframeController();
-  controller->SetObject(spatial);
-  controller->SetMinTime(0.0f);
-  controller->SetMaxTime(period);
-  controller->SetRepeat(repeat);
-  spatial->SetControllers(controller);
-  return controller;
-}
-
-zel::MaterialState* material(const ColorRGB& diffuse) {
-  auto* state = new zel::MaterialState();
-  state->Diffuse = diffuse;
-  state->Ambient = ColorRGB(diffuse.R * 0.4f, diffuse.G * 0.4f, diffuse.B * 0.4f);
-  state->Specular = ColorRGB(0.3f, 0.3f, 0.3f);
-  state->Shininess = 0.2f;
-  return state;
-}
-
-const char* picture_name(FileHandleC* picture, const char* fallback) {
-  return picture != nullptr ? picture->get_importable()->get_file_name() : fallback;
-}
-
-zel::TextureState* picture_texture(const char* picture) {
-  auto* image = new zel::Image();
-  image->SetName(picture);
-  auto* texture = new zel::Texture();
-  texture->SetName("land texture");
-  texture->SetImage(image);
-  texture->Apply = zel::Texture::APPLY_REPLACE;
-  texture->Filter = zel::Texture::FILTER_LINEAR;
-  auto* state = new zel::TextureState();
-  state->Textures[0] = texture;
-  return state;
-}
 
 // Rolling hills on both sides of a low, level corridor along the flight.
 zel::TerrainPage* land() {
@@ -181,37 +131,6 @@ zel::ClodMesh* hill(float coarseness) {
   return mesh;
 }
 
-// A cube of the half side with a normal per face corner.
-zel::TriMesh* cube(float h) {
-  auto* vertices = new zel::SmartVector3fDataContainer(24);
-  auto* normals = new zel::SmartVector3fDataContainer(24);
-  auto* indices = new zel::SmartIntDataContainer(36);
-  int32_t v = 0, i = 0;
-  for (int axis = 0; axis < 3; ++axis) {
-    for (float side : {-1.0f, 1.0f}) {
-      // u x w points along the face normal, so the corners run counter-clockwise outside.
-      float n[3] = {0, 0, 0}, u[3] = {0, 0, 0}, w[3] = {0, 0, 0};
-      n[axis] = side;
-      u[(axis + 1) % 3] = side;
-      w[(axis + 2) % 3] = 1.0f;
-      const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-      for (const auto& c : corners) {
-        vertices->Set(v, Vector3f(h * (n[0] + c[0] * u[0] + c[1] * w[0]),
-                                  h * (n[1] + c[0] * u[1] + c[1] * w[1]),
-                                  h * (n[2] + c[0] * u[2] + c[1] * w[2])));
-        normals->Set(v, Vector3f(n[0], n[1], n[2]));
-        ++v;
-      }
-      for (int32_t k : {0, 1, 2, 0, 2, 3}) indices->Set(i++, v - 4 + k);
-    }
-  }
-  auto* mesh = new zel::TriMesh(24, vertices, normals, nullptr, nullptr, 12, indices, nullptr,
-                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  mesh->SetName("cube");
-  mesh->AttachEffectState(new zel::EffectModel());
-  return mesh;
-}
-
 // Unlit triangles with a colour per corner, drawn by the model effect.
 zel::TriMesh* coloured(const char* name, const std::vector<Vector3f>& corners,
                        const std::vector<ColorRGB>& colours) {
@@ -262,21 +181,15 @@ zel::BillboardNode* billboard_tree(const Vector3f& foot, float height, const Col
   node->SetName("tree billboard");
   node->SetLocalTranslate(foot);
   zel::TriMesh* shape = tree(height, crown);
-  zel::KeyframeController* pulse = keyed(shape, kBeat, zel::Controller::WRAP);
+  zel::KeyframeController* pulse = cycle(shape, kBeat);
   pulse->SetPhase(phase);
   pulse->SetScale({0.0f, 0.08f, kBeat}, {1.0f, 1.18f, 1.0f});
   node->SetChild(0, shape);
   return node;
 }
 
-zel::Node* camera_node() {
-  auto* camera = new zel::Camera();
-  camera->SetFOV(90.0f);
-  camera->SetFrustum(1.0f, 40.0f, -0.5f, 0.5f, 0.5f, -0.5f);
-  camera->SetClip(1.0f, 40.0f);
-  auto* node = new zel::CameraNode();
-  node->SetName("Cam");
-  node->SetCamera(camera);
+zel::Node* flying_camera() {
+  zel::CameraNode* node = camera_node();
   // A low glide toward the plaza that slows as it arrives, looking a little down.
   zel::KeyframeController* flight = keyed(node, kSeconds, zel::Controller::CLAMP);
   flight->SetTranslation({0.0f, 1.5f, 2.75f, kSeconds},
@@ -292,7 +205,7 @@ zel::Node* camera_node() {
 zel::Node* make(const Media& m) {
   auto* root = new zel::Node();
   root->SetName("garden");
-  root->SetChild(0, camera_node());
+  root->SetChild(0, flying_camera());
 
   auto* world = new StateNode();
   world->SetName("fogged world");
@@ -307,7 +220,8 @@ zel::Node* make(const Media& m) {
 
   auto* ground = new StateNode();
   ground->SetName("textured ground");
-  ground->Attach(picture_texture(picture_name(m.meadow, "meadow.png")));
+  ground->Attach(picture_texture(picture_name(m.meadow, "meadow.png"), "land texture",
+                                 zel::Texture::APPLY_REPLACE));
   ground->SetChild(0, land());
   world->SetChild(0, ground);
 
@@ -344,7 +258,7 @@ zel::Node* make(const Media& m) {
   distance->SetModelDistances({0.0f, 13.0f, 18.0f}, {13.0f, 18.0f, 1000.0f});
   auto* hill_group = new StateNode();
   hill_group->SetName("hill group");
-  hill_group->Attach(material(ColorRGB(0.7f, 0.42f, 0.25f)));
+  hill_group->Attach(material(ColorRGB(0.7f, 0.42f, 0.25f), kFinish));
   hill_group->SetChild(0, distance);
   distance->SetChild(0, hill(0.0f));
   distance->SetChild(1, hill(0.6f));
@@ -361,8 +275,8 @@ zel::Node* make(const Media& m) {
   for (int k = 0; k < 3; ++k) {
     auto* lantern = new StateNode();
     lantern->SetName("lantern");
-    lantern->Attach(material(lantern_colours[k]));
-    lantern->SetChild(0, cube(0.5f));
+    lantern->Attach(material(lantern_colours[k], kFinish));
+    lantern->SetChild(0, box("cube", 0.5f, 0.5f, 0.5f));
     lanterns->SetChild(k, lantern);
   }
   lanterns->SetActiveChild(0);
@@ -374,7 +288,7 @@ zel::Node* make(const Media& m) {
     turns.insert(turns.end(), {turn(22.5f * static_cast<float>(k), up),
                                turn(22.5f * static_cast<float>(k + 1), up)});
   }
-  keyed(lanterns, 2.0f, zel::Controller::WRAP)->SetRotation(times, turns);
+  cycle(lanterns, 2.0f)->SetRotation(times, turns);
   lit->SetChild(1, lanterns);
 
   auto* sand = new zel::Node();

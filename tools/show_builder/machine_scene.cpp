@@ -9,63 +9,33 @@
 #include "engine/effects/effect_model.h"
 #include "engine/effects/effect_spikes.h"
 #include "engine/foundation/quaternion.h"
-#include "engine/scene/camera.h"
 #include "engine/scene/camera_node.h"
 #include "engine/scene/directional_light.h"
-#include "engine/scene/image.h"
 #include "engine/scene/light_state.h"
 #include "engine/scene/material_state.h"
-#include "engine/scene/node.h"
 #include "engine/scene/smart_color_rgb_data_container.h"
 #include "engine/scene/smart_int_data_container.h"
-#include "engine/scene/smart_vector2f_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/texture.h"
 #include "engine/scene/texture_state.h"
 #include "engine/scene/tri_mesh.h"
 #include "engine/surfaces/bezier_mesh.h"
 #include "engine/surfaces/bezier_rectangle3.h"
+#include "tools/show_builder/scene_parts.h"
 
 namespace machine_scene {
 
 namespace {
 
+using namespace scene_parts;
 using zel::ColorRGB;
 using zel::Quaternion;
 using zel::Vector3f;
 
 constexpr float kCameraDistance = 6.0f;
+constexpr scene_parts::Finish kFinish{0.3f, 0.6f, 0.2f};
 // Where the picture panel turns: below the cube's orbit, between the sail and the blob.
 constexpr float kPanelCentre[2] = {-0.2f, -1.6f};
-
-// A plain node that takes render states in code; it is stored as a plain node.
-class StateNode : public zel::Node {
- public:
-  void Attach(zel::RenderState* state) { RenderStateEntries().push_back(state); }
-
- protected:
-  ~StateNode() override = default;
-};
-
-// Keys the spatial's transform through one cycle of `period` seconds, repeated.
-zel::KeyframeController* cycle(zel::Spatial* spatial, float period) {
-  auto* controller = new zel::KeyframeController();
-  controller->SetObject(spatial);
-  controller->SetMinTime(0.0f);
-  controller->SetMaxTime(period);
-  controller->SetRepeat(zel::Controller::WRAP);
-  spatial->SetControllers(controller);
-  return controller;
-}
-
-zel::MaterialState* material(const ColorRGB& diffuse) {
-  auto* state = new zel::MaterialState();
-  state->Diffuse = diffuse;
-  state->Ambient = ColorRGB(diffuse.R * 0.3f, diffuse.G * 0.3f, diffuse.B * 0.3f);
-  state->Specular = ColorRGB(0.6f, 0.6f, 0.6f);
-  state->Shininess = 0.2f;
-  return state;
-}
 
 // Short three-bladed spikes along the cube's averaged corner normals, in its own material.
 zel::EffectSpikes* corner_spikes() {
@@ -79,69 +49,18 @@ zel::EffectSpikes* corner_spikes() {
   return spikes;
 }
 
-// A cube of the half side with a normal per face corner, drawn by its model effect.
+// A cube of the half side, drawn by its model effect and spiked at its corners.
 zel::TriMesh* cube(float h) {
-  auto* vertices = new zel::SmartVector3fDataContainer(24);
-  auto* normals = new zel::SmartVector3fDataContainer(24);
-  auto* indices = new zel::SmartIntDataContainer(36);
-  int32_t v = 0, i = 0;
-  for (int axis = 0; axis < 3; ++axis) {
-    for (float side : {-1.0f, 1.0f}) {
-      // u x w points along the face normal, so the corners run counter-clockwise outside.
-      float n[3] = {0, 0, 0}, u[3] = {0, 0, 0}, w[3] = {0, 0, 0};
-      n[axis] = side;
-      u[(axis + 1) % 3] = side;
-      w[(axis + 2) % 3] = 1.0f;
-      const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-      for (const auto& c : corners) {
-        vertices->Set(v, Vector3f(h * (n[0] + c[0] * u[0] + c[1] * w[0]),
-                                  h * (n[1] + c[0] * u[1] + c[1] * w[1]),
-                                  h * (n[2] + c[0] * u[2] + c[1] * w[2])));
-        normals->Set(v, Vector3f(n[0], n[1], n[2]));
-        ++v;
-      }
-      for (int32_t k : {0, 1, 2, 0, 2, 3}) indices->Set(i++, v - 4 + k);
-    }
-  }
-  auto* mesh = new zel::TriMesh(24, vertices, normals, nullptr, nullptr, 12, indices, nullptr,
-                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  mesh->SetName("cube");
-  mesh->AttachEffectState(new zel::EffectModel());
+  zel::TriMesh* mesh = box("cube", h, h, h);
   mesh->AttachEffectState(corner_spikes());
   return mesh;
 }
 
-// A square of the half side facing the camera, the whole picture across it.
+// The picture panel, drawn by its model effect.
 zel::TriMesh* panel(float h) {
-  auto* vertices = new zel::SmartVector3fDataContainer(4);
-  auto* uvs = new zel::SmartVector2fDataContainer(4);
-  const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-  for (int32_t k = 0; k < 4; ++k) {
-    vertices->Set(k, Vector3f(h * corners[k][0], h * corners[k][1], 0.0f));
-    uvs->Set(k, zel::Vector2f(0.5f * (corners[k][0] + 1), 0.5f * (corners[k][1] + 1)));
-  }
-  auto* indices = new zel::SmartIntDataContainer(6);
-  int32_t i = 0;
-  for (int32_t k : {0, 1, 2, 0, 2, 3}) indices->Set(i++, k);
-  auto* mesh = new zel::TriMesh(4, vertices, nullptr, nullptr, uvs, 2, indices, nullptr, nullptr,
-                                nullptr, nullptr, nullptr, nullptr, nullptr);
-  mesh->SetName("panel");
+  zel::TriMesh* mesh = textured_square(h, "panel");
   mesh->AttachEffectState(new zel::EffectModel());
   return mesh;
-}
-
-// The picture replaces the surface colour, so the panel shows its pixels as they are.
-zel::TextureState* picture_texture(const char* picture) {
-  auto* image = new zel::Image();
-  image->SetName(picture);
-  auto* texture = new zel::Texture();
-  texture->SetName("panel texture");
-  texture->SetImage(image);
-  texture->Apply = zel::Texture::APPLY_REPLACE;
-  texture->Filter = zel::Texture::FILTER_LINEAR;
-  auto* state = new zel::TextureState();
-  state->Textures[0] = texture;
-  return state;
 }
 
 // A bulging 4 x 4 control net over the half sizes, one colour, tessellated finely.
@@ -191,26 +110,13 @@ zel::TriMesh* blob() {
   return mesh;
 }
 
-Quaternion turn(float degrees, const Vector3f& axis) {
-  return Quaternion::FromAxisAngle(degrees * 3.14159265f / 180.0f, axis);
-}
-
 }  // namespace
 
 zel::Node* make(const char* panel_picture) {
   auto* root = new zel::Node();
   root->SetName("machine");
 
-  auto* camera = new zel::Camera();
-  camera->SetFOV(90.0f);
-  camera->SetTargetDistance(kCameraDistance);
-  camera->SetFrustum(1.0f, 40.0f, -0.5f, 0.5f, 0.5f, -0.5f);
-  camera->SetClip(1.0f, 40.0f);
-  auto* camera_node = new zel::CameraNode();
-  camera_node->SetName("Cam");
-  camera_node->SetCamera(camera);
-  camera_node->SetLocalTranslate(Vector3f(0.0f, 0.0f, kCameraDistance));
-  root->SetChild(0, camera_node);
+  root->SetChild(0, camera_at(kCameraDistance));
 
   // The sail sways a little about its upright axis, never far enough to uncover its middle.
   zel::BezierMesh* flag = sail(2.0f, 1.8f);
@@ -222,7 +128,9 @@ zel::Node* make(const char* panel_picture) {
   // The picture panel turns slowly about the line of sight in the lower middle, unlit.
   auto* panel_group = new StateNode();
   panel_group->SetName("panel group");
-  panel_group->Attach(picture_texture(panel_picture));
+  // The picture replaces the surface colour, so the panel shows its pixels as they are.
+  panel_group->Attach(
+      picture_texture(panel_picture, "panel texture", zel::Texture::APPLY_REPLACE));
   panel_group->SetLocalTranslate(Vector3f(kPanelCentre[0], kPanelCentre[1], 0.0f));
   zel::TriMesh* square = panel(0.55f);
   const Vector3f sight(0.0f, 0.0f, 1.0f);
@@ -246,7 +154,7 @@ zel::Node* make(const char* panel_picture) {
   // The cube tumbles on a small orbit in the upper right.
   auto* cube_group = new StateNode();
   cube_group->SetName("cube group");
-  cube_group->Attach(material(ColorRGB(0.9f, 0.15f, 0.3f)));
+  cube_group->Attach(material(ColorRGB(0.9f, 0.15f, 0.3f), kFinish));
   zel::TriMesh* box = cube(1.1f);
   const Vector3f tilt(0.6f, 0.8f, 0.0f);
   cycle(box, 6.0f)->SetRotation({0.0f, 2.0f, 4.0f, 6.0f},
@@ -265,7 +173,7 @@ zel::Node* make(const char* panel_picture) {
   // The blob turns and breathes in the lower right.
   auto* blob_group = new StateNode();
   blob_group->SetName("blob group");
-  blob_group->Attach(material(ColorRGB(0.2f, 0.8f, 0.7f)));
+  blob_group->Attach(material(ColorRGB(0.2f, 0.8f, 0.7f), kFinish));
   blob_group->SetLocalTranslate(Vector3f(3.2f, -2.2f, 0.0f));
   zel::TriMesh* balls = blob();
   zel::KeyframeController* spin = cycle(balls, 4.0f);

@@ -21,7 +21,6 @@
 #include "engine/effects/effect_model.h"
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/quaternion.h"
-#include "engine/scene/camera.h"
 #include "engine/scene/camera_node.h"
 #include "engine/scene/directional_light.h"
 #include "engine/scene/light_state.h"
@@ -36,6 +35,7 @@
 #include "plugins/scene/ulk_player_effect.h"
 #include "runtime/param.h"
 #include "runtime/param_group.h"
+#include "tools/show_builder/scene_parts.h"
 #include "tools/show_builder/show_document.h"
 #include "tools/show_builder/show_layers.h"
 #include "tools/show_builder/show_media.h"
@@ -46,12 +46,14 @@ using namespace show_layers;
 
 namespace {
 
+using namespace scene_parts;
 using zel::ColorRGB;
 using zel::Quaternion;
 using zel::Vector3f;
 
 constexpr float kPi = 3.14159265f;
 constexpr float kCameraDistance = 6.0f;
+constexpr Finish kFinish{0.35f, 0.5f, 0.25f};
 // One bar of the tune in seconds of scene time (scene time runs with the show's clock).
 constexpr float kBar = 2.0f;
 // The names the bind pass gives the lantern's exposed group and parameter.
@@ -70,96 +72,12 @@ constexpr float kBoneHeights[3] = {-2.2f, -0.7f, 0.8f};
 // The head's half sizes at rest.
 constexpr float kHeadHalf[3] = {0.42f, 0.48f, 0.42f};
 
-// A plain node that takes render states in code; it is stored as a plain node.
-class StateNode : public zel::Node {
- public:
-  void Attach(zel::RenderState* state) { RenderStateEntries().push_back(state); }
-
- protected:
-  ~StateNode() override = default;
-};
-
-Quaternion turn(float degrees, const Vector3f& axis) {
-  return Quaternion::FromAxisAngle(degrees * kPi / 180.0f, axis);
-}
-
-// Keys the spatial's transform through one cycle of `period` seconds, repeated.
-zel::KeyframeController* cycle(zel::Spatial* spatial, float period) {
-  auto* controller = new zel::KeyframeController();
-  controller->SetObject(spatial);
-  controller->SetMinTime(0.0f);
-  controller->SetMaxTime(period);
-  controller->SetRepeat(zel::Controller::WRAP);
-  spatial->SetControllers(controller);
-  return controller;
-}
-
 // A swing about the line of sight, out and back once a period, starting at `from` degrees.
 void swing(zel::Spatial* spatial, float period, float from) {
   const Vector3f sight(0.0f, 0.0f, 1.0f);
   cycle(spatial, period)
       ->SetRotation({0.0f, period / 2, period}, {turn(from, sight), turn(-from, sight),
                                                  turn(from, sight)});
-}
-
-zel::MaterialState* material(const ColorRGB& diffuse) {
-  auto* state = new zel::MaterialState();
-  state->Diffuse = diffuse;
-  state->Ambient = ColorRGB(diffuse.R * 0.35f, diffuse.G * 0.35f, diffuse.B * 0.35f);
-  state->Specular = ColorRGB(0.5f, 0.5f, 0.5f);
-  state->Shininess = 0.25f;
-  return state;
-}
-
-StateNode* group(const char* name, zel::RenderState* state) {
-  auto* node = new StateNode();
-  node->SetName(name);
-  node->Attach(state);
-  return node;
-}
-
-// The 24 face corners of a box of the half sizes, in the order box() makes them.
-zel::SmartVector3fDataContainer* box_corners(float hx, float hy, float hz) {
-  const float h[3] = {hx, hy, hz};
-  auto* vertices = new zel::SmartVector3fDataContainer(24);
-  int32_t v = 0;
-  for (int axis = 0; axis < 3; ++axis) {
-    for (float side : {-1.0f, 1.0f}) {
-      // u x w points along the face normal, so the corners run counter-clockwise outside.
-      float n[3] = {0, 0, 0}, u[3] = {0, 0, 0}, w[3] = {0, 0, 0};
-      n[axis] = side;
-      u[(axis + 1) % 3] = side;
-      w[(axis + 2) % 3] = 1.0f;
-      const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-      for (const auto& c : corners) {
-        float p[3];
-        for (int a = 0; a < 3; ++a) p[a] = h[a] * (n[a] + c[0] * u[a] + c[1] * w[a]);
-        vertices->Set(v++, Vector3f(p[0], p[1], p[2]));
-      }
-    }
-  }
-  return vertices;
-}
-
-// A box of the half sizes with a normal per face corner, drawn by its model effect.
-zel::TriMesh* box(const char* name, float hx, float hy, float hz) {
-  auto* vertices = box_corners(hx, hy, hz);
-  auto* normals = new zel::SmartVector3fDataContainer(24);
-  auto* indices = new zel::SmartIntDataContainer(36);
-  int32_t v = 0, i = 0;
-  for (int axis = 0; axis < 3; ++axis) {
-    for (float side : {-1.0f, 1.0f}) {
-      float n[3] = {0, 0, 0};
-      n[axis] = side;
-      for (int c = 0; c < 4; ++c) normals->Set(v++, Vector3f(n[0], n[1], n[2]));
-      for (int32_t k : {0, 1, 2, 0, 2, 3}) indices->Set(i++, v - 4 + k);
-    }
-  }
-  auto* mesh = new zel::TriMesh(24, vertices, normals, nullptr, nullptr, 12, indices, nullptr,
-                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  mesh->SetName(name);
-  mesh->AttachEffectState(new zel::EffectModel());
-  return mesh;
 }
 
 Vector3f ring_point(int ring, int side) {
@@ -395,16 +313,7 @@ ParamC* exposed(UlkPlayerEffect* view, const char* group_name, const char* name)
 zel::Node* make(const Media&) {
   auto* root = new zel::Node();
   root->SetName("puppet");
-  auto* camera = new zel::Camera();
-  camera->SetFOV(90.0f);
-  camera->SetTargetDistance(kCameraDistance);
-  camera->SetFrustum(1.0f, 40.0f, -0.5f, 0.5f, 0.5f, -0.5f);
-  camera->SetClip(1.0f, 40.0f);
-  auto* camera_node = new zel::CameraNode();
-  camera_node->SetName("Cam");
-  camera_node->SetCamera(camera);
-  camera_node->SetLocalTranslate(Vector3f(0.0f, 0.0f, kCameraDistance));
-  root->SetChild(0, camera_node);
+  root->SetChild(0, camera_at(kCameraDistance));
 
   auto* light = new zel::DirectionalLight();
   light->SetDirection(Vector3f(-0.35f, -0.45f, -0.82f));
@@ -428,7 +337,7 @@ zel::Node* make(const Media&) {
 
   // The ball the hand reaches for circles in front of the figure, once in two bars; it comes
   // first so its place is known before the arm is posed.
-  StateNode* ball_group = group("ball group", material(ColorRGB(0.2f, 0.8f, 0.9f)));
+  StateNode* ball_group = group("ball group", material(ColorRGB(0.2f, 0.8f, 0.9f), kFinish));
   auto* ball = box("ball", 0.28f, 0.28f, 0.28f);
   std::vector<Vector3f> path;
   std::vector<float> times;
@@ -453,7 +362,7 @@ zel::Node* make(const Media&) {
 
   // The figure: three bones swaying against each other once a bar, the body skinned to them,
   // a head on the neck and the reaching arm on the chest.
-  StateNode* figure = group("figure", material(ColorRGB(0.9f, 0.4f, 0.3f)));
+  StateNode* figure = group("figure", material(ColorRGB(0.9f, 0.4f, 0.3f), kFinish));
   figure->SetLocalTranslate(Vector3f(0.3f, -0.3f, 0.0f));
   zel::Node* bones[3];
   const char* bone_names[3] = {"hip", "chest", "neck"};
@@ -472,7 +381,7 @@ zel::Node* make(const Media&) {
   head->SetLocalTranslate(Vector3f(0.0f, 1.05f, 0.0f));
   nod(head);
   bones[2]->SetChild(0, head);
-  StateNode* sleeve = group("sleeve", material(ColorRGB(0.95f, 0.8f, 0.3f)));
+  StateNode* sleeve = group("sleeve", material(ColorRGB(0.95f, 0.8f, 0.3f), kFinish));
   sleeve->SetLocalTranslate(Vector3f(0.6f, 1.1f, 0.2f));
   sleeve->SetChild(0, arm(ball, {figure, bones[0], bones[1], sleeve}));
   bones[1]->SetChild(1, sleeve);

@@ -20,9 +20,7 @@
 #include "engine/effects/effect_tex_transformer.h"
 #include "engine/foundation/quaternion.h"
 #include "engine/scene/blending_state.h"
-#include "engine/scene/camera.h"
 #include "engine/scene/camera_node.h"
-#include "engine/scene/image.h"
 #include "engine/scene/light_state.h"
 #include "engine/scene/material_state.h"
 #include "engine/scene/node.h"
@@ -30,17 +28,15 @@
 #include "engine/scene/point_light.h"
 #include "engine/scene/smart_color_rgb_data_container.h"
 #include "engine/scene/smart_int_data_container.h"
-#include "engine/scene/smart_vector2f_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/texture.h"
 #include "engine/scene/texture_state.h"
 #include "engine/scene/tri_mesh.h"
 #include "plugins/image/simple_image_effect.h"
 #include "plugins/scene/ulk_player_effect.h"
-#include "runtime/file_handle.h"
-#include "runtime/importable.h"
 #include "runtime/param.h"
 #include "runtime/param_group.h"
+#include "tools/show_builder/scene_parts.h"
 #include "tools/show_builder/show_document.h"
 #include "tools/show_builder/show_layers.h"
 #include "tools/show_builder/show_media.h"
@@ -51,6 +47,7 @@ using namespace show_layers;
 
 namespace {
 
+using namespace scene_parts;
 using zel::ColorRGB;
 using zel::Quaternion;
 using zel::Vector3f;
@@ -62,36 +59,11 @@ constexpr float kBurstPeriod = 1.0f;
 // The core sits in front of the burst's centre, on the line of sight.
 constexpr float kCoreDepth = 0.5f;
 constexpr float kCoreRadius = 0.5f;
+// The materials here give colour only: no highlight, and the default shininess.
+constexpr Finish kFinish{0.3f, 0.0f, 1.0f};
 
-// A scene object that takes render states in code; it is stored as its base class.
-template <class Base>
-class WithStates : public Base {
- public:
-  using Base::Base;
-  void Attach(zel::RenderState* state) { this->RenderStateEntries().push_back(state); }
-
- protected:
-  ~WithStates() override = default;
-};
-
-using StateNode = WithStates<zel::Node>;
 using StateMesh = WithStates<zel::TriMesh>;
 using StateParticles = WithStates<zel::Particles>;
-
-Quaternion turn(float degrees, const Vector3f& axis) {
-  return Quaternion::FromAxisAngle(degrees * kPi / 180.0f, axis);
-}
-
-// Keys the spatial's transform through one cycle of `period` seconds, repeated.
-zel::KeyframeController* cycle(zel::Spatial* spatial, float period) {
-  auto* controller = new zel::KeyframeController();
-  controller->SetObject(spatial);
-  controller->SetMinTime(0.0f);
-  controller->SetMaxTime(period);
-  controller->SetRepeat(zel::Controller::WRAP);
-  spatial->SetControllers(controller);
-  return controller;
-}
 
 // A jump to `peak` on every burst, falling back to the rest size within half a beat.
 void burst(zel::Spatial* spatial, float peak) {
@@ -127,30 +99,6 @@ zel::FloatVantController* track(zel::EffectState* effect, int32_t key, const cha
   return controller;
 }
 
-const char* picture_name(FileHandleC* picture, const char* fallback) {
-  return picture != nullptr ? picture->get_importable()->get_file_name() : fallback;
-}
-
-zel::TextureState* picture_texture(const char* picture, int32_t apply) {
-  auto* image = new zel::Image();
-  image->SetName(picture);
-  auto* texture = new zel::Texture();
-  texture->SetName(picture);
-  texture->SetImage(image);
-  texture->Apply = apply;
-  texture->Filter = zel::Texture::FILTER_LINEAR;
-  auto* state = new zel::TextureState();
-  state->Textures[0] = texture;
-  return state;
-}
-
-zel::MaterialState* material(const ColorRGB& diffuse) {
-  auto* state = new zel::MaterialState();
-  state->Diffuse = diffuse;
-  state->Ambient = ColorRGB(diffuse.R * 0.3f, diffuse.G * 0.3f, diffuse.B * 0.3f);
-  return state;
-}
-
 // A mesh of points only: the effects on it draw from its positions and origin.
 StateMesh* point_mesh(const std::vector<Vector3f>& points, const char* name) {
   const auto count = static_cast<int32_t>(points.size());
@@ -169,24 +117,6 @@ std::vector<Vector3f> circle(int count, float radius) {
     points.emplace_back(radius * std::cos(a), radius * std::sin(a), 0.0f);
   }
   return points;
-}
-
-// A square of the half side facing the camera, the whole picture across it.
-StateMesh* textured_square(float h, const char* name) {
-  auto* vertices = new zel::SmartVector3fDataContainer(4);
-  auto* uvs = new zel::SmartVector2fDataContainer(4);
-  const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-  for (int32_t k = 0; k < 4; ++k) {
-    vertices->Set(k, Vector3f(h * corners[k][0], h * corners[k][1], 0.0f));
-    uvs->Set(k, zel::Vector2f(0.5f * (corners[k][0] + 1), 0.5f * (corners[k][1] + 1)));
-  }
-  auto* indices = new zel::SmartIntDataContainer(6);
-  int32_t i = 0;
-  for (int32_t k : {0, 1, 2, 0, 2, 3}) indices->Set(i++, k);
-  auto* mesh = new StateMesh(4, vertices, nullptr, nullptr, uvs, 2, indices, nullptr, nullptr,
-                             nullptr, nullptr, nullptr, nullptr, nullptr);
-  mesh->SetName(name);
-  return mesh;
 }
 
 // A disc facing the camera in one unlit colour, drawn by its model effect.
@@ -244,7 +174,7 @@ zel::TriMesh* comet(float phase, const char* name) {
   trail->PhaseShift = phase;
   trail->PhaseSpeed = kPi;
   trail->Amplitude = 1.6f;
-  holder->Attach(material(ColorRGB(0.6f, 0.9f, 1.0f)));
+  holder->Attach(material(ColorRGB(0.6f, 0.9f, 1.0f), kFinish));
   holder->AttachEffectState(trail);
   return holder;
 }
@@ -268,7 +198,7 @@ zel::Node* particle_ring(const char* sprite) {
   ring->SetSizeAdjust(1.0f);
   ring->SetActiveQuantity(kCount);
   ring->SetUseTexture(0, true);
-  ring->Attach(picture_texture(sprite, zel::Texture::APPLY_MODULATE));
+  ring->Attach(picture_texture(sprite, sprite, zel::Texture::APPLY_MODULATE));
   // A clamped tiny time range gives the same turn at every update.
   auto* controller = new zel::ParticleController();
   controller->SetObject(ring);
@@ -292,7 +222,7 @@ zel::Node* particle_ring(const char* sprite) {
 // Eight sprite billboards on a wider circle, turning the other way.
 zel::TriMesh* sprite_circle(const char* sprite) {
   StateMesh* holder = point_mesh(circle(8, 2.7f), "sprites");
-  holder->Attach(picture_texture(sprite, zel::Texture::APPLY_MODULATE));
+  holder->Attach(picture_texture(sprite, sprite, zel::Texture::APPLY_MODULATE));
   auto* quads = new zel::EffectBillboard();
   quads->SizeX = quads->SizeY = 0.4f;
   holder->AttachEffectState(quads);
@@ -303,7 +233,7 @@ zel::TriMesh* sprite_circle(const char* sprite) {
 // Blue curves through a box about the core, turning a quarter every two beats.
 zel::TriMesh* curve_field() {
   StateMesh* holder = point_mesh({{0.0f, 0.0f, 0.0f}}, "curves");
-  holder->Attach(material(ColorRGB(0.25f, 0.45f, 1.0f)));
+  holder->Attach(material(ColorRGB(0.25f, 0.45f, 1.0f), kFinish));
   auto* curves = new zel::EffectTCBCurveField();
   curves->Parameters.CurveCount = 10;
   curves->Parameters.BoxSizeX = 3.5f;
@@ -325,7 +255,7 @@ zel::TriMesh* curve_field() {
 // One white line blended between two of its curves, rolling about the line of sight.
 zel::TriMesh* curve_morph() {
   StateMesh* holder = point_mesh({{0.0f, 0.0f, 0.0f}}, "morph");
-  holder->Attach(material(ColorRGB(0.9f, 0.9f, 1.0f)));
+  holder->Attach(material(ColorRGB(0.9f, 0.9f, 1.0f), kFinish));
   auto* line = new zel::EffectTCBCurveMorph();
   line->Parameters.CurveCount = 4;
   line->Parameters.BoxSizeX = 3.5f;
@@ -344,8 +274,8 @@ zel::TriMesh* curve_morph() {
 
 // A halo of rings far behind the core, turning, its picture drawn by the texture transformer.
 zel::TriMesh* halo(const char* rings) {
-  StateMesh* square = textured_square(2.6f, "halo");
-  square->Attach(picture_texture(rings, zel::Texture::APPLY_REPLACE));
+  StateMesh* square = textured_square<StateMesh>(2.6f, "halo");
+  square->Attach(picture_texture(rings, rings, zel::Texture::APPLY_REPLACE));
   square->AttachEffectState(new zel::EffectTexTransformer());
   square->SetLocalTranslate(Vector3f(0.0f, 0.0f, -3.0f));
   spin(square, 6.0f, Vector3f(0.0f, 0.0f, 1.0f));
@@ -358,7 +288,7 @@ zel::Node* beacon(const char* picture) {
   auto* plain = new StateNode();
   plain->SetName("beacon group");
   StateMesh* holder = point_mesh({{kBeaconX, kBeaconY, kBeaconZ}}, "beacon");
-  holder->Attach(picture_texture(picture, zel::Texture::APPLY_REPLACE));
+  holder->Attach(picture_texture(picture, picture, zel::Texture::APPLY_REPLACE));
   auto* quad = new zel::EffectBillboard();
   quad->SetName(kBeaconGroup);
   quad->SizeX = quad->SizeY = kBeaconSmall;
@@ -385,8 +315,8 @@ zel::Node* lit_floor(const char* picture) {
   lights->AttachLight(light);
   lit->Attach(lights);
 
-  StateMesh* floor = textured_square(1.0f, "floor");
-  floor->Attach(picture_texture(picture, zel::Texture::APPLY_MODULATE));
+  StateMesh* floor = textured_square<StateMesh>(1.0f, "floor");
+  floor->Attach(picture_texture(picture, picture, zel::Texture::APPLY_MODULATE));
   auto* boxes = new zel::EffectTexDisplacement();
   boxes->FieldSizeX = 7.0f;
   boxes->FieldSizeY = 2.4f;
@@ -405,16 +335,7 @@ zel::Node* lit_floor(const char* picture) {
 zel::Node* make(const Media& m) {
   auto* root = new zel::Node();
   root->SetName("sparks");
-  auto* camera = new zel::Camera();
-  camera->SetFOV(90.0f);
-  camera->SetTargetDistance(kCameraDistance);
-  camera->SetFrustum(1.0f, 40.0f, -0.5f, 0.5f, 0.5f, -0.5f);
-  camera->SetClip(1.0f, 40.0f);
-  auto* camera_node = new zel::CameraNode();
-  camera_node->SetName("Cam");
-  camera_node->SetCamera(camera);
-  camera_node->SetLocalTranslate(Vector3f(0.0f, 0.0f, kCameraDistance));
-  root->SetChild(0, camera_node);
+  root->SetChild(0, camera_at(kCameraDistance));
 
   const char* sprite = m.sprites.empty() ? "sprite.png" : picture_name(m.sprites[0], "sprite.png");
   const char* rings = m.rings.empty() ? "rings.jpg" : picture_name(m.rings[0], "rings.jpg");
