@@ -14,6 +14,10 @@ namespace {
 constexpr uint32_t CHUNK_OFFSET = 0x1000;
 constexpr uint32_t CHUNK_KEY = 0x2000;
 
+// The fewest bytes a key chunk takes: header 12, byte version, i32 time, byte flags.
+constexpr size_t SMALLEST_KEY_CHUNK = 18;
+constexpr size_t LARGEST_KEY_RESERVE = 64;
+
 // tick - offset without signed overflow; the result wraps like the 32-bit arithmetic of
 // stored documents.
 int relative(int tick, int offset) {
@@ -62,6 +66,11 @@ int TimeSegmentC::save(ChunkWriterC* writer) {
 
 int TimeSegmentC::load(ChunkReaderC* reader) {
   ChunkDepthGuardC depth_guard(reader);
+  // Room for the keys the chunk can hold at once, capped so a chunk that only claims to
+  // be large reserves little.
+  const size_t key_bound = std::min<size_t>(reader->chunk_size() / SMALLEST_KEY_CHUNK,
+                                            LARGEST_KEY_RESERVE);
+  if (m_keys.capacity() < m_keys.size() + key_bound) m_keys.reserve(m_keys.size() + key_bound);
   int status;
   while ((status = reader->enter_chunk()) == IO_OK) {
     int result = IO_OK;
@@ -146,8 +155,10 @@ KeyC* TimeSegmentC::add_key(int tick) {
 }
 
 void TimeSegmentC::sort_keys() {
-  std::stable_sort(m_keys.begin(), m_keys.end(),
-                   [](const KeyC* a, const KeyC* b) { return a->time() < b->time(); });
+  const auto earlier = [](const KeyC* a, const KeyC* b) { return a->time() < b->time(); };
+  // Stored keys come in order nearly always; the check spares the sort its buffer.
+  if (std::is_sorted(m_keys.begin(), m_keys.end(), earlier)) return;
+  std::stable_sort(m_keys.begin(), m_keys.end(), earlier);
 }
 
 bool TimeSegmentC::is_visible(int tick) {

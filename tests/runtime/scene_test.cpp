@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/chunk_writer.h"
@@ -132,6 +133,39 @@ TEST(TimeSegmentTest, OffsetChunkVersions) {
     EXPECT_EQ(result.status, IO_OK);
     EXPECT_EQ(segment.get_offset(), c.offset) << c.version;
     EXPECT_EQ(segment.get_key_count(), c.keys) << c.version;
+  }
+}
+
+TEST(TimeSegmentTest, LoadedKeysAreSortedStably) {
+  struct Case {
+    std::vector<std::pair<int, int>> stored;  // time, flags
+    std::vector<std::pair<int, int>> loaded;
+  };
+  const Case cases[] = {
+      {{{10, 1}, {20, 2}, {30, 3}}, {{10, 1}, {20, 2}, {30, 3}}},
+      {{{30, 1}, {10, 2}, {20, 3}, {10, 4}}, {{10, 2}, {10, 4}, {20, 3}, {30, 1}}},
+      {{{5, 1}, {5, 2}, {-5, 3}}, {{-5, 3}, {5, 1}, {5, 2}}},
+  };
+  for (const Case& c : cases) {
+    MemChunkWriterC writer;
+    writer.open_memory(nullptr, 0);
+    writer.begin_chunk(0x2000, 1);
+    for (const auto& [time, flags] : c.stored) {
+      writer.begin_chunk(0x2000, 2);
+      writer.write_u8(2);
+      writer.write_i32(time);
+      writer.write_u8(static_cast<uint8_t>(flags));
+      writer.end_chunk();
+    }
+    writer.end_chunk();
+    writer.close();
+    TimeSegmentC segment;
+    ASSERT_EQ(load_object(with_magic(writer.get_bytes()), segment).status, IO_OK);
+    ASSERT_EQ(segment.get_key_count(), static_cast<int>(c.loaded.size()));
+    for (size_t i = 0; i < c.loaded.size(); ++i) {
+      EXPECT_EQ(segment.get_key(static_cast<int>(i))->get_time(), c.loaded[i].first) << i;
+      EXPECT_EQ(segment.get_key(static_cast<int>(i))->get_flags(), c.loaded[i].second) << i;
+    }
   }
 }
 
