@@ -280,15 +280,13 @@ int KeyControllerC::get_start_ort() { return m_start_ort; }
 int KeyControllerC::get_end_ort() { return m_end_ort; }
 
 void KeyControllerC::sort_keys() {
-  // Stable, so keys on one time keep their order and a save after a load repeats it. An
-  // insertion sort: keys come stored or added in order nearly always, which makes this one
-  // pass, and unlike a merge sort it needs no buffer (every load sorts every controller).
-  for (size_t i = 1; i < m_keys.size(); ++i) {
-    KeyC* key = m_keys[i];
-    size_t j = i;
-    for (; j > 0 && m_keys[j - 1]->time() > key->time(); --j) m_keys[j] = m_keys[j - 1];
-    m_keys[j] = key;
-  }
+  // Stable, so keys on one time keep their order and a save after a load repeats it. Keys
+  // come stored or added in order nearly always: one pass finds that and spares the sort its
+  // buffer (every load sorts every controller); a list out of order, however long, is sorted
+  // in n log n.
+  const auto earlier = [](const KeyC* a, const KeyC* b) { return a->time() < b->time(); };
+  if (std::is_sorted(m_keys.begin(), m_keys.end(), earlier)) return;
+  std::stable_sort(m_keys.begin(), m_keys.end(), earlier);
 }
 
 void KeyControllerC::prepare() {

@@ -392,6 +392,43 @@ TEST(KeyControllerTest, LoadSortsKeysAndComputesTangents) {
   controller->release();
 }
 
+// A document may store its keys in any order, however many: they load sorted by time, keys
+// on one time in their stored order, in n log n (a list of keys stored backwards once took
+// quadratic time, minutes for a few hundred thousand).
+TEST(KeyControllerTest, KeysStoredBackwardsLoadSortedAndStable) {
+  constexpr int kPairs = 100000;
+  ChunkBytes bytes;
+  ChunkWriterC& w = bytes.writer();
+  w.begin_chunk(0x2000, 1);
+  w.begin_chunk(0x1000, 1);
+  for (uint8_t b : {1, 2, 1, 1}) w.write_u8(b);
+  w.end_chunk();
+  for (int i = kPairs - 1; i >= 0; --i) {
+    for (int copy = 0; copy < 2; ++copy) {  // two keys a time, told apart by their value
+      w.begin_chunk(0x2000, 1);
+      w.write_u8(2);
+      w.write_u8(1);
+      w.write_float(static_cast<float>(copy));
+      w.write_i32(i * 10);
+      w.write_u8(KEY_LINEAR);
+      for (int k = 0; k < 5; ++k) w.write_float(0.0f);
+      w.end_chunk();
+    }
+  }
+  w.end_chunk();
+  KeyControllerC* controller = KeyControllerC::create(CONTROLLER_TYPE_FLOAT);
+  ASSERT_EQ(load_object(bytes.document(), *controller).status, IO_OK);
+  ASSERT_EQ(controller->get_key_count(), 2 * kPairs);
+  for (int i = 0; i < 2 * kPairs; ++i) {
+    auto* key = static_cast<FloatKeyC*>(controller->get_key(i));
+    float value = -1.0f;
+    key->get_values(&value);
+    ASSERT_EQ(key->get_time(), i / 2 * 10) << i;
+    ASSERT_EQ(value, static_cast<float>(i % 2)) << i;
+  }
+  controller->release();
+}
+
 namespace {
 
 // A controller chunk list: header bytes, then one key chunk given by the callback.
