@@ -51,8 +51,8 @@ const Pixel BLUE{0, 0, 255};
 constexpr int kLength = 100000;
 // 120 beats per minute with beat division 4: the scene's ticks per second.
 constexpr int kTicksPerSecond = 2048;
-// One scene unit at the square's distance, in pixels (90 degrees over kHeight pixels).
-constexpr int kPixelsPerUnit = kHeight / 2 / static_cast<int>(kCameraDistance);
+// One scene unit at the square's distance, in pixels (90 degrees across kWidth pixels).
+constexpr int kPixelsPerUnit = kWidth / 2 / static_cast<int>(kCameraDistance);
 
 // A float track from (0 s, 0) to (1 s, end); times on the host's key grid.
 std::unique_ptr<zel::RawKeyList> ramp(float end) {

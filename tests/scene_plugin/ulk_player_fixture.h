@@ -65,7 +65,8 @@ struct SceneSetup {
 };
 
 // Distance of the camera from the square; with a 90-degree view the square's sides are at
-// half_side / kCameraDistance of the layer's half height from its centre.
+// half_side / kCameraDistance of the layer's half width from its centre, on both axes (the
+// view corrects for the layer's aspect).
 constexpr float kCameraDistance = 5.0f;
 
 // Root "root" holding camera node "Cam" (a free camera at (0, 0, kCameraDistance) looking
