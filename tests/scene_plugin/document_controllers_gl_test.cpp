@@ -16,6 +16,7 @@
 #include "engine/animation/euler_vant_controller.h"
 #include "engine/animation/float_vant_controller.h"
 #include "engine/animation/int_vant_controller.h"
+#include "engine/animation/quaternion_vant_controller.h"
 #include "engine/animation/raw_key_list.h"
 #include "engine/animation/vector2_vant_controller.h"
 #include "engine/animation/vector3_vant_controller.h"
@@ -131,6 +132,23 @@ zel::Node* turning_scene(Kept& kept) {
   return root;
 }
 
+// The square turned about the line of sight by a rotation track from 0 to 45 degrees. The track
+// exposes no parameter: the import builds it from the raw keys and the document keeps only it.
+zel::Node* quaternion_turning_scene(Kept&) {
+  zel::Node* root = plain_scene();
+  zel::Spatial* square = square_of(root);
+  auto* rotation = new zel::QuaternionVantController();
+  rotation->SetName("square rotation");
+  rotation->SetHostLinked(true);
+  rotation->SetParamId(zel::Spatial::KEY_LOCAL_ROTATE);
+  // Half of the 45 degrees, in radians (W first).
+  const float half_angle = 0.39269908f;
+  rotation->SetRawKeys(two_keys({1, 0, 0, 0}, {std::cos(half_angle), 0, 0, std::sin(half_angle)}));
+  rotation->SetObject(square);
+  square->SetControllers(rotation);
+  return root;
+}
+
 struct At {
   float x, y;
 };
@@ -145,6 +163,8 @@ struct Case {
   // At the first key (tick 0) and at the last (one second).
   std::vector<Probe> first;
   std::vector<Probe> last;
+  // Groups of parameters the document brings for the track.
+  int exposed_groups = 1;
 };
 
 const Case kCases[] = {
@@ -192,6 +212,11 @@ const Case kCases[] = {
      turning_scene,
      {{{0.8f, 0.8f}, RED}, {{1.25f, 0}, BLUE}, {{0, 1.25f}, BLUE}},
      {{{0.8f, 0.8f}, BLUE}, {{1.25f, 0}, RED}, {{0, 1.25f}, RED}}},
+    {"QuaternionTurnsTheNode",
+     quaternion_turning_scene,
+     {{{0.8f, 0.8f}, RED}, {{1.25f, 0}, BLUE}, {{0, 1.25f}, BLUE}},
+     {{{0.8f, 0.8f}, BLUE}, {{1.25f, 0}, RED}, {{0, 1.25f}, RED}},
+     0},
     {"ColorRGBKeysTheMaterial",
      [](Kept&) {
        zel::Node* root = plain_scene(true);
@@ -238,9 +263,9 @@ TEST_P(DocumentControllers, KeyedValueShowsAtBothKeys) {
   const std::string path = ulk_fixture::write_temp_file(std::string(c.name) + ".ulk",
                                                         ulk_fixture::scene_file(root.Get()));
   open(imported_document(path.c_str(), LayerSetup{}, kBackground, kLength));
-  // The document brought the track's parameter.
+  // The document brought the track's parameter, if it has one.
   ASSERT_NE(effect()->GetExposedParams(), nullptr);
-  ASSERT_EQ(effect()->GetExposedParams()->GetGroupCount(), 1);
+  ASSERT_EQ(effect()->GetExposedParams()->GetGroupCount(), c.exposed_groups);
   {
     SCOPED_TRACE("first key");
     draw(0);
