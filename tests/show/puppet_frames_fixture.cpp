@@ -14,9 +14,8 @@ namespace {
 
 int channel(float value) { return static_cast<int>(value * 255.0f + 0.5f); }
 
-// Moments well inside a half beat, so a frame drawn a little late shows the same glow, and
-// close to where the swing rests at a side: off and on the beat about the swing out to the
-// right, and about the one out to the left on the next bar.
+// Moments close to where the swing rests at a side: off and on the beat about the swing out
+// to the right, and about the one out to the left on the next bar.
 constexpr double kMoments[] = {97.9, 98.1, 99.9, 100.1};
 
 bool swung_right(double beat) {
@@ -35,7 +34,9 @@ bool glows(const Frame& frame, int x, int y) {
 void check(const Frame& frame, int asked_tick) {
   EXPECT_LT(largest_colour_share(frame, 6), 0.9) << "a flat screen at " << frame.tick
                                                  << " for " << asked_tick;
-  const double beat = static_cast<double>(asked_tick) / BEAT;
+  // What the frame shows is what the document keys for the tick it was drawn for, which may
+  // come a little after the one asked for.
+  const double beat = static_cast<double>(frame.tick) / BEAT;
   const bool on = beat - static_cast<int>(beat) < puppet_scene::kGlowOnShare;
   const int r = channel(on ? puppet_scene::kGlowOnRed : puppet_scene::kGlowOffRed);
   const int g = channel(on ? puppet_scene::kGlowOnGreen : puppet_scene::kGlowOffGreen);

@@ -33,7 +33,10 @@ void check(const Frame& frame, int asked_tick) {
   // the small beacon leaves to the backdrop.
   const int beacon_x = static_cast<int>(sparks_scene::kBeaconPointX * frame.width);
   const int beacon_y = static_cast<int>(sparks_scene::kBeaconPointY * frame.height);
-  const bool large = static_cast<int>(asked_tick / BEAT) % 2 == 0;
+  // As keyed for the tick the frame was drawn for, which may come after the one asked for.
+  const int beat = frame.tick / BEAT;
+  const double into_beat = static_cast<double>(frame.tick - beat * BEAT) / BEAT;
+  const bool large = beat % 2 == 0 && into_beat < sparks_scene::kBeaconShare;
   const bool green = patch_is(frame, beacon_x, beacon_y, 4, sparks_scene::kBeaconRed,
                               sparks_scene::kBeaconGreen, sparks_scene::kBeaconBlue, 3);
   EXPECT_EQ(green, large) << "beacon at " << frame.tick << " for " << asked_tick << ": "
