@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,19 +18,11 @@
 #include "plugins/image/extended_image_effect.h"
 #include "plugins/image/render_state_effect.h"
 #include "plugins/image/simple_image_effect.h"
-#include "plugins/image/state_param_group.h"
-#include "plugins/scene/player_attributes_group.h"
 #include "plugins/scene/player_transform_group.h"
 #include "plugins/scene/ulk_player_effect.h"
 #include "runtime/chunk_reader.h"
-#include "runtime/color_param.h"
 #include "runtime/file_handle.h"
-#include "runtime/file_param.h"
-#include "runtime/float_key.h"
-#include "runtime/float_param.h"
-#include "runtime/importable.h"
 #include "runtime/int_param.h"
-#include "runtime/key_controller.h"
 #include "runtime/layer.h"
 #include "runtime/param_group.h"
 #include "runtime/scene_effect.h"
@@ -41,6 +32,7 @@
 #include "tools/show_builder/garden_scene.h"
 #include "tools/show_builder/machine_scene.h"
 #include "tools/show_builder/puppet_scene.h"
+#include "tools/show_builder/scene_parts.h"
 #include "tools/show_builder/show_layers.h"
 #include "tools/show_builder/show_media.h"
 #include "tools/show_builder/sparks_scene.h"
@@ -306,9 +298,8 @@ int build(const char* path, double seconds) {
     FileHandleC* picture = doc.add_importable(to_image);
     // The panel shows the calm green picture, whose one colour tests can look for.
     FileHandleC* machine_file = doc.add_scene(
-        "machine.ulk", machine_scene::make(m.calm_green != nullptr
-                                               ? m.calm_green->get_importable()->get_file_name()
-                                               : "calm_green.png"));
+        "machine.ulk",
+        machine_scene::make(scene_parts::picture_name(m.calm_green, "calm_green.png")));
 
     FileHandleC* sparks_file = doc.add_scene("sparks.ulk", sparks_scene::make(m));
     FileHandleC* garden_file = doc.add_scene("garden.ulk", garden_scene::make(m));

@@ -9,9 +9,7 @@
 Media make_media(ShowDocumentC& doc) {
   Media m;
   doc.begin_folder("calm");
-  m.calm_red = doc.add_png("calm_red.png", show_pictures::solid(64, 64, 200, 40, 40));
   m.calm_green = doc.add_png("calm_green.png", show_pictures::solid(64, 64, 40, 180, 60));
-  m.calm_blue = doc.add_png("calm_blue.png", show_pictures::solid(64, 64, 30, 60, 200));
   m.black = doc.add_png("black.png", show_pictures::solid(16, 16, 0, 0, 0));
   m.deep = doc.add_png("deep.png", show_pictures::solid(16, 16, 16, 24, 48));
 

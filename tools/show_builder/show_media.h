@@ -8,9 +8,7 @@ class ShowDocumentC;
 // The pictures of the show, made here from formulas and imported into the document's
 // folders as PNG, JPEG and JPEG-2000 files.
 struct Media {
-  FileHandleC* calm_red = nullptr;
   FileHandleC* calm_green = nullptr;
-  FileHandleC* calm_blue = nullptr;
   FileHandleC* black = nullptr;
   FileHandleC* deep = nullptr;
   // Grassland seen from above, for the ground of 3D scenes.
