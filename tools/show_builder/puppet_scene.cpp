@@ -293,21 +293,6 @@ zel::Node* lantern_hook() {
   return hook;
 }
 
-// The scene's exposed parameter of the group and name; null (and a warning) when the scene
-// does not expose it. Counting the groups runs the bind pass of the scene change: the exposed
-// groups follow the player's two own ones.
-ParamC* exposed(UlkPlayerEffect* view, const char* group_name, const char* name) {
-  for (int g = 2; g < view->get_param_group_count(); ++g) {
-    ParamGroupC* group = view->get_param_group(g);
-    if (group != nullptr && group->get_name() != nullptr &&
-        std::string(group->get_name()) == group_name) {
-      if (ParamC* found = param_named(view, g, name)) return found;
-    }
-  }
-  std::fprintf(stderr, "show builder: the puppet's %s %s is not exposed\n", group_name, name);
-  return nullptr;
-}
-
 }  // namespace
 
 zel::Node* make(const Media&) {
@@ -414,7 +399,7 @@ void add_layers(ShowDocumentC& doc, const Media& m, FileHandleC* scene) {
   const int from = ticks(kFromBeat), to = ticks(kToBeat);
   doc.add_layer("Puppet backdrop", simple(m.backgrounds[1], 400, 300, 3.3f, 2.5f), from, to);
   UlkPlayerEffect* view = scene_player(scene);
-  ParamC* glow = exposed(view, kLanternName, kGlowName);
+  ParamC* glow = exposed_param(view, kLanternName, kGlowName);
   // Bright on the beat, dim from the half beat on, held in between; one key at a time, as
   // the beats are counted.
   for (double beat = kFromBeat; beat <= kToBeat; beat += 1.0) {
@@ -424,7 +409,7 @@ void add_layers(ShowDocumentC& doc, const Media& m, FileHandleC* scene) {
   }
   // Out to the left on each bar, to the right on its third beat, eased through the middle;
   // the smooth keys rest at each side.
-  ParamC* swing = exposed(view, kSwingGroup, kSwingParam);
+  ParamC* swing = exposed_param(view, kSwingGroup, kSwingParam);
   for (double bar = kFromBeat; bar <= kToBeat; bar += 4.0) {
     animate(swing, {{bar, {-kSwingDegrees}}});
     if (bar + kSwingRightBeat < kToBeat) {

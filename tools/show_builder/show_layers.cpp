@@ -1,5 +1,6 @@
 #include "tools/show_builder/show_layers.h"
 
+#include <cstdio>
 #include <string>
 
 #include "plugins/image/extended_image_effect.h"
@@ -121,6 +122,18 @@ UlkPlayerEffect* scene_player(FileHandleC* scene) {
   set_vector(param_at(view, 0, PlayerTransformGroup::PARAM_POSITION), 400, 300);
   set_vector(param_at(view, 1, PlayerAttributesGroup::PARAM_SIZE), 800, 600);
   return view;
+}
+
+ParamC* exposed_param(UlkPlayerEffect* view, const char* group_name, const char* name) {
+  for (int g = 2; g < view->get_param_group_count(); ++g) {
+    ParamGroupC* group = view->get_param_group(g);
+    if (group != nullptr && group->get_name() != nullptr &&
+        std::string(group->get_name()) == group_name) {
+      if (ParamC* found = param_named(view, g, name)) return found;
+    }
+  }
+  std::fprintf(stderr, "show builder: the scene does not expose %s %s\n", group_name, name);
+  return nullptr;
 }
 
 // A Render State effect with the command and the state groups of the toggles given.

@@ -68,6 +68,10 @@ ExtendedImageEffect* extended(FileHandleC* image, float x, float y);
 SimpleImageEffect* simple(FileHandleC* image, float x, float y, float sx, float sy);
 // A scene player showing the scene file over the whole 800 x 600 screen.
 UlkPlayerEffect* scene_player(FileHandleC* scene);
+// The scene player's exposed parameter of the group and name; null (and a warning) when its
+// scene does not expose it. Counting the player's groups runs the bind pass of the scene
+// change: the exposed groups follow the player's two own ones.
+ParamC* exposed_param(UlkPlayerEffect* view, const char* group_name, const char* name);
 // A Render State effect with the command and the state groups of the toggles given.
 RenderStateEffect* render_state(int command, std::initializer_list<int> toggles);
 

@@ -377,24 +377,9 @@ void add_layers(ShowDocumentC& doc, const Media& m, FileHandleC* scene) {
   const int from = ticks(kFromBeat), to = ticks(kToBeat);
   doc.add_layer("Sparks backdrop", simple(m.deep, 400, 300, 60, 45), from, to);
   UlkPlayerEffect* view = scene_player(scene);
-  // Counting the groups runs the bind pass of the scene change: the exposed groups follow the
-  // player's two own ones.
-  ParamC* blend = nullptr;
-  ParamC* width = nullptr;
-  ParamC* height = nullptr;
-  for (int g = 2; g < view->get_param_group_count(); ++g) {
-    ParamGroupC* exposed = view->get_param_group(g);
-    if (exposed == nullptr || exposed->get_name() == nullptr) continue;
-    const std::string name = exposed->get_name();
-    if (name == kMorphGroup) blend = param_named(view, g, kMorphParameter);
-    if (name == kBeaconGroup) {
-      width = param_named(view, g, kBeaconWidth);
-      height = param_named(view, g, kBeaconHeight);
-    }
-  }
-  if (blend == nullptr || width == nullptr || height == nullptr) {
-    std::fprintf(stderr, "show builder: the sparks' effect parameters are not exposed\n");
-  }
+  ParamC* blend = exposed_param(view, kMorphGroup, kMorphParameter);
+  ParamC* width = exposed_param(view, kBeaconGroup, kBeaconWidth);
+  ParamC* height = exposed_param(view, kBeaconGroup, kBeaconHeight);
   // The line moves to its next shape quickly on every beat, then holds; the beacon is large
   // from every burst for most of a beat and small in between. One key at a time, as the beats
   // are counted.
