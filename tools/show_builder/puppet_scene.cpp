@@ -1,9 +1,7 @@
 #include "tools/show_builder/puppet_scene.h"
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/animation/color_rgb_vant_controller.h"

@@ -1,9 +1,7 @@
 #include "tools/show_builder/sparks_scene.h"
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/animation/float_vant_controller.h"
