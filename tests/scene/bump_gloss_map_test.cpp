@@ -25,6 +25,7 @@
 
 using namespace zel;
 using zel_test::RecordingRenderer;
+using zel_test::StreamBuilder;
 using zel_test::TestLeaf;
 
 namespace {
@@ -145,6 +146,96 @@ TEST(BumpMapTest, PointLightDirectionIsTakenPerVertex) {
   ExpectColor(colors[1], s, 0.5f, 0.5f * (1.0f + 1.0f / std::sqrt(2.0f)), 1);
 }
 
+// Records of the objects the nodes reference, each under its stored id and name.
+void TextureStateRecord(StreamBuilder& b, uint32_t id, const char* name) {
+  b.ObjectPart("ZelTextureState", id, name, 0, static_cast<int32_t>(id), 0);
+  b.UInt32(0).UInt32(0).UInt32(0).UInt32(0);
+}
+
+void BlendingStateRecord(StreamBuilder& b, uint32_t id, const char* name) {
+  b.ObjectPart("ZelBlendingState", id, name, 0, static_cast<int32_t>(id), 0);
+  b.Byte(1).Int32(0).Int32(6).Int32(7).Int32(6).Int32(7);
+  b.Float(0.1f).Float(0.2f).Float(0.3f).Float(0.5f);
+}
+
+void TextureRecord(StreamBuilder& b, uint32_t id, const char* name) {
+  b.ObjectPart("ZelTexture", id, name, 0, static_cast<int32_t>(id), 0);
+  b.Int32(0).Int32(2);                    // correction, apply MODULATE
+  b.Float(0).Float(0).Float(0);           // blend colour
+  b.Int32(3).Int32(1).Int32(0);           // uv mode, filter, mipmap
+  b.Float(1);                             // priority
+  b.Int32(0);                             // envmap
+  b.Float(0).Float(0).Float(0);           // border colour
+  for (int i = 0; i < 16; ++i) b.Int32(0);  // combine functions, sources, operands, scales
+  b.UInt32(0);                            // no image
+}
+
+void DirectionalLightRecord(StreamBuilder& b, uint32_t id, const char* name) {
+  b.ObjectPart("ZelDirectionalLight", id, name, 0, static_cast<int32_t>(id), 0);
+  b.Float(0.1f).Float(0.2f).Float(0.3f).Float(0.4f).Float(0.5f).Float(0.6f);
+  b.Float(0.7f).Float(0.8f).Float(0.9f).Float(1).Float(0).Float(0).Float(1);
+  b.Byte(0).Byte(1).Byte(0).Int32(0).Float(0);
+  b.Float(0).Float(0).Float(-1).Byte(2).Byte(0).Byte(0);
+}
+
+// The bump node's record after the Node part: the modulated byte, then the ids of object,
+// normal map, first and second texture state, light and blending state.
+TEST(BumpMapTest, RecordFromBytesInItsStoredOrder) {
+  StreamBuilder b;
+  b.TopLevel();
+  zel_test::NodeRecord(b, "ZelBumpMap", 1, {});
+  b.Byte(1);
+  for (uint32_t id = 2; id <= 7; ++id) b.UInt32(id);
+  zel_test::LeafRecord(b, 2, "mesh");
+  TextureRecord(b, 3, "normals");
+  TextureStateRecord(b, 4, "first");
+  TextureStateRecord(b, 5, "second");
+  DirectionalLightRecord(b, 6, "lamp");
+  BlendingStateRecord(b, 7, "blend");
+  SceneStream stream;
+  ASSERT_TRUE(zel_test::LoadBytes(stream, b.bytes));
+  auto* bump = static_cast<BumpMap*>(Object::CastTo(stream.GetTopLevel(0), BumpMap::TYPE));
+  ASSERT_NE(bump, nullptr);
+  EXPECT_EQ(bump->Modulated, 1);
+  const Object* const references[] = {bump->GetObject(),           bump->NormalMap.Get(),
+                                      bump->FirstTextureState.Get(), bump->SecondTextureState.Get(),
+                                      bump->LightSource.Get(),     bump->Blending.Get()};
+  const char* const names[] = {"mesh", "normals", "first", "second", "lamp", "blend"};
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_NE(references[i], nullptr) << names[i];
+    EXPECT_STREQ(references[i]->GetName(), names[i]);
+  }
+  EXPECT_TRUE(bump->GetObject()->IsForceCulled());
+  EXPECT_EQ(bump->GetDiskSize(), bump->Node::GetDiskSize() + 25);
+  EXPECT_EQ(zel_test::SaveObjects({bump}), b.bytes);
+}
+
+// The gloss node's record: the texture unit, then the ids of object, texture state and
+// blending state.
+TEST(GlossMapTest, RecordFromBytesInItsStoredOrder) {
+  StreamBuilder b;
+  b.TopLevel();
+  zel_test::NodeRecord(b, "ZelGlossMap", 1, {});
+  b.Int32(2).UInt32(2).UInt32(3).UInt32(4);
+  zel_test::LeafRecord(b, 2, "glossy");
+  TextureStateRecord(b, 3, "shine");
+  BlendingStateRecord(b, 4, "blend");
+  SceneStream stream;
+  ASSERT_TRUE(zel_test::LoadBytes(stream, b.bytes));
+  auto* gloss = static_cast<GlossMap*>(Object::CastTo(stream.GetTopLevel(0), GlossMap::TYPE));
+  ASSERT_NE(gloss, nullptr);
+  EXPECT_EQ(gloss->TextureUnit, 2);
+  ASSERT_NE(gloss->GetObject(), nullptr);
+  ASSERT_NE(gloss->GlossTextureState, nullptr);
+  ASSERT_NE(gloss->Blending, nullptr);
+  EXPECT_STREQ(gloss->GetObject()->GetName(), "glossy");
+  EXPECT_STREQ(gloss->GlossTextureState->GetName(), "shine");
+  EXPECT_STREQ(gloss->Blending->GetName(), "blend");
+  EXPECT_TRUE(gloss->GetObject()->IsForceCulled());
+  EXPECT_EQ(gloss->GetDiskSize(), gloss->Node::GetDiskSize() + 16);
+  EXPECT_EQ(zel_test::SaveObjects({gloss}), b.bytes);
+}
+
 TEST(BumpGlossMapTest, RoundTripsKeepFieldsAndSizes) {
   Pointer<Node> root = new Node();
   Pointer<TestLeaf> object = new TestLeaf();
@@ -230,11 +321,13 @@ TEST(BumpGlossMapTest, RefuseThemselvesAndTheirAncestors) {
   // Each other's objects: drawing stops at the node already drawing.
   ASSERT_TRUE(bump->SetObject(gloss.Get()));
   ASSERT_TRUE(gloss->SetObject(bump.Get()));
-  Pointer<RecordingRenderer> renderer = new RecordingRenderer();
+  Pointer<zel_test::PassDrawingRenderer> renderer = new zel_test::PassDrawingRenderer();
   Pointer<Camera> camera = new Camera();
   renderer->SetCamera(camera.Get());
   bump->Draw(*renderer);
   renderer->SetCamera(nullptr);
+  EXPECT_EQ(renderer->passes, (std::vector<const void*>{bump.Get(), gloss.Get()}));
+  EXPECT_FALSE(renderer->overflowed);
   // Counted links that hold each other free neither node: cut them.
   bump->SetObject(nullptr);
   gloss->SetObject(nullptr);

@@ -17,6 +17,7 @@
 
 using namespace zel;
 using zel_test::RecordingRenderer;
+using zel_test::StreamBuilder;
 using zel_test::TestLeaf;
 
 namespace {
@@ -78,6 +79,80 @@ TEST(PlanarReflectionTest, RoundTripKeepsFieldsAndForceCullsWhatItLinks) {
   zel_test::ExpectVectorNear(effect->PointOnPlane, {1, 2, 3});
   EXPECT_TRUE(root->GetChild(0)->IsForceCulled());
   EXPECT_TRUE(root->GetChild(1)->IsForceCulled());
+}
+
+// The record after the Node part: normal, point on plane, stencil value, reflectance, then the
+// ids of the plane and of the reflected object.
+TEST(PlanarReflectionTest, RecordFromBytesInItsStoredOrder) {
+  StreamBuilder b;
+  b.TopLevel();
+  zel_test::NodeRecord(b, "ZelPlanarReflection", 1, {});
+  b.Float(0).Float(1).Float(0);  // normal
+  b.Float(1).Float(2).Float(3);  // point on plane
+  b.Int32(7);                    // stencil value
+  b.Float(0.25f);                // reflectance
+  b.UInt32(2).UInt32(3);         // plane, reflected object
+  zel_test::LeafRecord(b, 2, "mirror");
+  zel_test::LeafRecord(b, 3, "mirrored");
+  SceneStream stream;
+  ASSERT_TRUE(zel_test::LoadBytes(stream, b.bytes));
+  auto* effect =
+      static_cast<PlanarReflection*>(Object::CastTo(stream.GetTopLevel(0), PlanarReflection::TYPE));
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->Normal, Vector3f(0, 1, 0));
+  EXPECT_EQ(effect->PointOnPlane, Vector3f(1, 2, 3));
+  EXPECT_EQ(effect->StencilValue, 7);
+  EXPECT_EQ(effect->Reflectance, 0.25f);
+  ASSERT_NE(effect->GetPlane(), nullptr);
+  ASSERT_NE(effect->GetReflectedObject(), nullptr);
+  EXPECT_STREQ(effect->GetPlane()->GetName(), "mirror");
+  EXPECT_STREQ(effect->GetReflectedObject()->GetName(), "mirrored");
+  EXPECT_TRUE(effect->GetPlane()->IsForceCulled());
+  EXPECT_TRUE(effect->GetReflectedObject()->IsForceCulled());
+  EXPECT_EQ(effect->GetDiskSize(), effect->Node::GetDiskSize() + 40);
+  // Written back, the block is the one made by hand.
+  EXPECT_EQ(zel_test::SaveObjects({effect}), b.bytes);
+}
+
+// The shadow's record: normal, point on plane, stencil value, then the ids of the plane, the
+// caster and the light.
+TEST(PlanarShadowTest, RecordFromBytesInItsStoredOrder) {
+  StreamBuilder b;
+  b.TopLevel();
+  zel_test::NodeRecord(b, "ZelPlanarShadow", 1, {});
+  b.Float(0).Float(0).Float(1);  // normal
+  b.Float(4).Float(5).Float(6);  // point on plane
+  b.Int32(3);                    // stencil value
+  b.UInt32(2).UInt32(3).UInt32(4);
+  zel_test::LeafRecord(b, 2, "floor");
+  zel_test::LeafRecord(b, 3, "statue");
+  b.ObjectPart("ZelDirectionalLight", 4, "sun", 0, 4, 0);
+  b.Float(0.1f).Float(0.2f).Float(0.3f);  // ambient
+  b.Float(0.4f).Float(0.5f).Float(0.6f);  // diffuse
+  b.Float(0.7f).Float(0.8f).Float(0.9f);  // specular
+  b.Float(1).Float(0).Float(0).Float(1);  // attenuation, intensity
+  b.Byte(0).Byte(1).Byte(0);              // attenuate, on, specular after texture
+  b.Int32(0).Float(0);                    // FREE, target distance
+  b.Float(0).Float(0).Float(-1);          // direction
+  b.Byte(2).Byte(0).Byte(0);              // view axis, flip, inherit
+  SceneStream stream;
+  ASSERT_TRUE(zel_test::LoadBytes(stream, b.bytes));
+  auto* effect =
+      static_cast<PlanarShadow*>(Object::CastTo(stream.GetTopLevel(0), PlanarShadow::TYPE));
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->Normal, Vector3f(0, 0, 1));
+  EXPECT_EQ(effect->PointOnPlane, Vector3f(4, 5, 6));
+  EXPECT_EQ(effect->StencilValue, 3);
+  ASSERT_NE(effect->GetPlane(), nullptr);
+  ASSERT_NE(effect->GetCaster(), nullptr);
+  ASSERT_NE(effect->GetLight(), nullptr);
+  EXPECT_STREQ(effect->GetPlane()->GetName(), "floor");
+  EXPECT_STREQ(effect->GetCaster()->GetName(), "statue");
+  EXPECT_STREQ(effect->GetLight()->GetName(), "sun");
+  EXPECT_TRUE(effect->GetPlane()->IsForceCulled());
+  EXPECT_TRUE(effect->GetCaster()->IsForceCulled());
+  EXPECT_EQ(effect->GetDiskSize(), effect->Node::GetDiskSize() + 40);
+  EXPECT_EQ(zel_test::SaveObjects({effect}), b.bytes);
 }
 
 TEST(PlanarShadowTest, RoundTripKeepsTheLight) {
@@ -205,12 +280,31 @@ TEST(PlanarReflectionTest, NodesReflectingEachOtherStopDrawing) {
   Pointer<PlanarReflection> a = new PlanarReflection();
   Pointer<PlanarReflection> b = new PlanarReflection();
   Pointer<TestLeaf> leaf = new TestLeaf();
+  Pointer<TestLeaf> mirror_a = new TestLeaf();
+  Pointer<TestLeaf> mirror_b = new TestLeaf();
   root->SetChild(0, a.Get());
   root->SetChild(1, b.Get());
   b->SetChild(0, leaf.Get());
   ASSERT_TRUE(a->SetReflectedObject(b.Get()));
   ASSERT_TRUE(b->SetReflectedObject(a.Get()));
+  // Each culls the other, so the root draws neither.
   EXPECT_TRUE(DrawOnce(root.Get()).empty());
+  // Drawn itself, a's pass draws its mirror and b, whose pass draws its mirror and meets a while
+  // a still draws: it stops there.
+  a->SetPlane(mirror_a.Get());
+  b->SetPlane(mirror_b.Get());
+  Pointer<zel_test::PassDrawingRenderer> renderer = new zel_test::PassDrawingRenderer();
+  Pointer<Camera> camera = new Camera();
+  renderer->SetCamera(camera.Get());
+  zel_test::ClearDrawLog();
+  a->Draw(*renderer);
+  renderer->SetCamera(nullptr);
+  EXPECT_EQ(renderer->passes, (std::vector<const void*>{a.Get(), b.Get()}));
+  EXPECT_FALSE(renderer->overflowed);
+  // b's own child is not drawn: the node draws only what it references.
+  EXPECT_EQ(TestLeaf::draw_log, (std::vector<TestLeaf*>{mirror_a.Get(), mirror_b.Get()}));
+  EXPECT_TRUE(a->IsForceCulled());
+  EXPECT_TRUE(b->IsForceCulled());
   // Counted links that hold each other free neither node: cut them.
   a->SetReflectedObject(nullptr);
   b->SetReflectedObject(nullptr);

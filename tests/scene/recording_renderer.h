@@ -4,6 +4,7 @@
 // object passed, so tests can check what the scene graph asked for and in which order.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -83,10 +84,36 @@ class RecordingRenderer : public zel::Renderer {
  protected:
   ~RecordingRenderer() override = default;
 
- private:
   void Log(const char* operation, const void* argument = nullptr) {
     calls.push_back(Call{operation, argument});
   }
+};
+
+// A recording renderer whose planar, bump and gloss passes draw the node's objects through
+// Spatial::DrawIfVisible, as a real renderer does, so that chains of references back to a node
+// reach the node's own draw again. Passes nested deeper than MAX_NESTING draw nothing more and
+// set `overflowed`, so a chain that nothing stops still ends.
+class PassDrawingRenderer : public RecordingRenderer {
+ public:
+  static constexpr int32_t MAX_NESTING = 16;
+
+  void DrawPlanarReflection(zel::PlanarReflection& node) override;
+  void DrawPlanarShadow(zel::PlanarShadow& node) override;
+  void DrawBumpMap(zel::BumpMap& node) override;
+  void DrawGlossMap(zel::GlossMap& node) override;
+
+  // The nodes whose pass ran, in order, of any of the four kinds.
+  std::vector<const void*> passes;
+  bool overflowed = false;
+
+ protected:
+  ~PassDrawingRenderer() override = default;
+
+ private:
+  // Logs the pass and draws the objects inside it unless nesting is too deep.
+  void Pass(const char* operation, const void* node, std::initializer_list<zel::Spatial*> objects);
+
+  int32_t m_nesting = 0;
 };
 
 }  // namespace zel_test
