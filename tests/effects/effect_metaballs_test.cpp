@@ -13,6 +13,7 @@
 #include "engine/effects/effect_metaballs.h"
 #include "engine/effects/marching_cubes.h"
 #include "engine/effects/metaball_grid.h"
+#include "engine/foundation/keyed_value.h"
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/scene_stream.h"
 #include "tests/scene/scene_test_util.h"
@@ -249,4 +250,87 @@ TEST(EffectMetaballs, StoresAndKeysItsParametersInOrder) {
   };
   for (const auto& [key, address] : keys) EXPECT_EQ(effect->GetKeyedValue(key), address) << key;
   EXPECT_EQ(effect->GetKeyedValue(10309), nullptr);
+}
+
+// The stored parameters after the EffectState part, made by hand: the thirteen parameters in
+// their order, each with a value of its own, then the eight balls; every parameter and every
+// ball word under its own key.
+TEST(EffectMetaballs, ARecordFromBytesFillsEachParameterUnderItsKey) {
+  zel_test::StreamBuilder b;
+  b.TopLevel();
+  b.ObjectPart("ZelEffectMetaballs", 1, "mb", 0, 1, 0).EffectPart(0, 0);
+  b.Float(10).Float(20).Float(30);  // grid size
+  b.Int32(4).Int32(5).Int32(6);     // maximum resolution
+  b.Byte(1);                        // draw grid points
+  b.Int32(2).Int32(3).Int32(1);     // resolution
+  b.Float(0.5f);                    // iso level
+  b.Float(0.25f);                   // time shift
+  b.Float(2);                       // time scale
+  for (int32_t ball = 0; ball < 8; ++ball) {
+    b.Int32(ball % 3).Float(1.5f + ball).Int32(100 + ball).Int32(200 + ball);
+    b.Float(static_cast<float>(ball)).Float(-1.0f - ball).Float(10.0f + ball);
+  }
+  SceneStream stream;
+  ASSERT_TRUE(zel_test::LoadBytes(stream, b.bytes));
+  auto* effect =
+      static_cast<EffectMetaballs*>(Object::CastTo(stream.GetTopLevel(0), EffectMetaballs::TYPE));
+  ASSERT_NE(effect, nullptr);
+  EXPECT_STREQ(effect->GetName(), "mb");
+
+  struct Parameter {
+    int32_t key;
+    const void* address;
+    KeyedValueType type;
+    uint32_t width;
+    float value;  // as stored
+  };
+  const Parameter parameters[] = {
+      {10240, &effect->GridSize[0], KeyedValueType::FLOAT, 4, 10},
+      {10241, &effect->GridSize[1], KeyedValueType::FLOAT, 4, 20},
+      {10242, &effect->GridSize[2], KeyedValueType::FLOAT, 4, 30},
+      {10243, &effect->MaxResolution[0], KeyedValueType::INT32, 4, 4},
+      {10244, &effect->MaxResolution[1], KeyedValueType::INT32, 4, 5},
+      {10245, &effect->MaxResolution[2], KeyedValueType::INT32, 4, 6},
+      {10246, &effect->DrawGridPoints, KeyedValueType::BYTE, 1, 1},
+      {10247, &effect->Resolution[0], KeyedValueType::INT32, 4, 2},
+      {10248, &effect->Resolution[1], KeyedValueType::INT32, 4, 3},
+      {10249, &effect->Resolution[2], KeyedValueType::INT32, 4, 1},
+      {10250, &effect->IsoLevel, KeyedValueType::FLOAT, 4, 0.5f},
+      {10251, &effect->TimeShift, KeyedValueType::FLOAT, 4, 0.25f},
+      {10252, &effect->TimeScale, KeyedValueType::FLOAT, 4, 2},
+  };
+  for (const Parameter& p : parameters) {
+    SCOPED_TRACE(p.key);
+    const KeyedValue value = effect->DescribeKeyedValue(p.key);
+    EXPECT_EQ(value.Address, p.address);
+    EXPECT_EQ(value.Type, p.type);
+    EXPECT_EQ(value.Width, p.width);
+    float stored = 0.0f;
+    if (p.type == KeyedValueType::FLOAT) stored = *static_cast<const float*>(p.address);
+    if (p.type == KeyedValueType::INT32) {
+      stored = static_cast<float>(*static_cast<const int32_t*>(p.address));
+    }
+    if (p.type == KeyedValueType::BYTE) stored = *static_cast<const uint8_t*>(p.address);
+    EXPECT_EQ(stored, p.value);
+  }
+  for (int32_t ball = 0; ball < 8; ++ball) {
+    SCOPED_TRACE(ball);
+    const EffectMetaballs::Ball& stored = effect->Balls[ball];
+    EXPECT_EQ(stored.Active, ball % 3);
+    EXPECT_EQ(stored.Radius, 1.5f + ball);
+    EXPECT_EQ(stored.Reserved[0], 100 + ball);
+    EXPECT_EQ(stored.Reserved[1], 200 + ball);
+    EXPECT_EQ(stored.Centre[0], static_cast<float>(ball));
+    EXPECT_EQ(stored.Centre[1], -1.0f - ball);
+    EXPECT_EQ(stored.Centre[2], 10.0f + ball);
+    const void* const words[7] = {&stored.Active,      &stored.Radius,    &stored.Reserved[0],
+                                  &stored.Reserved[1], &stored.Centre[0], &stored.Centre[1],
+                                  &stored.Centre[2]};
+    for (int32_t w = 0; w < 7; ++w) {
+      EXPECT_EQ(effect->GetKeyedValue(10253 + 7 * ball + w), words[w]) << "word " << w;
+    }
+  }
+  EXPECT_EQ(effect->GetKeyedValue(10309), nullptr);
+  EXPECT_EQ(effect->GetDiskSize(), effect->Object::GetDiskSize() + 281);
+  EXPECT_EQ(zel_test::SaveObjects({effect}), b.bytes);
 }

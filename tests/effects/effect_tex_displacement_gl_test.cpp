@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/effects/effect_tex_displacement.h"
+#include "engine/foundation/keyed_value.h"
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/scene_stream.h"
 #include "engine/scene/node.h"
@@ -201,6 +202,64 @@ TEST(EffectTexDisplacement, StoresAndKeysItsParametersInOrder) {
   EXPECT_EQ(effect->GetKeyedValue(10248), &effect->KeyColour);
   EXPECT_EQ(effect->GetKeyedValue(10249), &effect->BoxDirection);
   EXPECT_EQ(effect->GetKeyedValue(10250), nullptr);
+}
+
+// The stored parameters after the EffectState part, made by hand, each with a value of its
+// own, and each parameter under its own key.
+TEST(EffectTexDisplacement, ARecordFromBytesFillsEachParameterUnderItsKey) {
+  zel_test::StreamBuilder b;
+  b.TopLevel();
+  b.ObjectPart("ZelEffectTexDisplacement", 1, "", 0, 1, 0).EffectPart(0, 0);
+  b.Float(8).Float(6);                        // field size
+  b.Int32(5).Int32(7);                        // cells
+  b.Float(-1.5f);                             // height offset
+  b.Float(3.5f);                              // height scale
+  b.Float(0.1f).Float(0.2f).Float(0.3f);      // colour
+  b.Byte(1);                                  // colour key enabled
+  b.Float(0.4f).Float(0.5f).Float(0.6f);      // key colour
+  b.Int32(2);                                 // direction
+  SceneStream stream;
+  ASSERT_TRUE(zel_test::LoadBytes(stream, b.bytes));
+  auto* effect = static_cast<EffectTexDisplacement*>(
+      Object::CastTo(stream.GetTopLevel(0), EffectTexDisplacement::TYPE));
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->FieldSizeX, 8.0f);
+  EXPECT_EQ(effect->FieldSizeY, 6.0f);
+  EXPECT_EQ(effect->CellsX, 5);
+  EXPECT_EQ(effect->CellsY, 7);
+  EXPECT_EQ(effect->HeightOffset, -1.5f);
+  EXPECT_EQ(effect->HeightScale, 3.5f);
+  EXPECT_EQ(effect->Colour, ColorRGB(0.1f, 0.2f, 0.3f));
+  EXPECT_EQ(effect->ColourKeyEnabled, 1);
+  EXPECT_EQ(effect->KeyColour, ColorRGB(0.4f, 0.5f, 0.6f));
+  EXPECT_EQ(effect->BoxDirection, 2);
+  struct Key {
+    int32_t key;
+    const void* address;
+    KeyedValueType type;
+    uint32_t width;
+  };
+  const Key keys[] = {
+      {10240, &effect->FieldSizeX, KeyedValueType::FLOAT, 4},
+      {10241, &effect->FieldSizeY, KeyedValueType::FLOAT, 4},
+      {10242, &effect->CellsX, KeyedValueType::INT32, 4},
+      {10243, &effect->CellsY, KeyedValueType::INT32, 4},
+      {10244, &effect->HeightOffset, KeyedValueType::FLOAT, 4},
+      {10245, &effect->HeightScale, KeyedValueType::FLOAT, 4},
+      {10246, &effect->Colour, KeyedValueType::FLOAT, 12},
+      {10247, &effect->ColourKeyEnabled, KeyedValueType::BYTE, 1},
+      {10248, &effect->KeyColour, KeyedValueType::FLOAT, 12},
+      {10249, &effect->BoxDirection, KeyedValueType::INT32, 4},
+  };
+  for (const Key& k : keys) {
+    SCOPED_TRACE(k.key);
+    const KeyedValue value = effect->DescribeKeyedValue(k.key);
+    EXPECT_EQ(value.Address, k.address);
+    EXPECT_EQ(value.Type, k.type);
+    EXPECT_EQ(value.Width, k.width);
+  }
+  EXPECT_EQ(effect->GetDiskSize(), effect->Object::GetDiskSize() + 61);
+  EXPECT_EQ(zel_test::SaveObjects({effect}), b.bytes);
 }
 
 }  // namespace
