@@ -24,6 +24,7 @@
 #include "engine/scene/wireframe_state.h"
 #include "engine/scene/zbuffer_state.h"
 #include "plugins/scene/vant_ogl_renderer.h"
+#include "tests/effects/pixel_image.h"
 #include "tests/scene_plugin/opengl_context_fixture.h"
 
 namespace {
@@ -399,6 +400,124 @@ TEST_F(RenderStatesGlTest, EmptyTextureStateTurnsTexturingOffExceptOnReservedUni
   glEnable(GL_TEXTURE_2D);
   renderer_->SetTextureState(*state);
   EXPECT_FALSE(IsOn(GL_TEXTURE_2D));
+}
+
+// A texture whose image binds (the image's file serves pixels; its own bind leaves the texture
+// object that the test bound in place), sent through a fresh renderer; what OpenGL holds after.
+class BoundTextureGlTest : public RenderStatesGlTest {
+ protected:
+  struct Sent {
+    bool enabled;
+    int env_mode;
+    int wrap_s;
+    int wrap_t;
+    int combine_rgb;
+    int combine_alpha;
+  };
+
+  Sent Send(zel::Texture& texture) {
+    texture.SetImage(host_.ImageOf(pixels_).Get());
+    Pointer<zel::TextureState> state(new zel::TextureState());
+    state->Textures[0] = &texture;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glBindTexture(GL_TEXTURE_2D, name);
+    // Values that no case asks for, so each case shows what was sent.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD);
+    glDisable(GL_TEXTURE_2D);
+    Pointer<zel::VantOGLRenderer> renderer(new zel::VantOGLRenderer(4, 2));
+    renderer->ProbeExtensions();
+    renderer->SetTextureState(*state);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    Sent sent{};
+    sent.enabled = IsOn(GL_TEXTURE_2D);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &sent.env_mode);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &sent.wrap_s);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &sent.wrap_t);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, &sent.combine_rgb);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, &sent.combine_alpha);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &name);
+    return sent;
+  }
+
+  effects_test::PixelHost host_;
+  effects_test::PixelImageImportable pixels_{1, 1, {255, 255, 255, 255}};
+};
+
+TEST_F(BoundTextureGlTest, ApplyModeAndWrapModesAsTheTextureSays) {
+  struct Case {
+    int32_t apply;
+    int32_t uv_mode;
+    int env_mode;
+    int wrap_s;
+    int wrap_t;
+  };
+  const Case cases[] = {
+      {zel::Texture::APPLY_REPLACE, zel::Texture::CLAMP_S_CLAMP_T, GL_REPLACE, GL_CLAMP, GL_CLAMP},
+      {zel::Texture::APPLY_DECAL, zel::Texture::CLAMP_S_WRAP_T, GL_DECAL, GL_CLAMP, GL_REPEAT},
+      {zel::Texture::APPLY_MODULATE, zel::Texture::WRAP_S_CLAMP_T, GL_MODULATE, GL_REPEAT,
+       GL_CLAMP},
+      {zel::Texture::APPLY_BLEND, zel::Texture::WRAP_S_WRAP_T, GL_BLEND, GL_REPEAT, GL_REPEAT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "apply " << c.apply << " uv mode " << c.uv_mode);
+    Pointer<zel::Texture> texture(new zel::Texture());
+    texture->Apply = c.apply;
+    texture->UVMode = c.uv_mode;
+    const Sent sent = Send(*texture);
+    EXPECT_TRUE(sent.enabled);
+    EXPECT_EQ(sent.env_mode, c.env_mode);
+    EXPECT_EQ(sent.wrap_s, c.wrap_s);
+    EXPECT_EQ(sent.wrap_t, c.wrap_t);
+  }
+  ASSERT_TRUE(renderer_->HasTextureBorderClamp);
+  Pointer<zel::Texture> border(new zel::Texture());
+  border->UVMode = zel::Texture::CLAMP_BORDER_S_CLAMP_BORDER_T;
+  const Sent sent = Send(*border);
+  EXPECT_EQ(sent.wrap_s, GL_CLAMP_TO_BORDER_ARB);
+  EXPECT_EQ(sent.wrap_t, GL_CLAMP_TO_BORDER_ARB);
+}
+
+// A dot product is an RGB combination: asked for the alpha, the unit is switched off instead.
+TEST_F(BoundTextureGlTest, CombineRefusesADotProductForAlpha) {
+  ASSERT_TRUE(renderer_->HasTextureEnvCombine);
+  ASSERT_TRUE(renderer_->HasTextureEnvDot3);
+  struct Case {
+    int32_t rgb;
+    int32_t alpha;
+    bool enabled;
+    int combine_rgb;
+    int combine_alpha;
+  };
+  const Case cases[] = {
+      {zel::Texture::COMBINE_DOT3_RGB, zel::Texture::COMBINE_MODULATE, true, GL_DOT3_RGB_ARB,
+       GL_MODULATE},
+      {zel::Texture::COMBINE_DOT3_RGBA, zel::Texture::COMBINE_ADD, true, GL_DOT3_RGBA_ARB, GL_ADD},
+      {zel::Texture::COMBINE_MODULATE, zel::Texture::COMBINE_DOT3_RGB, false, 0, 0},
+      {zel::Texture::COMBINE_REPLACE, zel::Texture::COMBINE_DOT3_RGBA, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "rgb " << c.rgb << " alpha " << c.alpha);
+    Pointer<zel::Texture> texture(new zel::Texture());
+    texture->Apply = zel::Texture::APPLY_COMBINE;
+    texture->CombFuncRGB = c.rgb;
+    texture->CombineFuncAlpha = c.alpha;
+    // Alpha operands that OpenGL takes (the default, a colour operand, is not one).
+    texture->CombineOp0Alpha = zel::Texture::OPERAND_SRC_ALPHA;
+    texture->CombineOp1Alpha = zel::Texture::OPERAND_SRC_ALPHA;
+    texture->CombineOp2Alpha = zel::Texture::OPERAND_SRC_ALPHA;
+    const Sent sent = Send(*texture);
+    EXPECT_EQ(sent.enabled, c.enabled);
+    if (c.enabled) {
+      EXPECT_EQ(sent.env_mode, GL_COMBINE_ARB);
+      EXPECT_EQ(sent.combine_rgb, c.combine_rgb);
+      EXPECT_EQ(sent.combine_alpha, c.combine_alpha);
+    }
+  }
 }
 
 TEST_F(RenderStatesGlTest, RestoreDefaultStatesAddsTheLightingDefaults) {
