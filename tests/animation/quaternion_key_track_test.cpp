@@ -105,6 +105,59 @@ TEST(QuaternionKeyTrack, SmoothTrackWithZeroShapeValuesStaysOnTheArc) {
   ExpectSame(SampleAt(track, 50), Quaternion::Slerp(Quaternion::IDENTITY, kTurnZ, 0.5f), 1e-5f);
 }
 
+Quaternion TurnAboutZ(float angle) {
+  return Quaternion(std::cos(angle / 2), 0.0f, 0.0f, std::sin(angle / 2));
+}
+
+// Three keys about Z at 0, 100 and 400 ticks with the angles 0, 1 and 1.6; the middle key has
+// tension 0.2, continuity 0.3 and bias 0.5. About one axis every log is (0, 0, 0, half angle)
+// and every product adds angles, so the middle key's control points are turns about Z too:
+//   half angles in 0.5, out 0.3; fp = 2 x 100 / 400 = 0.5 -> 0.5 + 0.3 - 0.15 = 0.65,
+//   fn = 2 x 300 / 400 = 1.5 -> 1.5 + 0.3 - 0.45 = 1.35;
+//   tm 0.4, cm 0.7, cp 1.3, bm 0.5, bp 1.5;
+//   ksm = 0.4 x 0.7 x 1.5 x 0.65 = 0.273, ksp = 0.4 x 1.3 x 0.5 x 0.65 = 0.169,
+//   kdm = 0.4 x 1.3 x 1.5 x 1.35 = 1.053, kdp = 0.4 x 0.7 x 0.5 x 1.35 = 0.189;
+//   out control: 1 + 1.053 x 0.5 + (0.189 - 1) x 0.3 = 1.2832,
+//   in control: 1 + (1 - 0.273) x 0.5 - 0.169 x 0.3 = 1.3128.
+// The end keys, without TCB values, keep their own values as control points.
+void BuildUnevenTrack(QuaternionKeyTrack& track) {
+  AddKey(track, 400, TurnAboutZ(1.6f));
+  AddKey(track, 0, TurnAboutZ(0.0f));
+  QuaternionTrackKey* middle = track.AddKey();
+  middle->SetTime(100);
+  middle->SetValue(TurnAboutZ(1.0f));
+  middle->SetTension(0.2f);
+  middle->SetContinuity(0.3f);
+  middle->SetBias(0.5f);
+  track.SortKeys();
+  track.ComputeTangents();
+}
+
+TEST(QuaternionKeyTrack, SmoothTrackOfThreeUnevenKeysBendsThroughItsControlPoints) {
+  QuaternionKeyTrack track(QuaternionKeyTrack::TYPE_SMOOTH);
+  BuildUnevenTrack(track);
+  ASSERT_EQ(track.GetKeyCount(), 3);
+  ExpectSame(track.GetKey(1)->GetOutControl(), TurnAboutZ(1.2832f), 1e-5f);
+  ExpectSame(track.GetKey(1)->GetInControl(), TurnAboutZ(1.3128f), 1e-5f);
+  ExpectSame(track.GetKey(0)->GetOutControl(), TurnAboutZ(0.0f), 1e-6f);
+  ExpectSame(track.GetKey(2)->GetInControl(), TurnAboutZ(1.6f), 1e-6f);
+  // Squad with e = u (no ease): slerp(slerp(P, N, e), slerp(P out, N in, e), 2e(1 - e)), each
+  // slerp about Z moving the angle linearly.
+  struct Sample {
+    int32_t tick;
+    float angle;
+  };
+  const Sample samples[] = {
+      {50, 0.5782f},    // u 0.5: 0.5 and 0.6564, halfway
+      {250, 1.3708f},   // u 0.5: 1.3 and 1.4416, halfway
+      {175, 1.22965f},  // u 0.25: 1.15 and 1.3624, weight 0.375
+  };
+  for (const Sample& s : samples) {
+    SCOPED_TRACE(s.tick);
+    ExpectSame(SampleAt(track, s.tick), TurnAboutZ(s.angle), 1e-5f);
+  }
+}
+
 TEST(QuaternionKeyTrack, KeyRangeWithoutLengthHoldsItsEndValues) {
   QuaternionKeyTrack track(QuaternionKeyTrack::TYPE_SMOOTH);
   track.SetBeforeMode(QuaternionKeyTrack::MODE_REPEAT);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -114,6 +115,37 @@ TEST_F(RotationControllerTest, ImportBuildsTheTrackAndKeepsOnlyIt) {
   EXPECT_EQ(block[flags_at + 1], 1);
 }
 
+// A TCB controller's keys carry their shape values into the track. Keys at 0, 96 and 384 ticks
+// (0, 0.375 and 1.5 seconds at 256 ticks a second, on the grid of 32) with the angles 0, 1 and
+// 1.6 about Z, the middle one with tension 0.2, continuity 0.3, bias 0.5: its neighbours lie
+// 96 and 288 ticks away, in the ratio 1 : 3, so fp = 0.5 and fn = 1.5 before the continuity,
+// and the middle key's control points are turns of 1.2832 (out) and 1.3128 (in). Halfway
+// between the first two keys the squad gives the turn 0.5782, halfway between the last two
+// 1.3708.
+TEST_F(RotationControllerTest, TcbKeysShapeTheSmoothTrack) {
+  auto keys = TurnKeys({{0.0f, 0.0f}, {0.375f, 1.0f}, {1.5f, 1.6f}});
+  RawKey& middle = (*keys)[1];
+  middle.Tension = 0.2f;
+  middle.Continuity = 0.3f;
+  middle.Bias = 0.5f;
+  auto controller = MakeQuaternion(1026, std::move(keys));
+  controller->SetType(VantController::TCB);
+  ASSERT_EQ(controller->ResolveHostFiles(&m_context), 0);
+  ASSERT_NE(controller->GetTrack(), nullptr);
+  ASSERT_EQ(controller->GetTrack()->GetKeyCount(), 3);
+  EXPECT_EQ(controller->GetTrack()->GetKey(1)->GetTime(), 96);
+  struct Sample {
+    float seconds;
+    float angle;
+  };
+  for (const Sample& sample : {Sample{0.1875f, 0.5782f}, Sample{0.9375f, 1.3708f}}) {
+    SCOPED_TRACE(sample.seconds);
+    controller->Update(sample.seconds);
+    ExpectQuaternionNear(m_target->Rotation, Quaternion(std::cos(sample.angle / 2), 0, 0,
+                                                        std::sin(sample.angle / 2)));
+  }
+}
+
 TEST_F(RotationControllerTest, WithoutAHostTheTrackIsNotBuiltAndTheKeysStay) {
   PopHostContext();
   auto controller = MakeQuaternion(1026, TurnKeys({{0.0f, 0.0f}}));
@@ -165,6 +197,48 @@ TEST_F(RotationControllerTest, EulerOrderingsGiveTheirOwnProducts) {
   m_target->Rotation = Quaternion(9, 9, 9, 9);
   MakeEuler(kHalfPi, 0, 0, 6)->Update(0.0f);
   EXPECT_EQ(m_target->Rotation, Quaternion(9, 9, 9, 9));
+}
+
+// Every row of the axis-order table, with three different angles so that no two orderings
+// give one rotation: M = R3 R2 R1 with the rotation of each step's axis by its angle, compared
+// entry by entry with the matrix of the written quaternion.
+TEST_F(RotationControllerTest, EveryEulerOrderingTurnsInItsOwnAxisOrder) {
+  using Matrix = std::array<std::array<float, 3>, 3>;
+  const float angles[3] = {0.3f, 0.7f, 1.1f};  // X, Y, Z
+  auto about = [&](int axis) {
+    const float c = std::cos(angles[axis]);
+    const float s = std::sin(angles[axis]);
+    if (axis == 0) return Matrix{{{1, 0, 0}, {0, c, -s}, {0, s, c}}};
+    if (axis == 1) return Matrix{{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}};
+    return Matrix{{{c, -s, 0}, {s, c, 0}, {0, 0, 1}}};
+  };
+  auto times = [](const Matrix& a, const Matrix& b) {
+    Matrix m{};
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) {
+        for (int k = 0; k < 3; ++k) m[r][c] += a[r][k] * b[k][c];
+      }
+    }
+    return m;
+  };
+  const int steps[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
+  for (uint8_t ordering = 0; ordering < 6; ++ordering) {
+    SCOPED_TRACE(static_cast<int>(ordering));
+    const int* row = steps[ordering];
+    const Matrix expected = times(about(row[2]), times(about(row[1]), about(row[0])));
+    m_target->Rotation = Quaternion(9, 9, 9, 9);
+    MakeEuler(angles[0], angles[1], angles[2], ordering)->Update(0.0f);
+    const Quaternion& q = m_target->Rotation;
+    const Matrix written = {{{1 - 2 * (q.Y * q.Y + q.Z * q.Z), 2 * (q.X * q.Y - q.W * q.Z),
+                              2 * (q.X * q.Z + q.W * q.Y)},
+                             {2 * (q.X * q.Y + q.W * q.Z), 1 - 2 * (q.X * q.X + q.Z * q.Z),
+                              2 * (q.Y * q.Z - q.W * q.X)},
+                             {2 * (q.X * q.Z - q.W * q.Y), 2 * (q.Y * q.Z + q.W * q.X),
+                              1 - 2 * (q.X * q.X + q.Y * q.Y)}}};
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(written[r][c], expected[r][c], 1e-5f) << r << c;
+    }
+  }
 }
 
 // The degree round trip: the X component exposes the stored angle in degrees, and its update

@@ -127,6 +127,72 @@ TEST_F(ScalarControllerTest, IntegerBezierValuesTruncateTowardZero) {
   }
 }
 
+// Bezier keys whose tangents make each segment a straight line (tangent times a third of the
+// segment, no value offsets), with flags.
+std::unique_ptr<RawKeyList> StraightBezierKeys(std::initializer_list<std::pair<float, float>> keys,
+                                               std::initializer_list<uint32_t> flags) {
+  auto list = Keys(keys);
+  int32_t i = 0;
+  for (uint32_t f : flags) {
+    RawKey& key = (*list)[i++];
+    key.Flags = f;
+    key.InTangents[0].Time = 1.0f / 3.0f;
+    key.OutTangents[0].Time = 1.0f / 3.0f;
+  }
+  return list;
+}
+
+// Keys 0, 8 and 16 at 0, 1 and 2 seconds, read halfway through each segment: the outgoing hold
+// flag on a key holds the segment after it, the incoming one the segment before it.
+TEST_F(ScalarControllerTest, BezierHoldFlagsHoldTheirOwnSideOfTheKey) {
+  struct Case {
+    const char* name;
+    uint32_t middle_flags;
+    float first_half;
+    float second_half;
+  };
+  const Case cases[] = {
+      {"no flags", 0, 4.0f, 12.0f},
+      {"holds outgoing", RawKey::HOLD_OUTGOING, 4.0f, 8.0f},
+      {"holds incoming", RawKey::HOLD_INCOMING, 0.0f, 12.0f},
+      {"holds both", RawKey::HOLD_INCOMING | RawKey::HOLD_OUTGOING, 0.0f, 8.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto controller = MakeController<FloatVantController>(
+        1, VantController::BEZIER,
+        StraightBezierKeys({{0.0f, 0.0f}, {1.0f, 8.0f}, {2.0f, 16.0f}}, {0, c.middle_flags, 0}));
+    ASSERT_EQ(controller->BindHostParameters(&m_context), 0);
+    controller->Update(0.5f);
+    EXPECT_FLOAT_EQ(m_target->Value, c.first_half);
+    controller->Update(1.5f);
+    EXPECT_FLOAT_EQ(m_target->Value, c.second_half);
+  }
+}
+
+// Keys 0 and 8 at 0 and 1 seconds; the first key's outgoing tangent raises the curve by 3, the
+// second key's incoming tangent is flat. The time curve is straight (tangent times a third), so
+// s = u and the value is 3 x 3 s (1 - s)^2 + 3 x 8 s^2 (1 - s) + 8 s^3:
+//   s = 0.25: 1.265625 + 1.125 + 0.125 = 2.515625, written as 2;
+//   s = 0.5: 1.125 + 3 + 1 = 5.125, written as 5;
+//   s = 0.75: 0.421875 + 3.375 + 3.375 = 7.171875, written as 7.
+TEST_F(ScalarControllerTest, IntegerBezierSegmentRunsFromItsFirstKeyToItsSecond) {
+  auto keys = StraightBezierKeys({{0.0f, 0.0f}, {1.0f, 8.0f}}, {0, 0});
+  (*keys)[0].OutTangents[0].Value = 3.0f;
+  auto controller = MakeController<IntVantController>(3, VantController::BEZIER, std::move(keys));
+  ASSERT_EQ(controller->BindHostParameters(&m_context), 0);
+  struct Sample {
+    float seconds;
+    int32_t value;
+  };
+  for (const Sample& sample : {Sample{0.25f, 2}, Sample{0.5f, 5}, Sample{0.75f, 7}}) {
+    SCOPED_TRACE(sample.seconds);
+    m_target->Count = 99;
+    controller->Update(sample.seconds);
+    EXPECT_EQ(m_target->Count, sample.value);
+  }
+}
+
 TEST_F(ScalarControllerTest, BooleanControllerWritesOneByte) {
   m_target->Flag = 5;
   auto controller = MakeController<IntVantController>(4, VantController::LINEAR,
