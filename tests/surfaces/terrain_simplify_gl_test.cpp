@@ -4,7 +4,10 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/effects/effect_model.h"
@@ -98,6 +101,143 @@ TEST_F(SurfacesGlTest, SimplificationFollowsTheCameraDistanceAndMergesBack) {
   for (int i = 0; i < 4; ++i) TrianglesAfterSimplifying(*page, *renderer_, Vector3f(0, 0, 1000));
   EXPECT_EQ(page->GetQueued(), 1);
   EXPECT_EQ(page->GetTriangleQuantity(), 2);
+}
+
+// A 33 x 33 page over [-1, 1] (spacing 1/16) with ripples of elevation 0 to 1.22, and a narrow
+// camera 10 above (1, 0) looking down: right and top bounds 0.05 at near 1, so at elevation z
+// it sees |x - 1| and |y| up to 0.05 (10 - z). Whatever the elevation it sees x from 0.561 and
+// |y| up to 0.439, and nowhere x below 0.5: the left half of the page lies outside the view.
+Pointer<TerrainPage> MakeWidePage() {
+  const uint16_t size = 33;
+  std::vector<uint16_t> heights(size * size);
+  for (uint16_t r = 0; r < size; ++r) {
+    for (uint16_t c = 0; c < size; ++c) {
+      heights[r * size + c] = static_cast<uint16_t>(((c * 7 + r * 13) % 5) * 10000);
+    }
+  }
+  return new TerrainPage(size, heights, Vector2f(-1.0f, -1.0f), 0.0f, 2.0f, 0.0625f);
+}
+
+// The rebuilt triangles in grid units of the page (column, row of each corner).
+struct GridTriangle {
+  int32_t corner[3][2];
+};
+
+std::vector<GridTriangle> GridTriangles(const TerrainPage& page) {
+  std::vector<GridTriangle> triangles;
+  const SmartVector3fDataContainer* positions = page.GetVertexContainer();
+  for (int32_t t = 0; t < page.GetTriangleQuantity(); ++t) {
+    int32_t index[3];
+    EXPECT_TRUE(page.GetTriangleIndices(t, index[0], index[1], index[2]));
+    GridTriangle g{};
+    for (int32_t k = 0; k < 3; ++k) {
+      const Vector3f& p = *positions->At(index[k]);
+      g.corner[k][0] = static_cast<int32_t>(std::lround((p.X + 1.0f) * 16.0f));
+      g.corner[k][1] = static_cast<int32_t>(std::lround((p.Y + 1.0f) * 16.0f));
+    }
+    triangles.push_back(g);
+  }
+  return triangles;
+}
+
+// Twice the signed area of (a, b, p).
+int32_t Side(const int32_t* a, const int32_t* b, const int32_t* p) {
+  return (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]);
+}
+
+class TerrainViewGlTest : public SurfacesGlTest {
+ protected:
+  void SetUp() override {
+    SurfacesGlTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    camera_->SetFrustum(1.0f, 1000.0f, -0.05f, 0.05f, 0.05f, -0.05f);
+    LookFrom(Vector3f(1.0f, 0.0f, 10.0f));
+  }
+  void LookFrom(const Vector3f& eye) {
+    camera_->SetFrame(eye, Vector3f(-1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f),
+                      Vector3f(0.0f, 0.0f, -1.0f));
+    renderer_->SetCamera(camera_.Get());
+  }
+  // The page at the root: model and world coordinates are one.
+  void SimplifyAndRebuild(TerrainPage& page) {
+    page.ResetBlocks();
+    page.Simplify(*renderer_, false, camera_->GetLocation(), camera_->GetDirection());
+    page.Rebuild();
+  }
+};
+
+TEST_F(TerrainViewGlTest, APageOutsideTheViewIsNotVisibleAndOnlyTheSeenPartIsBuilt) {
+  Pointer<TerrainPage> page = MakeWidePage();
+  EXPECT_TRUE(page->IsVisible(*camera_));
+  LookFrom(Vector3f(5.0f, 0.0f, 10.0f));
+  EXPECT_FALSE(page->IsVisible(*camera_));
+  LookFrom(Vector3f(1.0f, 0.0f, 10.0f));
+  SimplifyAndRebuild(*page);
+  ASSERT_GT(page->GetTriangleQuantity(), 2);
+  // The root's quadrants split the page at x = 0; the blocks of the left half are never seen,
+  // so they give no triangles.
+  for (const GridTriangle& t : GridTriangles(*page)) {
+    for (const auto& corner : t.corner) EXPECT_GE(corner[0], 16);
+  }
+}
+
+// Inside the part of the page the camera sees, every point lies in exactly one triangle (no
+// gap, no overlap), and no triangle's edge passes a corner of another without that corner
+// being its own (no T-junction, where a crack would open).
+TEST_F(TerrainViewGlTest, APartlyVisiblePageIsCoveredWithoutCracks) {
+  Pointer<TerrainPage> page = MakeWidePage();
+  SimplifyAndRebuild(*page);
+  const std::vector<GridTriangle> triangles = GridTriangles(*page);
+  ASSERT_GT(triangles.size(), 2u);
+
+  std::vector<std::array<int32_t, 2>> corners;
+  for (const GridTriangle& t : triangles) {
+    for (const auto& c : t.corner) corners.push_back({c[0], c[1]});
+  }
+  int32_t fine = 0;  // triangles of half a cell
+  for (const GridTriangle& t : triangles) {
+    if (std::abs(Side(t.corner[0], t.corner[1], t.corner[2])) == 1) ++fine;
+    for (int32_t e = 0; e < 3; ++e) {
+      const int32_t* a = t.corner[e];
+      const int32_t* b = t.corner[(e + 1) % 3];
+      for (const auto& c : corners) {
+        if (Side(a, b, c.data()) != 0) continue;
+        const int32_t along = (c[0] - a[0]) * (b[0] - a[0]) + (c[1] - a[1]) * (b[1] - a[1]);
+        const int32_t length = (b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]);
+        EXPECT_FALSE(along > 0 && along < length)
+            << "corner (" << c[0] << ", " << c[1] << ") on the edge (" << a[0] << ", " << a[1]
+            << ") - (" << b[0] << ", " << b[1] << ")";
+      }
+    }
+  }
+  // Fine and coarse triangles both, so the check crosses changes of level.
+  EXPECT_GT(fine, 0);
+  EXPECT_LT(fine, static_cast<int32_t>(triangles.size()));
+
+  // Cells 25 to 31 across and 9 to 22 up lie in the view at every elevation (x from 0.5625,
+  // |y| up to 0.4375). Four points of each cell, off every grid line and diagonal, in quarter
+  // cells.
+  for (int32_t column = 25; column <= 31; ++column) {
+    for (int32_t row = 9; row <= 22; ++row) {
+      const int32_t points[4][2] = {{4 * column + 1, 4 * row + 2}, {4 * column + 3, 4 * row + 2},
+                                    {4 * column + 2, 4 * row + 1}, {4 * column + 2, 4 * row + 3}};
+      for (const auto& p : points) {
+        int32_t inside = 0;
+        for (const GridTriangle& t : triangles) {
+          int32_t q[3][2];
+          for (int32_t k = 0; k < 3; ++k) {
+            q[k][0] = 4 * t.corner[k][0];
+            q[k][1] = 4 * t.corner[k][1];
+          }
+          const int32_t s0 = Side(q[0], q[1], p);
+          const int32_t s1 = Side(q[1], q[2], p);
+          const int32_t s2 = Side(q[2], q[0], p);
+          if ((s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0)) ++inside;
+        }
+        EXPECT_EQ(inside, 1) << "point (" << p[0] / 4.0f << ", " << p[1] / 4.0f << ")";
+      }
+    }
+  }
 }
 
 TEST_F(SurfacesGlTest, DoublingThePixelToleranceQuadruplesTheWorldTolerance) {
