@@ -109,6 +109,81 @@ TEST(ClodMeshBuilderTest, RecordsReplayAndUndoOnTheIndexArray) {
   EXPECT_EQ(work, full);
 }
 
+struct ExpectedRecord {
+  int32_t kept;
+  int32_t removed;
+  int32_t vertices;
+  int32_t triangles;
+  std::vector<int32_t> positions;
+};
+
+void ExpectRecords(const std::vector<ClodLevelRecord>& records,
+                   const std::vector<ExpectedRecord>& expected) {
+  ASSERT_EQ(records.size(), expected.size());
+  for (size_t k = 0; k < records.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(records[k].kept_vertex, expected[k].kept);
+    EXPECT_EQ(records[k].removed_vertex, expected[k].removed);
+    EXPECT_EQ(records[k].vertex_quantity, expected[k].vertices);
+    EXPECT_EQ(records[k].triangle_quantity, expected[k].triangles);
+    EXPECT_EQ(records[k].positions, expected[k].positions);
+  }
+}
+
+// A square of four corners, raised on three of them, around a low centre 4 near corner 0; the
+// centre is the only vertex whose edges all have two triangles. Cost of a spoke = 10 x length +
+// |nA x nB|, with the face normals (-3, 1, 3) of (0, 1, 4), (-4, 0, 3) of (1, 2, 4), (0, -4, 1)
+// of (2, 3, 4) and (3, -1, 1) of (3, 0, 4):
+//   0-4: 10 x sqrt 2.5 + |(4, 12, 0)| = 15.81 + 12.65 = 28.46
+//   1-4: 10 x sqrt 8.5 + |(3, -3, 4)| = 29.15 + 5.83 = 34.99
+//   2-4: 10 x sqrt 6.5 + |(12, 4, 16)| = 25.50 + 20.40 = 45.89
+//   3-4: 10 x sqrt 4.5 + |(-3, 3, 12)| = 21.21 + 12.73 = 33.94
+// (with the length weighed 1, spoke 1-4 would be the cheapest). Spoke 0-4 goes: corner 0 lies
+// on the border, so the centre is removed and corner 0 kept; (0, 1, 4) and (3, 0, 4) take the
+// last triangle slots 3 and 2, the centre vertex slot 4. The diagonal 0-2 left has border
+// vertices at both ends and cannot go. The rest take slots in ascending vertex order from 3
+// down (0 -> 3, 1 -> 2, 2 -> 1, 3 -> 0) and triangles in key order: (0, 1, 2), from (1, 2, 4),
+// slot 1, and (0, 2, 3), from (2, 3, 4), slot 0.
+TEST(ClodMeshBuilderTest, TheCheapestEdgeByLengthAndBendGoesFirst) {
+  std::vector<Vector3f> positions = {{0, 0, 0}, {2, 0, 2}, {2, 2, 2}, {0, 2, 2}, {0.5f, 1.5f, 0}};
+  std::vector<int32_t> indices = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
+  std::vector<ClodLevelRecord> records;
+  { ClodMeshBuilder b(5, positions.data(), nullptr, nullptr, nullptr, 4, indices.data(), records); }
+  ExpectRecords(records, {{-1, -1, 5, 4, {}}, {3, 4, 4, 2, {2, 5}}});
+  EXPECT_EQ(indices, (std::vector<int32_t>{1, 0, 4, 2, 1, 4, 0, 3, 4, 3, 2, 4}));
+  EXPECT_EQ(positions, (std::vector<Vector3f>{
+                           {0, 2, 2}, {2, 2, 2}, {2, 0, 2}, {0, 0, 0}, {0.5f, 1.5f, 0}}));
+}
+
+// A flat hexagon 0-5 around two inner vertices 6 (-0.5, 0) and 7 (0.5, 0.05), every triangle
+// counter-clockwise. Flat, so each inner edge costs 10 x its length: 6-7 (1.001) is the
+// cheapest. Both its ends are inner vertices: the smaller, 6, is removed and 7 kept.
+// (6, 2, 7) and (5, 6, 7), in the order they joined the edge, take triangle slots 7 and 6;
+// vertex 6 takes slot 7. Then 7 is the centre of a fan, and its cheapest edge is 7-4 (length
+// 1.163, before 7-2 at 1.346): 4 lies on the border, so 7 goes into 4; (3, 4, 7) and (4, 5, 7)
+// take slots 5 and 4, vertex 7 slot 6. The fan's edges at 4 cannot go. The corners take slots
+// 5 down to 0 in ascending order, the four fan triangles slots 3 to 0 in key order: (0, 1, 4)
+// from (0, 1, 6), (1, 2, 4) from (1, 2, 6), (2, 3, 4) from (2, 3, 7), (0, 4, 5) from (5, 0, 6).
+// New numbers: 0 -> 5, 1 -> 4, 2 -> 3, 3 -> 2, 4 -> 1, 5 -> 0, 6 -> 7, 7 -> 6.
+TEST(ClodMeshBuilderTest, OfTwoInnerVerticesTheSmallerIsRemoved) {
+  std::vector<Vector3f> positions = {{-2, 0, 0},   {-1, -1, 0},  {1, -1.2f, 0},   {2.2f, 0, 0},
+                                     {1, 1.1f, 0}, {-1.1f, 1, 0}, {-0.5f, 0, 0}, {0.5f, 0.05f, 0}};
+  std::vector<int32_t> indices = {0, 1, 6, 1, 2, 6, 6, 2, 7, 2, 3, 7,
+                                  3, 4, 7, 4, 5, 7, 5, 6, 7, 5, 0, 6};
+  std::vector<ClodLevelRecord> records;
+  { ClodMeshBuilder b(8, positions.data(), nullptr, nullptr, nullptr, 8, indices.data(), records); }
+  // Collapse 1 turns the removed 7 (old 6) into 6 (old 7) in the first six triangles, collapse
+  // 2 the removed 6 (old 7) into 1 (old 4) in the first four.
+  ExpectRecords(records,
+                {{-1, -1, 8, 8, {}}, {6, 7, 7, 6, {2, 8, 11}}, {1, 6, 6, 4, {2, 5, 8, 11}}});
+  EXPECT_EQ(indices, (std::vector<int32_t>{0, 5, 7, 3, 2, 6, 4, 3, 7, 5, 4, 7,
+                                           1, 0, 6, 2, 1, 6, 0, 7, 6, 7, 3, 6}));
+  EXPECT_EQ(positions[0], (Vector3f{-1.1f, 1, 0}));
+  EXPECT_EQ(positions[1], (Vector3f{1, 1.1f, 0}));
+  EXPECT_EQ(positions[6], (Vector3f{0.5f, 0.05f, 0}));
+  EXPECT_EQ(positions[7], (Vector3f{-0.5f, 0, 0}));
+}
+
 TEST(ClodMeshBuilderTest, BadInputIsLeftUnsimplified) {
   struct Case {
     const char* name;
