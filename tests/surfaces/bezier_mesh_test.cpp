@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/foundation/factory_map.h"
+#include "engine/foundation/scene_stream.h"
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/pick_hit.h"
@@ -168,6 +169,69 @@ TEST(BezierMeshTest, ALoadedMeshKeepsItsStoredTessellation) {
   EXPECT_EQ(again->GetPatchQuantity(), 2);
   ASSERT_NE(again->GetMesh(), nullptr);
   EXPECT_EQ(again->GetMesh()->GetVertexQuantity(), 6);
+}
+
+// A Bezier mesh record made by hand, with the three values that streams of 1.01 and older
+// store after the patch count: the mesh (1) with six control points (2), one quadratic
+// triangle (3) and its inner mesh (4), stored at level 1.
+std::vector<uint8_t> BezierMeshFile(const char* version, bool unused_values) {
+  zel_test::StreamBuilder b;
+  b.TopLevel();
+  b.ObjectPart("ZelBezierMesh", 1, "patchwork", 0, 1, 0);
+  zel_test::WriteSpatialPart(b, zel_test::SpatialPart());
+  b.Int32(6).Float(1).Float(1).Float(0).Float(2);  // vertex quantity, bound
+  b.UInt32(2);                                     // control positions
+  for (int i = 0; i < 11; ++i) b.UInt32(0);        // no other containers
+  b.Int32(1);                                      // patch quantity
+  if (unused_values) b.Int32(7).Int32(8).Int32(9);
+  b.Int32(1);                                      // level
+  b.UInt32(3).UInt32(4);                           // the patch, the mesh
+  b.ObjectPart("ZelSmartVector3fDataContainer", 2, "", 0, 2, 0);
+  b.Int32(6);
+  const float points[6][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {0, 2}};
+  for (const auto& p : points) b.Float(p[0]).Float(p[1]).Float(0);
+  b.ObjectPart("ZelBezierTriangle2", 3, "corner", 0, 3, 0);
+  b.Int32(2).Int32(6);
+  for (int32_t i = 0; i < 6; ++i) b.Int32(i);
+  b.ObjectPart("ZelTriMesh", 4, "", 0, 4, 0);
+  zel_test::WriteSpatialPart(b, zel_test::SpatialPart());
+  b.Int32(0).Float(0).Float(0).Float(0).Float(0);
+  for (int i = 0; i < 12; ++i) b.UInt32(0);
+  b.Int32(0).Int32(4).UInt32(0).UInt32(0);  // no triangles, a triangle list, no indices
+  std::vector<uint8_t> file = zel_test::StreamBuilder::Header(version);
+  file.insert(file.end(), b.bytes.begin(), b.bytes.end());
+  return file;
+}
+
+TEST(BezierMeshTest, AnOldRecordWithItsUnusedValuesLoadsLikeTheCurrentOne) {
+  RegisterSurfaceClasses();
+  SceneStream current;
+  const std::vector<uint8_t> current_file = BezierMeshFile("1.06", false);
+  ASSERT_TRUE(current.LoadFileFromMemory(current_file.data(),
+                                         static_cast<int32_t>(current_file.size())));
+  for (const char* version : {"1.01", "1.00"}) {
+    SCOPED_TRACE(version);
+    SceneStream old;
+    const std::vector<uint8_t> old_file = BezierMeshFile(version, true);
+    ASSERT_TRUE(old.LoadFileFromMemory(old_file.data(), static_cast<int32_t>(old_file.size())));
+    ASSERT_EQ(old.GetTopLevelCount(), 1);
+    auto* mesh = static_cast<BezierMesh*>(Object::CastTo(old.GetTopLevel(0), BezierMesh::TYPE));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_STREQ(mesh->GetName(), "patchwork");
+    EXPECT_EQ(mesh->GetLevel(), 1);
+    ASSERT_EQ(mesh->GetPatchQuantity(), 1);
+    ASSERT_NE(mesh->GetPatch(0), nullptr);
+    EXPECT_STREQ(mesh->GetPatch(0)->GetName(), "corner");
+    EXPECT_EQ(mesh->GetPatch(0)->GetIndices(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    ASSERT_NE(mesh->GetVertexContainer(), nullptr);
+    EXPECT_EQ(mesh->GetVertexContainer()->GetQuantity(), 6);
+    EXPECT_NE(mesh->GetMesh(), nullptr);
+    // The same object as the current record gives: both save to the same bytes.
+    EXPECT_EQ(zel_test::SaveObjects({mesh}), zel_test::SaveObjects({current.GetTopLevel(0)}));
+  }
+  // The current record carries no such values.
+  const std::vector<uint8_t> saved = zel_test::SaveObjects({current.GetTopLevel(0)});
+  EXPECT_EQ(saved, std::vector<uint8_t>(current_file.begin() + 21, current_file.end()));
 }
 
 }  // namespace
