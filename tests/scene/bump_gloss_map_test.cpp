@@ -170,14 +170,6 @@ void TextureRecord(StreamBuilder& b, uint32_t id, const char* name) {
   b.UInt32(0);                            // no image
 }
 
-void DirectionalLightRecord(StreamBuilder& b, uint32_t id, const char* name) {
-  b.ObjectPart("ZelDirectionalLight", id, name, 0, static_cast<int32_t>(id), 0);
-  b.Float(0.1f).Float(0.2f).Float(0.3f).Float(0.4f).Float(0.5f).Float(0.6f);
-  b.Float(0.7f).Float(0.8f).Float(0.9f).Float(1).Float(0).Float(0).Float(1);
-  b.Byte(0).Byte(1).Byte(0).Int32(0).Float(0);
-  b.Float(0).Float(0).Float(-1).Byte(2).Byte(0).Byte(0);
-}
-
 // The bump node's record after the Node part: the modulated byte, then the ids of object,
 // normal map, first and second texture state, light and blending state.
 TEST(BumpMapTest, RecordFromBytesInItsStoredOrder) {
@@ -190,7 +182,7 @@ TEST(BumpMapTest, RecordFromBytesInItsStoredOrder) {
   TextureRecord(b, 3, "normals");
   TextureStateRecord(b, 4, "first");
   TextureStateRecord(b, 5, "second");
-  DirectionalLightRecord(b, 6, "lamp");
+  zel_test::DirectionalLightRecord(b, 6, "lamp");
   BlendingStateRecord(b, 7, "blend");
   SceneStream stream;
   ASSERT_TRUE(zel_test::LoadBytes(stream, b.bytes));

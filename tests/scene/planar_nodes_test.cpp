@@ -126,15 +126,7 @@ TEST(PlanarShadowTest, RecordFromBytesInItsStoredOrder) {
   b.UInt32(2).UInt32(3).UInt32(4);
   zel_test::LeafRecord(b, 2, "floor");
   zel_test::LeafRecord(b, 3, "statue");
-  b.ObjectPart("ZelDirectionalLight", 4, "sun", 0, 4, 0);
-  b.Float(0.1f).Float(0.2f).Float(0.3f);  // ambient
-  b.Float(0.4f).Float(0.5f).Float(0.6f);  // diffuse
-  b.Float(0.7f).Float(0.8f).Float(0.9f);  // specular
-  b.Float(1).Float(0).Float(0).Float(1);  // attenuation, intensity
-  b.Byte(0).Byte(1).Byte(0);              // attenuate, on, specular after texture
-  b.Int32(0).Float(0);                    // FREE, target distance
-  b.Float(0).Float(0).Float(-1);          // direction
-  b.Byte(2).Byte(0).Byte(0);              // view axis, flip, inherit
+  zel_test::DirectionalLightRecord(b, 4, "sun");
   SceneStream stream;
   ASSERT_TRUE(zel_test::LoadBytes(stream, b.bytes));
   auto* effect =

@@ -125,4 +125,18 @@ inline StreamBuilder& LeafRecord(StreamBuilder& b, uint32_t id, const char* name
   return b.Float(0).Float(0).Float(0).Float(radius);
 }
 
+// A directional light record: colours, attenuation, intensity 1, on, FREE, then the direction
+// (0, 0, -1) and view axis 2.
+inline StreamBuilder& DirectionalLightRecord(StreamBuilder& b, uint32_t id, const char* name) {
+  b.ObjectPart("ZelDirectionalLight", id, name, 0, static_cast<int32_t>(id), 0);
+  b.Float(0.1f).Float(0.2f).Float(0.3f);  // ambient
+  b.Float(0.4f).Float(0.5f).Float(0.6f);  // diffuse
+  b.Float(0.7f).Float(0.8f).Float(0.9f);  // specular
+  b.Float(1).Float(0).Float(0).Float(1);  // attenuation, intensity
+  b.Byte(0).Byte(1).Byte(0);              // attenuate, on, specular after texture
+  b.Int32(0).Float(0);                    // type FREE, target distance
+  b.Float(0).Float(0).Float(-1);          // direction
+  return b.Byte(2).Byte(0).Byte(0);       // view axis, flip, inherit target up
+}
+
 }  // namespace zel_test
