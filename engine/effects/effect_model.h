@@ -36,6 +36,8 @@ class EffectModel : public EffectState {
   // triangles + 2 for a strip; 0 for an empty mesh or another primitive type, and 0 when the
   // index container holds fewer or any index lies outside the vertices the arrays hold.
   static int32_t DrawableIndexCount(const TriMesh& mesh);
+  // How many vertices every array enabled for the mesh's draw holds: no index may reach this.
+  static int64_t ReadableVertexCount(const TriMesh& mesh);
 
   static bool RegisterStreamFactory();
 };
