@@ -48,19 +48,33 @@ int32_t EffectModel::DrawableIndexCount(const TriMesh& mesh) {
   } else {
     return 0;
   }
-  SmartIntDataContainer* indices = mesh.GetIndexContainer();
+  const SmartIntDataContainer* indices = mesh.GetIndexContainer();
   if (indices == nullptr || indices->GetQuantity() < count) return 0;
-  // OpenGL reads every vertex an index names from the client arrays, which hold no more than
-  // the vertex container's elements.
+  // The indices are gone through only when they changed; the arrays are measured at each draw.
+  const int64_t largest = indices->GetLargestIndex(static_cast<int32_t>(count));
+  return largest >= 0 && largest < ReadableVertexCount(mesh) ? static_cast<int32_t>(count) : 0;
+}
+
+int64_t EffectModel::ReadableVertexCount(const TriMesh& mesh) {
+  // OpenGL reads, for every index, one element of each array enabled for the draw. The
+  // renderer's mesh draw enables the vertex array and only those other per-vertex arrays that
+  // hold as many elements as the vertex container; an array in a buffer object holds what was
+  // last filled into it.
   const SmartVector3fDataContainer* vertices = mesh.GetVertexContainer();
-  const int64_t vertex_count =
-      vertices ? std::min<int64_t>(mesh.GetVertexQuantity(), vertices->GetQuantity()) : 0;
-  const int32_t* data = indices->At(0);
-  for (int64_t i = 0; i < count; ++i) {
-    // Indices are unsigned to OpenGL: a negative one names a vertex past the end as well.
-    if (data[i] < 0 || data[i] >= vertex_count) return 0;
+  if (vertices == nullptr) return 0;
+  const int32_t vertex_count = vertices->GetQuantity();
+  int64_t readable = std::min(mesh.GetVertexQuantity(), vertices->GetReadableElementCount());
+  const SmartDataContainer* others[] = {
+      mesh.GetNormalContainer(),      mesh.GetColorContainer(),
+      mesh.GetTextureContainer(0),    mesh.GetTextureContainer(1),
+      mesh.GetTextureContainer(2),    mesh.GetTextureContainer(3),
+      mesh.GetBumpTextureContainer()};
+  for (const SmartDataContainer* other : others) {
+    if (other != nullptr && other->GetElementCount() >= vertex_count) {
+      readable = std::min<int64_t>(readable, other->GetReadableElementCount());
+    }
   }
-  return static_cast<int32_t>(count);
+  return readable;
 }
 
 void EffectModel::DrawMeshTriangles(TriMesh& mesh) {

@@ -29,13 +29,17 @@ class EffectModel : public EffectState {
   bool Draw() override;
 
   // Draws the mesh's list or strip through its index container, the container's buffer bound
-  // around the call; other primitive types, and indices that do not fit the mesh's vertices,
-  // draw nothing. Also the draw of the other effects that show the mesh itself.
+  // around the call (and filled again first when the indices changed); other primitive types,
+  // and indices that name a vertex past an array the draw reads, draw nothing. Also the draw of
+  // the other effects that show the mesh itself.
   static void DrawMeshTriangles(TriMesh& mesh);
   // The number of indices DrawMeshTriangles passes to OpenGL: 3 per triangle for a list,
   // triangles + 2 for a strip; 0 for an empty mesh or another primitive type, and 0 when the
-  // index container holds fewer or any index lies outside the vertices the arrays hold.
+  // index container holds fewer or any index lies outside the vertices the arrays hold. The
+  // indices are gone through again only after they or their count changed.
   static int32_t DrawableIndexCount(const TriMesh& mesh);
+  // How many vertices every array enabled for the mesh's draw holds: no index may reach this.
+  static int64_t ReadableVertexCount(const TriMesh& mesh);
 
   static bool RegisterStreamFactory();
 };

@@ -62,12 +62,7 @@ bool SmartDataContainer::CreateBufferAt(uint32_t target) {
   }
   glGenBuffersARB(1, &m_buffer_id);
   glBindBufferARB(target, m_buffer_id);
-  if (m_usage == STATIC) {
-    glBufferDataARB(target, GetDataSize(), GetData(), STATIC_DRAW);
-  } else if (m_usage == DYNAMIC) {
-    glBufferDataARB(target, GetDataSize(), GetData(), STREAM_DRAW);
-  }
-  if (glGetError() != GL_NO_ERROR) {
+  if (!FillBoundBuffer(target, m_usage == STATIC ? STATIC_DRAW : STREAM_DRAW)) {
     glBindBufferARB(target, 0);
     ReleaseBuffer();
     return false;
@@ -76,10 +71,18 @@ bool SmartDataContainer::CreateBufferAt(uint32_t target) {
   return true;
 }
 
+bool SmartDataContainer::FillBoundBuffer(uint32_t target, uint32_t usage) {
+  glBufferDataARB(target, GetDataSize(), GetData(), usage);
+  m_buffer_size = GetDataSize();
+  m_buffer_revision = m_revision;
+  return glGetError() == GL_NO_ERROR;
+}
+
 void SmartDataContainer::ReleaseBuffer() {
   if (m_usage == NONE || m_buffer_id == 0 || !HasBufferObjects()) return;
   glDeleteBuffersARB(1, &m_buffer_id);
   m_buffer_id = 0;
+  m_buffer_size = 0;
 }
 
 bool SmartDataContainer::BindBufferAt(uint32_t target) {
@@ -87,8 +90,31 @@ bool SmartDataContainer::BindBufferAt(uint32_t target) {
   glBindBufferARB(target, m_buffer_id);
   if (m_usage == DYNAMIC && m_buffer_id != 0) {
     glBufferDataARB(target, GetDataSize(), GetData(), STREAM_DRAW);
+    m_buffer_size = GetDataSize();
+    m_buffer_revision = m_revision;
   }
   return true;
+}
+
+bool SmartDataContainer::BindCurrentBufferAt(uint32_t target) {
+  if (m_usage == STATIC && m_buffer_id != 0 && m_buffer_revision != m_revision &&
+      HasBufferObjects()) {
+    // An error left by earlier calls would otherwise be taken for a failed fill.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindBufferARB(target, m_buffer_id);
+    if (!FillBoundBuffer(target, STATIC_DRAW)) {
+      glBindBufferARB(target, 0);
+      ReleaseBuffer();
+    }
+  }
+  return BindBufferAt(target);
+}
+
+int32_t SmartDataContainer::GetReadableElementCount() const {
+  const int32_t size = GetElementSize();
+  if (size <= 0) return 0;
+  return (m_buffer_id != 0 ? m_buffer_size : GetDataSize()) / size;
 }
 
 bool SmartDataContainer::UnbindBufferAt(uint32_t target) {

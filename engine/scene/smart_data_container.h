@@ -11,6 +11,11 @@ namespace zel {
 // references. Each container may own one OpenGL buffer object holding a copy of its elements;
 // drawing code binds the container, passes GetArrayPointer to the array call and unbinds it.
 // Buffer operations need the context the buffer was made in to be current.
+//
+// Every write through the typed access (Set, the writable At and Elements) counts as a change
+// (GetRevision); code that writes through GetData or an element pointer kept past such a call
+// calls MarkChanged when it is done. What is worked out from the elements (the index checks,
+// the index buffer's refill) is worked out again only after a change.
 class SmartDataContainer : public Object {
  public:
   static const TypeRecord TYPE;
@@ -36,7 +41,7 @@ class SmartDataContainer : public Object {
 
  public:
   // Own virtual operations, after Object's, in this order.
-  // Address of the first element; null when empty.
+  // Address of the first element; null when empty. Not counted as a change.
   virtual void* GetData() = 0;
   // Element count x element size in bytes.
   virtual int32_t GetDataSize() const = 0;
@@ -50,7 +55,8 @@ class SmartDataContainer : public Object {
   // buffer object) when OpenGL reports an error for the upload.
   virtual bool CreateBuffer();
   virtual void ReleaseBuffer();
-  // Binds the buffer object (0 without one), re-specifying DYNAMIC data.
+  // Binds the buffer object (0 without one), re-specifying DYNAMIC data (and, for indices,
+  // STATIC data that changed since the buffer was filled).
   virtual bool BindBuffer();
   virtual bool UnbindBuffer();
   virtual uint32_t GetBufferId() const;
@@ -63,6 +69,14 @@ class SmartDataContainer : public Object {
   }
   BufferUsage GetUsage() const { return m_usage; }
   void SetUsage(BufferUsage usage) { m_usage = usage; }
+
+  // The count of changes to the elements so far.
+  uint64_t GetRevision() const { return m_revision; }
+  void MarkChanged() { ++m_revision; }
+  // The elements an array call reads through GetArrayPointer: those last filled into the buffer
+  // object when there is one (which may differ from the elements in memory until the buffer is
+  // filled again), else those in memory.
+  int32_t GetReadableElementCount() const;
 
   // True when the current OpenGL context offers buffer objects (false without a context).
   static bool HasBufferObjects();
@@ -78,10 +92,21 @@ class SmartDataContainer : public Object {
   bool CreateBufferAt(uint32_t target);
   bool BindBufferAt(uint32_t target);
   bool UnbindBufferAt(uint32_t target);
+  // BindBufferAt, filling a STATIC buffer object again first when the elements changed since
+  // it was filled: what OpenGL reads from it is then what is in memory. Should the fill fail,
+  // the buffer object goes and the elements are read from memory.
+  bool BindCurrentBufferAt(uint32_t target);
 
  private:
+  // Fills the bound buffer object from memory; false when OpenGL reports an error.
+  bool FillBoundBuffer(uint32_t target, uint32_t usage);
+
   BufferUsage m_usage = NONE;
   uint32_t m_buffer_id = 0;
+  uint64_t m_revision = 0;
+  // The revision and byte count of the elements last filled into the buffer object.
+  uint64_t m_buffer_revision = 0;
+  int32_t m_buffer_size = 0;
 };
 
 namespace {

@@ -1,5 +1,7 @@
 #include "engine/scene/smart_int_data_container.h"
 
+#include <algorithm>
+
 #include "engine/foundation/factory_map.h"
 
 namespace zel {
@@ -38,7 +40,20 @@ Pointer<SmartIntDataContainer> SmartIntDataContainer::CreateIfNull(
 }
 
 bool SmartIntDataContainer::CreateBuffer() { return CreateBufferAt(ELEMENT_ARRAY_BUFFER); }
-bool SmartIntDataContainer::BindBuffer() { return BindBufferAt(ELEMENT_ARRAY_BUFFER); }
+bool SmartIntDataContainer::BindBuffer() { return BindCurrentBufferAt(ELEMENT_ARRAY_BUFFER); }
 bool SmartIntDataContainer::UnbindBuffer() { return UnbindBufferAt(ELEMENT_ARRAY_BUFFER); }
+
+int64_t SmartIntDataContainer::GetLargestIndex(int32_t count) const {
+  if (count <= 0 || count > GetQuantity()) return -1;
+  if (count == m_scanned_count && GetRevision() == m_scanned_revision) return m_largest_index;
+  ++m_index_scans;
+  const int32_t* data = At(0);
+  uint32_t largest = 0;
+  for (int32_t i = 0; i < count; ++i) largest = std::max(largest, static_cast<uint32_t>(data[i]));
+  m_scanned_count = count;
+  m_scanned_revision = GetRevision();
+  m_largest_index = largest;
+  return m_largest_index;
+}
 
 }  // namespace zel

@@ -19,10 +19,18 @@ class SmartIntDataContainer : public SmartTypedDataContainer<int32_t> {
 
   const TypeRecord& GetTypeRecord() const override;
   std::unique_ptr<TextTree> BuildTextTree(bool expanded) override;
-  // Index data go to the element-array target.
+  // Index data go to the element-array target. OpenGL reads indices from the buffer object,
+  // so a STATIC one is filled again at the bind after the indices changed.
   bool CreateBuffer() override;
   bool BindBuffer() override;
   bool UnbindBuffer() override;
+
+  // The largest of the first `count` elements as OpenGL reads indices (unsigned, so a negative
+  // one is past any array); -1 for a count of 0 or less or more than the elements. Worked out
+  // again only when the elements or the count differ from the last call's.
+  int64_t GetLargestIndex(int32_t count) const;
+  // How often GetLargestIndex has gone through the elements.
+  int64_t GetIndexScanCount() const { return m_index_scans; }
 
  protected:
   ~SmartIntDataContainer() override;
@@ -31,6 +39,12 @@ class SmartIntDataContainer : public SmartTypedDataContainer<int32_t> {
   // The container itself, or a new empty one for null.
   static Pointer<SmartIntDataContainer> CreateIfNull(SmartIntDataContainer* container);
   static bool RegisterStreamFactory();
+
+ private:
+  mutable uint64_t m_scanned_revision = 0;
+  mutable int32_t m_scanned_count = -1;
+  mutable int64_t m_largest_index = -1;
+  mutable int64_t m_index_scans = 0;
 };
 
 namespace {

@@ -24,6 +24,7 @@ class SmartTypedDataContainer : public SmartDataContainer {
     Object::Load(stream, record);
     FieldReader f(stream, record);
     StreamFields(f);
+    MarkChanged();
   }
   void Save(SceneStream& stream) override {
     Object::Save(stream);
@@ -55,11 +56,13 @@ class SmartTypedDataContainer : public SmartDataContainer {
 
   int32_t GetQuantity() const { return static_cast<int32_t>(m_elements.size()); }
   bool IsEmpty() const { return m_elements.empty(); }
-  // The element at the index, or null outside the elements.
+  // The element at the index, or null outside the elements. The writable form counts as a
+  // change, so readers that hold a writable container read through std::as_const.
   const Element* At(int32_t index) const {
     return index >= 0 && index < GetQuantity() ? &m_elements[static_cast<size_t>(index)] : nullptr;
   }
   Element* At(int32_t index) {
+    MarkChanged();
     return index >= 0 && index < GetQuantity() ? &m_elements[static_cast<size_t>(index)] : nullptr;
   }
   // Writes the element; false (nothing changed) outside the elements.
@@ -69,8 +72,12 @@ class SmartTypedDataContainer : public SmartDataContainer {
     *slot = value;
     return true;
   }
-  // The packed elements; writers keep the count unless they mean to change it.
-  std::vector<Element>& Elements() { return m_elements; }
+  // The packed elements; writers keep the count unless they mean to change it. The writable
+  // form counts as a change.
+  std::vector<Element>& Elements() {
+    MarkChanged();
+    return m_elements;
+  }
   const std::vector<Element>& Elements() const { return m_elements; }
 
   template <class Fields>

@@ -1,5 +1,7 @@
 #include "engine/scene/tri_mesh.h"
 
+#include <utility>
+
 #include "engine/foundation/factory_map.h"
 #include "engine/foundation/link_record.h"
 #include "engine/foundation/scene_stream.h"
@@ -177,7 +179,7 @@ bool TriMesh::GetTriangleIndices(int32_t i, int32_t& i0, int32_t& i1, int32_t& i
     return false;
   }
   if (first + 2 >= m_indices->GetQuantity()) return false;
-  const int32_t* corners = m_indices->At(static_cast<int32_t>(first));
+  const int32_t* corners = std::as_const(*m_indices).At(static_cast<int32_t>(first));
   i0 = corners[0];
   i1 = corners[1];
   i2 = corners[2];

@@ -58,6 +58,8 @@ ClodMesh::ClodMesh(int32_t vertex_quantity, SmartVector3fDataContainer* vertices
                               ArrayOf(colors, vertex_quantity),
                               ArrayOf(texture0, vertex_quantity), triangle_quantity,
                               index_array, m_records);
+      // The builder rewrote the indices through their element pointer.
+      if (indices != nullptr) indices->MarkChanged();
     } else {
       // Containers too short for the quantities cannot be simplified: full detail only.
       m_records.resize(1);

@@ -154,6 +154,9 @@ class OpenGLRenderer : public Renderer {
 
   // The light vectors of the mesh being bump-mapped; grows to the largest mesh and is reused.
   std::vector<ColorRGB> m_light_vectors;
+  // The elements of the coordinate array the mesh draw last enabled on each client unit (0
+  // after it disabled the array).
+  int32_t m_coordinate_array_counts[MAX_TEXTURE_UNITS] = {};
 };
 
 }  // namespace zel

@@ -137,8 +137,13 @@ void OpenGLRenderer::SetTextureCoordinateArrays(Geometry& mesh, int32_t vertex_c
     if (wanted && CoversVertices(coordinates, vertex_count)) {
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
       SetArrayPointer(*coordinates, [](void* p) { glTexCoordPointer(2, GL_FLOAT, 0, p); });
-    } else if ((TextureUnitMask & (1 << unit)) == 0) {
+      m_coordinate_array_counts[unit] = coordinates->GetReadableElementCount();
+    } else if ((TextureUnitMask & (1 << unit)) == 0 ||
+               m_coordinate_array_counts[unit] < vertex_count) {
+      // A reserved unit keeps the array an earlier mesh gave it only while OpenGL can read it
+      // for every vertex of this one.
       glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      m_coordinate_array_counts[unit] = 0;
     }
   }
   if (units > 1) SelectClientTextureUnit(0);

@@ -1,5 +1,5 @@
-// The model effect without a context: its record, its chain after a load, its text tree and
-// which index data it lets through to OpenGL.
+// The model effect without a context: its record, its chain after a load, its text tree,
+// which index data it lets through to OpenGL and when it goes through them.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/node.h"
+#include "engine/scene/smart_int_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "tests/effects/quad_mesh.h"
 #include "tests/foundation/stream_builder.h"
@@ -125,4 +126,34 @@ TEST(EffectModel, PassesOnlyIndexDataThatFitsTheVertices) {
   Pointer<TriMesh> without_indices = MakeQuadMesh(TriMesh::TRIANGLES, 1, {0, 1, 2});
   without_indices->SetIndexContainer(nullptr);
   EXPECT_EQ(EffectModel::DrawableIndexCount(*without_indices), 0);
+}
+
+TEST(EffectModel, GoesThroughTheIndicesAgainOnlyAfterTheyOrTheirCountChange) {
+  Pointer<TriMesh> mesh = MakeQuadMesh(TriMesh::TRIANGLES, 2, {0, 1, 2, 1, 3, 2});
+  SmartIntDataContainer& indices = *mesh->GetIndexContainer();
+  ASSERT_EQ(EffectModel::DrawableIndexCount(*mesh), 6);
+  const int64_t scans = indices.GetIndexScanCount();
+  for (int draw = 0; draw < 100; ++draw) EXPECT_EQ(EffectModel::DrawableIndexCount(*mesh), 6);
+  EXPECT_EQ(indices.GetIndexScanCount(), scans);
+
+  // The arrays are measured at every draw: fewer vertices than index 3 names draw nothing.
+  mesh->SetVertexQuantity(3);
+  EXPECT_EQ(EffectModel::DrawableIndexCount(*mesh), 0);
+  mesh->SetVertexQuantity(4);
+  EXPECT_EQ(EffectModel::DrawableIndexCount(*mesh), 6);
+  mesh->GetVertexContainer()->Elements().pop_back();
+  EXPECT_EQ(EffectModel::DrawableIndexCount(*mesh), 0);
+  mesh->GetVertexContainer()->Elements().push_back(Vector3f(0.5f, 0.5f, 0.0f));
+  EXPECT_EQ(indices.GetIndexScanCount(), scans);
+
+  // Indices written after a draw are gone through before the next.
+  indices.Set(4, 7);
+  EXPECT_EQ(EffectModel::DrawableIndexCount(*mesh), 0);
+  *indices.At(4) = 3;
+  EXPECT_EQ(EffectModel::DrawableIndexCount(*mesh), 6);
+  EXPECT_EQ(indices.GetIndexScanCount(), scans + 2);
+  // So is another count of them.
+  mesh->SetTriangleQuantity(1);
+  EXPECT_EQ(EffectModel::DrawableIndexCount(*mesh), 3);
+  EXPECT_EQ(indices.GetIndexScanCount(), scans + 3);
 }

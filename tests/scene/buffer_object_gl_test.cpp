@@ -1,5 +1,6 @@
 // Buffer objects under a real OpenGL context: the size threshold, the targets, the stream's
-// buffer passes over a loaded mesh, DYNAMIC re-upload, stale errors and release.
+// buffer passes over a loaded mesh, DYNAMIC re-upload, STATIC indices filled again after they
+// changed, what an array call can read, stale errors and release.
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -147,6 +148,62 @@ TEST_F(BufferObjectGlTest, DynamicDataReachTheBufferAtEveryBind) {
   EXPECT_EQ(last[0], 7.0f);
   EXPECT_EQ(last[1], 8.0f);
   EXPECT_EQ(last[2], 9.0f);
+}
+
+// OpenGL reads indices from the buffer object: indices that change after the upload (a
+// level-of-detail step) must reach it before the next draw, and only then is it filled again.
+TEST_F(BufferObjectGlTest, AStaticIndexBufferIsFilledAgainAtTheBindAfterItsIndicesChanged) {
+  Pointer<SmartIntDataContainer> c = new SmartIntDataContainer(1024);
+  c->SetUsage(SmartDataContainer::STATIC);
+  ASSERT_TRUE(c->CreateBuffer());
+  ASSERT_NE(c->GetBufferId(), 0u);
+  const auto last_in_buffer = [&c](int32_t count) {
+    EXPECT_TRUE(c->BindBuffer());
+    int32_t last = -1;
+    glGetBufferSubDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 4 * (count - 1), 4, &last);
+    EXPECT_EQ(BoundSize(GL_ELEMENT_ARRAY_BUFFER_ARB), 4 * count);
+    c->UnbindBuffer();
+    return last;
+  };
+  c->Set(1023, 77);
+  EXPECT_EQ(last_in_buffer(1024), 77);
+
+  // Unchanged, the buffer is left as it is: a value written into the buffer alone stays.
+  const int32_t planted = 55;
+  glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, c->GetBufferId());
+  glBufferSubDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 4 * 1023, 4, &planted);
+  glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+  EXPECT_EQ(last_in_buffer(1024), 55);
+
+  // More indices make a larger buffer.
+  c->Elements().push_back(12);
+  EXPECT_EQ(c->GetReadableElementCount(), 1024);
+  EXPECT_EQ(last_in_buffer(1025), 12);
+  EXPECT_EQ(c->GetReadableElementCount(), 1025);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// What an array call reads from a buffer object is what was filled into it, whatever memory
+// holds since.
+TEST_F(BufferObjectGlTest, TheReadableElementsAreThoseOfTheBufferObject) {
+  Pointer<SmartVector3fDataContainer> c = new SmartVector3fDataContainer(400);
+  EXPECT_EQ(c->GetReadableElementCount(), 400);
+  c->SetUsage(SmartDataContainer::STATIC);
+  ASSERT_TRUE(c->CreateBuffer());
+  ASSERT_NE(c->GetBufferId(), 0u);
+  c->Elements().resize(500);
+  EXPECT_EQ(c->GetElementCount(), 500);
+  EXPECT_EQ(c->GetReadableElementCount(), 400);
+  c->ReleaseBuffer();
+  EXPECT_EQ(c->GetReadableElementCount(), 500);
+
+  Pointer<SmartVector3fDataContainer> dynamic = new SmartVector3fDataContainer(400);
+  dynamic->SetUsage(SmartDataContainer::DYNAMIC);
+  ASSERT_TRUE(dynamic->CreateBuffer());
+  dynamic->Elements().resize(450);
+  ASSERT_TRUE(dynamic->BindBuffer());
+  dynamic->UnbindBuffer();
+  EXPECT_EQ(dynamic->GetReadableElementCount(), 450);
 }
 
 TEST_F(BufferObjectGlTest, TheStreamsPassesGiveBuffersToALoadedMeshsLargeContainers) {

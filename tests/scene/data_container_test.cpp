@@ -1,10 +1,12 @@
 // Data containers: sizes and element access, the stored record of each element type, the old
-// keys, bad counts, the text tree and the buffer operations without buffer objects.
+// keys, bad counts, the text tree, the buffer operations without buffer objects, and which uses
+// count as changes of the elements.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/foundation/pointer.h"
@@ -232,4 +234,70 @@ TEST(DataContainerBuffer, WithoutAContextEveryOperationSucceedsInClientMemory) {
     EXPECT_TRUE(c->UnbindBuffer());
     c->ReleaseBuffer();
   }
+}
+
+TEST(DataContainerChanges, EveryWriteCountsAsAChangeAndNoReadDoes) {
+  Pointer<SmartIntDataContainer> c = new SmartIntDataContainer(3);
+  const SmartIntDataContainer& reader = *c;
+  struct Row {
+    const char* name;
+    void (*use)(SmartIntDataContainer& c);
+    bool change;
+  };
+  const Row rows[] = {
+      {"Set", [](SmartIntDataContainer& c) { c.Set(0, 7); }, true},
+      {"writable At", [](SmartIntDataContainer& c) { *c.At(1) = 8; }, true},
+      {"writable Elements", [](SmartIntDataContainer& c) { c.Elements().push_back(9); }, true},
+      {"MarkChanged", [](SmartIntDataContainer& c) { c.MarkChanged(); }, true},
+      {"read At", [](SmartIntDataContainer& c) { (void)std::as_const(c).At(1); }, false},
+      {"read Elements", [](SmartIntDataContainer& c) { (void)std::as_const(c).Elements(); },
+       false},
+      {"GetElement",
+       [](SmartIntDataContainer& c) {
+         int32_t value = 0;
+         c.GetElement(0, &value);
+       },
+       false},
+      {"GetData", [](SmartIntDataContainer& c) { (void)c.GetData(); }, false},
+      {"GetArrayPointer", [](SmartIntDataContainer& c) { (void)c.GetArrayPointer(); }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const uint64_t before = reader.GetRevision();
+    row.use(*c);
+    EXPECT_EQ(reader.GetRevision() != before, row.change);
+  }
+  EXPECT_EQ(std::as_const(*c).Elements(), (std::vector<int32_t>{7, 8, 0, 9}));
+
+  // A load writes the elements as well.
+  SceneStream stream;
+  ASSERT_TRUE(zel_test::LoadBytes(stream, ContainerBlock("ZelSmartIntDataContainer", 0, {})));
+  auto* loaded = static_cast<SmartIntDataContainer*>(
+      Object::CastTo(stream.GetTopLevel(0), SmartIntDataContainer::TYPE));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_GT(loaded->GetRevision(), 0u);
+}
+
+TEST(DataContainerChanges, TheLargestIndexIsWorkedOutAgainOnlyAfterAChange) {
+  Pointer<SmartIntDataContainer> c = new SmartIntDataContainer(4);
+  c->Elements() = {3, 9, 2, 5};
+  struct Row {
+    int32_t count;
+    int64_t largest;
+  };
+  // OpenGL reads the indices unsigned; counts outside the elements name no indices at all.
+  const Row rows[] = {{1, 3}, {2, 9}, {4, 9}, {0, -1}, {-2, -1}, {5, -1}};
+  for (const Row& row : rows) EXPECT_EQ(c->GetLargestIndex(row.count), row.largest) << row.count;
+
+  // The last count asked for with these elements was 4.
+  const int64_t scans = c->GetIndexScanCount();
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(c->GetLargestIndex(4), 9);
+  EXPECT_EQ(c->GetIndexScanCount(), scans);
+  c->Set(3, -1);
+  EXPECT_EQ(c->GetLargestIndex(4), 4294967295);
+  EXPECT_EQ(c->GetLargestIndex(3), 9);
+  EXPECT_EQ(c->GetIndexScanCount(), scans + 2);
+  *c->At(1) = 1;
+  EXPECT_EQ(c->GetLargestIndex(3), 3);
+  EXPECT_EQ(c->GetIndexScanCount(), scans + 3);
 }

@@ -199,6 +199,44 @@ TEST_F(DrawTriMeshGlTest, OnlyContainersCoveringEveryVertexGetAnArray) {
   }
 }
 
+// Notes, while the mesh's chain draws, whether client unit 1 has its coordinate array on.
+class CoordinateArrayProbe : public zel::EffectState {
+ public:
+  int32_t GetEffectType() override { return 0; }
+  bool Draw() override {
+    glClientActiveTextureARB(GL_TEXTURE1_ARB);
+    unit_1_on = glIsEnabled(GL_TEXTURE_COORD_ARRAY) == GL_TRUE;
+    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    return true;
+  }
+  bool unit_1_on = false;
+};
+
+// A unit a pass reserved keeps the coordinate array an earlier mesh gave it when the mesh drawn
+// has none for it, but only while that array holds an element for every vertex: OpenGL reads
+// it once per vertex the indices name.
+TEST_F(DrawTriMeshGlTest, AReservedUnitKeepsAnEarlierArrayOnlyWhileItCoversTheVertices) {
+  ASSERT_GE(renderer_->TextureUnitCount, 2);
+  struct Case {
+    int32_t vertices;
+    bool kept;
+  };
+  const Case cases[] = {{4, true}, {8, false}, {4, true}};
+  renderer_->TextureUnitMask = 1 << 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vertices);
+    Quad earlier = MakeQuad(4);
+    earlier.mesh->SetTextureContainer(1, new SmartVector2fDataContainer(4));
+    DrawInFrame(*earlier.mesh);
+    Quad quad = MakeQuad(c.vertices);
+    auto* probe = new CoordinateArrayProbe();
+    ASSERT_TRUE(quad.mesh->AttachEffectState(probe));
+    DrawInFrame(*quad.mesh);
+    EXPECT_EQ(probe->unit_1_on, c.kept);
+  }
+  renderer_->TextureUnitMask = 0;
+}
+
 TEST_F(DrawTriMeshGlTest, NothingIsDrawnOutsideAHostCall) {
   Quad quad = MakeQuad(4);
   renderer_->DrawTriMesh(*quad.mesh);

@@ -35,8 +35,49 @@ bool patch_is_grass(const Frame& frame, int x, int y, int half) {
   return true;
 }
 
+// The hill, whichever of its levels of detail the distance shows: a square of lit clay, red
+// well ahead of green and blue, where grass, fogged land or a tree seen through a torn hill
+// have green nearer red.
+constexpr int kHillLeastRed = 130;
+constexpr int kHillGreenPercentOfRed = 61, kHillBluePercentOfRed = 40;
+
+bool patch_is_hill(const Frame& frame, int x, int y, int half) {
+  for (int row = y - half; row <= y + half; ++row) {
+    for (int column = x - half; column <= x + half; ++column) {
+      if (row < 0 || row >= frame.height || column < 0 || column >= frame.width) return false;
+      const uint8_t* p = &frame.rgb[(static_cast<size_t>(row) * frame.width + column) * 3];
+      if (p[0] < kHillLeastRed || p[1] * 100 > kHillGreenPercentOfRed * p[0] ||
+          p[2] * 100 > kHillBluePercentOfRed * p[0]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Where the hill lies while the camera flies toward it, for a frame asked for at the given
+// beat of the stretch and drawn up to a beat or more later: far at first, then nearer, then
+// at rest from beat 45.5 on.
+struct HillPoint {
+  double from_beat;
+  float x, y;
+};
+constexpr HillPoint kHillPoints[] = {
+    {0.25, 0.41f, 0.51f}, {2.5, 0.39f, 0.522f}, {5.5, 0.335f, 0.53f}};
+// From this beat of the stretch on the whole view is at rest where the other checks look.
+constexpr double kRestBeat = 5.5;
+
 void check(const Frame& frame, int asked_tick) {
   SCOPED_TRACE(testing::Message() << "frame " << frame.tick << " for " << asked_tick);
+  const double beat = static_cast<double>(asked_tick) / BEAT - kFromBeat;
+  const HillPoint* hill = &kHillPoints[0];
+  for (const HillPoint& point : kHillPoints) {
+    if (beat >= point.from_beat) hill = &point;
+  }
+  const int hill_x = at_x(hill->x), hill_y = at_y(hill->y);
+  EXPECT_TRUE(patch_is_hill(frame, hill_x, hill_y, 3))
+      << "hill " << pixel_at(frame, hill_x, hill_y);
+  if (beat < kRestBeat) return;
   const int sky_x = at_x(kSkyX), sky_y = at_y(kSkyY);
   EXPECT_TRUE(patch_is(frame, sky_x, sky_y, 3, kSkyRed, kSkyGreen, kSkyBlue, 12))
       << "sky " << pixel_at(frame, sky_x, sky_y);
@@ -62,7 +103,11 @@ void check(const Frame& frame, int asked_tick) {
 StretchChecks garden_checks() {
   const int from = static_cast<int>(kFromBeat * BEAT);
   const int to = static_cast<int>(kToBeat * BEAT);
-  return {"garden", {from + 11 * BEAT / 2, from + 15 * BEAT / 2}, to, check};
+  // The first two while the hill is far enough to show fewer details.
+  return {"garden",
+          {from + BEAT / 4, from + 5 * BEAT / 2, from + 11 * BEAT / 2, from + 15 * BEAT / 2},
+          to,
+          check};
 }
 
 }  // namespace show_frames
