@@ -54,7 +54,8 @@ void BillboardNode::Draw(Renderer& renderer) {
 
 bool BillboardNode::OrientTo(const Vector3f& camera_location) {
   // The placement under the parent's frame, before the turn.
-  ComposeWorldTriple();
+  const Matrix3f local_rotate = Quaternion::ToRotationMatrix(GetLocalRotate());
+  ComposeWorldTriple(local_rotate);
   const Matrix3f world_rotate = GetWorldRotate();
   const Vector3f world_translate = GetWorldTranslate();
   const float world_scale = GetWorldScale();
@@ -80,7 +81,6 @@ bool BillboardNode::OrientTo(const Vector3f& camera_location) {
   world.m[0][3] = GetLocalTranslate().X;
   world.m[1][3] = GetLocalTranslate().Y;
   world.m[2][3] = GetLocalTranslate().Z;
-  const Matrix3f local_rotate = Quaternion::ToRotationMatrix(GetLocalRotate());
   world = Matrix4f::Multiply(world,
                              Matrix4f::FromMatrix3(Matrix3f::Multiply(local_rotate, turn)));
   if (const Spatial* parent = GetParent()) {

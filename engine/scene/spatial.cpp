@@ -214,17 +214,17 @@ void Spatial::UpdateOwnWorldState(float time) {
 }
 
 void Spatial::ComposeTransforms() {
+  const Matrix3f local_rotate = Quaternion::ToRotationMatrix(m_local_rotate);
   const Matrix4f local = Matrix4f::Multiply(TranslationMatrix(m_local_translate),
-                                            RotationMatrix(m_local_rotate));
+                                            Matrix4f::FromMatrix3(local_rotate));
   m_world_transform =
       m_parent ? Matrix4f::Multiply(m_parent->GetWorldTransform(), local) : local;
   Matrix4f::ApplyRotatedScale(m_world_transform, m_local_scale_rotate, m_local_scale);
-  ComposeWorldTriple();
+  ComposeWorldTriple(local_rotate);
   ComposeRenderTransform();
 }
 
-void Spatial::ComposeWorldTriple() {
-  const Matrix3f local_rotate = Quaternion::ToRotationMatrix(m_local_rotate);
+void Spatial::ComposeWorldTriple(const Matrix3f& local_rotate) {
   const float local_scale = LargestComponent(m_local_scale);
   if (!m_parent) {
     m_world_rotate = local_rotate;
