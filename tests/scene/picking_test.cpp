@@ -253,7 +253,8 @@ TEST(HierarchyPick, TheRayFindsTheTriangleWhereItIsDrawn) {
     parent->SetChild(0, mesh.Get());
     parent->UpdateWorldState(0.0f);
     parent->UpdateWorldBound();
-    for (Spatial* picked : {static_cast<Spatial*>(parent.Get()), static_cast<Spatial*>(mesh.Get())}) {
+    Spatial* const picked_from[] = {parent.Get(), mesh.Get()};
+    for (Spatial* picked : picked_from) {
       std::vector<std::unique_ptr<PickHit>> hits;
       picked->Pick(row.through_triangle, Vector3f(0, 0, -1), hits);
       ASSERT_EQ(hits.size(), 1u);

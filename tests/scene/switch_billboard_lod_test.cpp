@@ -153,6 +153,7 @@ TEST(DlodNodeTest, TheCentreAndTheBandsFollowATurnedAndScaledParent) {
   node->SetModelDistances({0, 10}, {10, 100});
   ThreeLeaves three;
   three.AddTo(*node);
+  three.leaves[0]->SetLocalTranslate(Vector3f(1, 0, 0));
   parent->SetChild(0, node.Get());
   parent->UpdateWorldState(0.0f);
 
@@ -174,6 +175,8 @@ TEST(DlodNodeTest, TheCentreAndTheBandsFollowATurnedAndScaledParent) {
   }
   zel_test::ExpectVectorNear(node->GetWorldCenter(), Vector3f(96, 2, 6));
   EXPECT_EQ(node->GetWorldMaxSquared(), (std::vector<float>{400, 40000, 0}));
+  // The children, updated in the draw, stand below the node: (1, 0, 0) turned and doubled.
+  zel_test::ExpectVectorNear(three.leaves[0]->GetWorldTranslate(), Vector3f(100, 2, 0));
 }
 
 TEST(DlodNodeTest, AChildWithoutAStoredBandIsNeverChosen) {
