@@ -146,11 +146,7 @@ TEST(SpatialTransform, TheWorldTripleFollowsTheParents) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) {
-        EXPECT_NEAR(row.placement.Rotate.m[r][c], row.rotate.m[r][c], 1e-6f);
-      }
-    }
+    zel_test::ExpectMatrix3Near(row.placement.Rotate, row.rotate, 1e-6f);
     zel_test::ExpectVectorNear(row.placement.Translate, row.translate);
     EXPECT_NEAR(row.placement.Scale, row.scale, 1e-6f);
     const Matrix4f& m = *row.frame;

@@ -250,11 +250,7 @@ TEST(BillboardNodeTest, TurnsItsChildrenTowardTheCamera) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     DrawFrom(node.Get(), row.camera);
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) {
-        EXPECT_NEAR(node->GetWorldRotate().m[r][c], row.world_rotate.m[r][c], 1e-5f);
-      }
-    }
+    zel_test::ExpectMatrix3Near(node->GetWorldRotate(), row.world_rotate);
     const Matrix4f& w = leaf->GetWorldTransform();
     zel_test::ExpectVectorNear(Vector3f(w.m[0][3], w.m[1][3], w.m[2][3]), row.leaf_at);
   }
@@ -293,11 +289,7 @@ TEST(BillboardNodeTest, TurnsFromWhereItStandsUnderAMovedParent) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     DrawFrom(parent.Get(), row.camera);
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) {
-        EXPECT_NEAR(node->GetWorldRotate().m[r][c], row.world_rotate.m[r][c], 1e-5f);
-      }
-    }
+    zel_test::ExpectMatrix3Near(node->GetWorldRotate(), row.world_rotate);
     EXPECT_FLOAT_EQ(node->GetWorldScale(), 2.0f);
     const Matrix4f& w = leaf->GetWorldTransform();
     zel_test::ExpectVectorNear(Vector3f(w.m[0][3], w.m[1][3], w.m[2][3]), row.leaf_at);
