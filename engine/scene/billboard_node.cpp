@@ -1,6 +1,5 @@
 #include "engine/scene/billboard_node.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "engine/foundation/factory_map.h"
