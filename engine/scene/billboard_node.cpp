@@ -1,6 +1,5 @@
 #include "engine/scene/billboard_node.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "engine/foundation/factory_map.h"
@@ -53,23 +52,12 @@ void BillboardNode::Draw(Renderer& renderer) {
 }
 
 bool BillboardNode::OrientTo(const Vector3f& camera_location) {
-  const Vector3f& scale = GetLocalScale();
-  const float local_scale = std::max(scale.X, std::max(scale.Y, scale.Z));
+  // The placement under the parent's frame, before the turn.
   const Matrix3f local_rotate = Quaternion::ToRotationMatrix(GetLocalRotate());
-  Matrix3f world_rotate = local_rotate;
-  Vector3f world_translate = GetLocalTranslate();
-  float world_scale = local_scale;
-  if (const Spatial* parent = GetParent()) {
-    world_rotate = Matrix3f::Multiply(parent->GetWorldRotate(), local_rotate);
-    world_translate = Vector3f::Add(
-        parent->GetWorldTranslate(),
-        Vector3f::Scale(Matrix3f::Transform(parent->GetWorldRotate(), GetLocalTranslate()),
-                        parent->GetWorldScale()));
-    world_scale = parent->GetWorldScale() * local_scale;
-  }
-  SetWorldRotate(world_rotate);
-  SetWorldTranslate(world_translate);
-  SetWorldScale(world_scale);
+  ComposeWorldTriple(local_rotate);
+  const Matrix3f world_rotate = GetWorldRotate();
+  const Vector3f world_translate = GetWorldTranslate();
+  const float world_scale = GetWorldScale();
 
   // A node scaled to nothing has no model space to turn in.
   if (world_scale == 0.0f) return false;

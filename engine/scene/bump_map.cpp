@@ -169,9 +169,16 @@ bool BumpMap::ComputeLightVectors(const TriMesh& mesh, ColorRGB* colors, int32_t
   } else {
     return false;
   }
-  Vector3f q = Matrix3f::TransposeTransform(mesh.GetWorldRotate(),
-                                            Vector3f::Subtract(p, mesh.GetWorldTranslate()));
-  Vector3f::DivideInPlace(q, mesh.GetWorldScale());
+  // The light in the mesh's model space, where it is drawn; a direction is only turned.
+  const UniformPlacement placement = mesh.GetRenderPlacement();
+  Vector3f q;
+  if (kind == Light::DIRECTIONAL) {
+    q = Matrix3f::TransposeTransform(placement.Rotate, p);
+  } else {
+    q = Matrix3f::TransposeTransform(placement.Rotate,
+                                     Vector3f::Subtract(p, placement.Translate));
+    Vector3f::DivideInPlace(q, placement.Scale);
+  }
 
   for (int32_t v = 0; v < count; ++v) colors[v] = ColorRGB{0.0f, 0.0f, 0.0f};
 

@@ -1,12 +1,13 @@
 #include "engine/scene/geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
 #include "engine/foundation/factory_map.h"
 #include "engine/foundation/link_record.h"
-#include "engine/foundation/quaternion.h"
+#include "engine/foundation/matrix4f.h"
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/stream_fields.h"
 #include "engine/foundation/text_format.h"
@@ -207,10 +208,14 @@ void Geometry::UpdateWorldState(float time) {
 }
 
 void Geometry::UpdateWorldBound() {
-  const Vector3f& scale = GetLocalScale();
-  const float s = std::max({scale.X, scale.Y, scale.Z});
-  SetWorldBound(Sphere::Transform(m_model_bound, Quaternion::ToRotationMatrix(GetLocalRotate()),
-                                  GetLocalTranslate(), s));
+  // World-space data is drawn under the identity: its model bound is already where it is.
+  if (HasWorldSpaceData()) {
+    SetWorldBound(m_model_bound);
+    return;
+  }
+  // The bound goes where the geometry is drawn, so picking and culling from the parents find it.
+  const Vector3f centre = Matrix4f::TransformPoint(GetRenderTransform(), m_model_bound.Centre);
+  SetWorldBound(Sphere{centre, std::fabs(GetRenderPlacement().Scale) * m_model_bound.Radius});
 }
 
 void Geometry::UpdateRenderState(RenderStateStack& stack) {

@@ -157,9 +157,11 @@ void Particles::GenerateParticles(const Camera& camera) {
   const Vector3f& left = camera.GetLeft();
   const Vector3f sum(up.X + left.X, up.Y + left.Y, up.Z + left.Z);
   const Vector3f difference(up.X - left.X, up.Y - left.Y, up.Z - left.Z);
-  // The corners are model-space positions, so the camera's axes are taken into model space.
-  const Vector3f a = Matrix3f::TransposeTransform(GetWorldRotate(), sum);
-  const Vector3f b = Matrix3f::TransposeTransform(GetWorldRotate(), difference);
+  // The corners are model-space positions, so the camera's axes are taken into model space,
+  // through the placement the quads are drawn under.
+  const Matrix3f rotate = GetRenderPlacement().Rotate;
+  const Vector3f a = Matrix3f::TransposeTransform(rotate, sum);
+  const Vector3f b = Matrix3f::TransposeTransform(rotate, difference);
   // The controller may change the centres and the active quantity between frames: only the
   // particles whose centre, size and four corners all exist are written.
   const int32_t count = std::min({m_active_quantity, centres->GetQuantity(),

@@ -1,5 +1,6 @@
 #include "engine/scene/spatial.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/foundation/factory_map.h"
@@ -39,6 +40,8 @@ Matrix4f TranslationMatrix(const Vector3f& t) {
 Matrix4f RotationMatrix(const Quaternion& q) {
   return Matrix4f::FromMatrix3(Quaternion::ToRotationMatrix(q));
 }
+
+float LargestComponent(const Vector3f& v) { return std::max(v.X, std::max(v.Y, v.Z)); }
 
 }  // namespace
 
@@ -211,12 +214,43 @@ void Spatial::UpdateOwnWorldState(float time) {
 }
 
 void Spatial::ComposeTransforms() {
+  const Matrix3f local_rotate = Quaternion::ToRotationMatrix(m_local_rotate);
   const Matrix4f local = Matrix4f::Multiply(TranslationMatrix(m_local_translate),
-                                            RotationMatrix(m_local_rotate));
+                                            Matrix4f::FromMatrix3(local_rotate));
   m_world_transform =
       m_parent ? Matrix4f::Multiply(m_parent->GetWorldTransform(), local) : local;
   Matrix4f::ApplyRotatedScale(m_world_transform, m_local_scale_rotate, m_local_scale);
+  ComposeWorldTriple(local_rotate);
   ComposeRenderTransform();
+}
+
+void Spatial::ComposeWorldTriple(const Matrix3f& local_rotate) {
+  const float local_scale = LargestComponent(m_local_scale);
+  if (!m_parent) {
+    m_world_rotate = local_rotate;
+    m_world_translate = m_local_translate;
+    m_world_scale = local_scale;
+    return;
+  }
+  const Matrix3f& parent_rotate = m_parent->GetWorldRotate();
+  const float parent_scale = m_parent->GetWorldScale();
+  m_world_rotate = Matrix3f::Multiply(parent_rotate, local_rotate);
+  m_world_translate = Vector3f::Add(
+      m_parent->GetWorldTranslate(),
+      Vector3f::Scale(Matrix3f::Transform(parent_rotate, m_local_translate), parent_scale));
+  m_world_scale = parent_scale * local_scale;
+}
+
+UniformPlacement Spatial::GetRenderPlacement() const {
+  UniformPlacement placement;
+  if (m_world_space_data) return placement;
+  placement.Rotate =
+      Matrix3f::Multiply(m_world_rotate, Quaternion::ToRotationMatrix(m_offset_rotate));
+  placement.Translate = Vector3f::Add(
+      m_world_translate,
+      Vector3f::Scale(Matrix3f::Transform(m_world_rotate, m_offset_translate), m_world_scale));
+  placement.Scale = m_world_scale * LargestComponent(m_offset_scale);
+  return placement;
 }
 
 void Spatial::ComposeRenderTransform() {

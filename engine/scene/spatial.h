@@ -21,6 +21,13 @@ class RenderState;
 class RenderStateStack;
 class Renderer;
 
+// A placement in the rotation-translation-uniform-scale form: x -> Translate + Scale (Rotate x).
+struct UniformPlacement {
+  Matrix3f Rotate = Matrix3f::IDENTITY;
+  Vector3f Translate;
+  float Scale = 1.0f;
+};
+
 // Abstract base of everything that has a place in the scene hierarchy: interior nodes and
 // drawable leaves. Holds the local placement, an offset placement that moves only the node's
 // own drawing, the world transform composed down the hierarchy, the world bound, the visible and
@@ -126,8 +133,9 @@ class Spatial : public Object {
   const Quaternion& GetOffsetScaleRotate() const { return m_offset_scale_rotate; }
   void SetOffsetScaleRotate(const Quaternion& q) { m_offset_scale_rotate = q; }
 
-  // The rotation-translation-uniform-scale form of the world placement; the world update does
-  // not compute it (billboards and inverse kinematics write it).
+  // The rotation-translation-uniform-scale form of the world placement, composed by the world
+  // update from the parent's and the local placement (the scale is the largest local
+  // component); billboards turn it and inverse kinematics rewrites it while it poses a chain.
   const Matrix3f& GetWorldRotate() const { return m_world_rotate; }
   void SetWorldRotate(const Matrix3f& m) { m_world_rotate = m; }
   const Vector3f& GetWorldTranslate() const { return m_world_translate; }
@@ -139,6 +147,10 @@ class Spatial : public Object {
   const Matrix4f& GetWorldTransform() const { return m_world_transform; }
   // The world transform followed by the offset placement: what the node's own drawing uses.
   const Matrix4f& GetRenderTransform() const { return m_render_transform; }
+  // The render transform in the uniform form, for readers of the node's own drawing: the world
+  // triple followed by the offset placement (largest offset scale component), or the identity
+  // for world-space data, which is drawn under the identity.
+  UniformPlacement GetRenderPlacement() const;
   const Sphere& GetWorldBound() const { return m_world_bound; }
   void SetWorldBound(const Sphere& bound) { m_world_bound = bound; }
   bool IsForceCulled() const { return m_force_cull != 0; }
@@ -162,8 +174,12 @@ class Spatial : public Object {
   // Spatial's own world update (steps of UpdateWorldState), for subclasses that must run it
   // without dispatching to their own override.
   void UpdateOwnWorldState(float time);
-  // World transform from the parent's and the local placement; render transform from it.
+  // World transform and world triple from the parent's and the local placement; render
+  // transform from them.
   void ComposeTransforms();
+  // The world triple alone, from the parent's triple and the local placement, whose rotation
+  // matrix the caller has at hand.
+  void ComposeWorldTriple(const Matrix3f& local_rotate);
   // The render transform from the current world transform and the offset placement.
   void ComposeRenderTransform();
   void SetWorldTransform(const Matrix4f& m) { m_world_transform = m; }

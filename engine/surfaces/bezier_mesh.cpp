@@ -218,16 +218,17 @@ void BezierMesh::Pick(const Vector3f& origin, const Vector3f& direction,
   SmartVector3fDataContainer* vertices = mesh->GetVertexContainer();
   SmartIntDataContainer* indices = mesh->GetIndexContainer();
   if (!HasElements(vertices) || !HasElements(indices)) return;
+  // The triangles are where they are drawn: under the world placement and the offset.
+  const UniformPlacement placement = GetRenderPlacement();
   // A zero scale has no model-space ray.
-  const float scale = GetWorldScale();
-  if (scale == 0.0f) return;
-  const float inverse_scale = 1.0f / scale;
-  const Matrix3f& rotate = GetWorldRotate();
+  if (placement.Scale == 0.0f) return;
+  const float inverse_scale = 1.0f / placement.Scale;
   const Vector3f model_origin = Vector3f::Scale(
-      Matrix3f::TransposeTransform(rotate, Vector3f::Subtract(origin, GetWorldTranslate())),
+      Matrix3f::TransposeTransform(placement.Rotate,
+                                   Vector3f::Subtract(origin, placement.Translate)),
       inverse_scale);
   const Vector3f model_direction =
-      Vector3f::Scale(Matrix3f::TransposeTransform(rotate, direction), inverse_scale);
+      Vector3f::Scale(Matrix3f::TransposeTransform(placement.Rotate, direction), inverse_scale);
   const int32_t vertex_count = std::min(mesh->GetVertexQuantity(), vertices->GetQuantity());
   const int32_t index_count = indices->GetQuantity();
   int32_t entry = 0;

@@ -5,8 +5,7 @@
 
 #include "engine/foundation/box3.h"
 #include "engine/foundation/frustum.h"
-#include "engine/foundation/matrix3f.h"
-#include "engine/foundation/quaternion.h"
+#include "engine/foundation/matrix4f.h"
 #include "engine/scene/camera.h"
 #include "engine/surfaces/terrain_page.h"
 #include "engine/surfaces/terrain_vertex.h"
@@ -170,13 +169,12 @@ void TerrainBlock::ComputeIntervalClose(const Vector3f& eye, const Vector3f& dir
 
 void TerrainBlock::TestVisibility(const TerrainPage& page, const Camera& camera) {
   Flags |= TESTED;
-  const Matrix3f rotation = Quaternion::ToRotationMatrix(page.GetLocalRotate());
-  const Vector3f& scales = page.GetLocalScale();
-  const float scale = std::max({scales.X, scales.Y, scales.Z});
+  // The box goes where the page is drawn: through its render transform, the frame the
+  // simplification takes the eye into. Each model axis keeps its direction and its stretch.
+  const Matrix4f& drawn = page.GetRenderTransform();
   const Vector3f centre = Vector3f::Scale(Vector3f::Add(BoxMin, BoxMax), 0.5f);
   const Vector3f half = Vector3f::Scale(Vector3f::Subtract(BoxMax, BoxMin), 0.5f);
-  const Vector3f world_centre = Vector3f::Add(
-      Matrix3f::Transform(rotation, Vector3f::Scale(centre, scale)), page.GetLocalTranslate());
+  const Vector3f world_centre = Matrix4f::TransformPoint(drawn, centre);
 
   // The box in the camera's frame, where the frustum has its default axes.
   const Vector3f& eye = camera.GetLocation();
@@ -188,8 +186,10 @@ void TerrainBlock::TestVisibility(const TerrainPage& page, const Camera& camera)
   box.Centre = to_camera(Vector3f::Subtract(world_centre, eye));
   const float extents[3] = {half.X, half.Y, half.Z};
   for (int32_t i = 0; i < 3; ++i) {
-    box.Axis[i] = to_camera(Vector3f(rotation.m[0][i], rotation.m[1][i], rotation.m[2][i]));
-    box.Extent[i] = std::fabs(scale * extents[i]);
+    Vector3f axis(drawn.m[0][i], drawn.m[1][i], drawn.m[2][i]);
+    const float stretch = Vector3f::Normalize(axis);
+    box.Axis[i] = to_camera(axis);
+    box.Extent[i] = std::fabs(stretch * extents[i]);
   }
   Frustum frustum;
   frustum.LeftBound = camera.GetFrustumRight();

@@ -33,6 +33,8 @@ class TerrainBlock {
   void ComputeIntervalFar(const Vector3f& eye, float tolerance);
   void ComputeIntervalClose(const Vector3f& eye, const Vector3f& direction, float x, float y,
                             float tolerance, float spacing);
+  // Sets TESTED, and VISIBLE when the block's box, placed where the page is drawn, meets the
+  // camera's frustum.
   void TestVisibility(const TerrainPage& page, const Camera& camera);
   void EnableVertices(TerrainPage& page, const Vector3f& eye, const Vector3f& direction,
                       bool close, float tolerance);

@@ -65,7 +65,7 @@ void TerrainPage::Simplify(Renderer& renderer, bool close, const Vector3f& eye,
 bool TerrainPage::SimplifyForCamera(Renderer& renderer) {
   Pointer<Camera> camera = renderer.GetCamera();
   if (!camera) return false;
-  // The page is drawn through its render transform; the world triple is never composed for it.
+  // The page is drawn through its render transform (a 4x4 that may scale unevenly).
   const Matrix4f to_model = Matrix4f::Inverse(GetRenderTransform());
   if (to_model.m[3][3] == 0.0f) return false;
   const Vector3f eye = Matrix4f::TransformPoint(to_model, camera->GetLocation());

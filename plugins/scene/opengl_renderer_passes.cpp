@@ -34,14 +34,15 @@ TriMesh* DrawablePlane(Spatial* plane) {
   return mesh;
 }
 
-// The node's plane (model normal and point) in world space through the plane mesh's world
-// triple: (a, b, c, d) with a x + b y + c z + d = 0.
+// The node's plane (model normal and point) in world space, where the plane mesh is drawn:
+// (a, b, c, d) with a x + b y + c z + d = 0.
 void WorldPlane(const Spatial& plane, const Vector3f& normal, const Vector3f& point,
                 double out[4]) {
-  const Vector3f n = Matrix3f::Transform(plane.GetWorldRotate(), normal);
+  const UniformPlacement placement = plane.GetRenderPlacement();
+  const Vector3f n = Matrix3f::Transform(placement.Rotate, normal);
   const Vector3f p = Vector3f::Add(
-      Matrix3f::Transform(plane.GetWorldRotate(), Vector3f::Scale(point, plane.GetWorldScale())),
-      plane.GetWorldTranslate());
+      Matrix3f::Transform(placement.Rotate, Vector3f::Scale(point, placement.Scale)),
+      placement.Translate);
   out[0] = n.X;
   out[1] = n.Y;
   out[2] = n.Z;

@@ -9,6 +9,7 @@
 
 #include "engine/animation/ik_goal.h"
 #include "engine/animation/ik_joint.h"
+#include "engine/foundation/matrix4f.h"
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/node.h"
@@ -113,6 +114,59 @@ TEST_F(TwoJointArm, InitWorldTransformUsesTheLargestScale) {
   EXPECT_FLOAT_EQ(m_shoulder->GetWorldScale(), 3.0f);
   EXPECT_FLOAT_EQ(m_elbow->GetWorldScale(), 1.5f);
   ExpectVectorNear(m_elbow->GetWorldTranslate(), Vector3f(3, 0, 0));
+}
+
+// Where the node's frame puts it: what is drawn there.
+Vector3f DrawnAt(const Spatial& node) {
+  const Matrix4f& w = node.GetWorldTransform();
+  return Vector3f(w.m[0][3], w.m[1][3], w.m[2][3]);
+}
+
+TEST(IKController, AnArmBelowAPlacedParentReachesItsTargetInTheWorldUpdate) {
+  // The arm of TwoJointArm and its target (0.5, 1.2, 0) side by side below one parent; the
+  // controller runs in the shoulder's world update, after the target's (slot 0) is done.
+  struct Row {
+    const char* name;
+    Vector3f translate;
+    Quaternion rotate;
+  };
+  const Row rows[] = {
+      {"moved by 10", Vector3f(10, 0, 0), Quaternion()},
+      {"moved and turned a quarter about y", Vector3f(0, 3, -4),
+       Quaternion::FromAxisAngle(1.5707964f, Vector3f(0, 1, 0))},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Pointer<Node> parent = new Node();
+    parent->SetLocalTranslate(row.translate);
+    parent->SetLocalRotate(row.rotate);
+    Pointer<Node> target = new Node();
+    target->SetLocalTranslate(Vector3f(0.5f, 1.2f, 0));
+    Pointer<Node> shoulder = new Node();
+    Pointer<Node> elbow = new Node();
+    Pointer<Node> hand = new Node();
+    elbow->SetLocalTranslate(Vector3f(1, 0, 0));
+    elbow->SetLocalRotate(Quaternion::FromAxisAngle(1.5707964f, Vector3f(0, 0, 1)));
+    hand->SetLocalTranslate(Vector3f(1, 0, 0));
+    parent->SetChild(0, target.Get());
+    parent->SetChild(1, shoulder.Get());
+    shoulder->SetChild(0, elbow.Get());
+    elbow->SetChild(0, hand.Get());
+    std::vector<Pointer<IKJoint>> joints = {new IKJoint(shoulder.Get()),
+                                            new IKJoint(elbow.Get()), new IKJoint(hand.Get())};
+    joints[0]->SetAllowRotation(2, true);
+    joints[1]->SetAllowRotation(2, true);
+    Pointer<IKController> ik = new IKController(
+        joints, {new IKGoal(target.Get(), hand.Get(), 1.0f)}, 20, IKController::ROOT_TO_END);
+    ik->SetObject(shoulder.Get());
+    ASSERT_TRUE(shoulder->SetControllers(ik.Get()));
+
+    parent->UpdateWorldState(0.0f);
+    EXPECT_LT(ik->TotalGap(), 1e-4f);
+    // The gap it reports is the drawn one: the hand is drawn on the target.
+    ExpectVectorNear(DrawnAt(*hand), DrawnAt(*target), 1e-2f);
+    ExpectVectorNear(hand->GetWorldTranslate(), DrawnAt(*hand), 1e-4f);
+  }
 }
 
 struct TranslationCase {

@@ -111,26 +111,38 @@ TEST(BspNodeTest, DrawsChildrenDirectlyAndSkipsEmptySides) {
   EXPECT_TRUE(without_camera->calls.empty());
 }
 
-TEST(BspNodeTest, WorldPlaneFollowsTheWorldTripleAndStartsAtZero) {
+TEST(BspNodeTest, WorldPlaneFollowsTheNodesPlaceAndStartsAtZero) {
   Pointer<BspNode> node = new BspNode();
   node->SetModelPlane(Plane(Vector3f(0, 0, 1), 1.0f));
   EXPECT_EQ(node->GetWorldPlane(), Plane());
 
   node->UpdateWorldState(0.0f);
-  EXPECT_EQ(node->GetWorldPlane(), node->GetModelPlane()) << "the triple starts at identity";
+  EXPECT_EQ(node->GetWorldPlane(), node->GetModelPlane()) << "unplaced, the plane stays";
 
-  // A quarter turn about x takes +z to -y; constant = 1 * 2 + (0, -1, 0) . (0, -3, 4).
-  Matrix3f quarter_turn = Matrix3f::IDENTITY;
-  quarter_turn.m[1][1] = 0.0f;
-  quarter_turn.m[1][2] = -1.0f;
-  quarter_turn.m[2][1] = 1.0f;
-  quarter_turn.m[2][2] = 0.0f;
-  node->SetWorldRotate(quarter_turn);
-  node->SetWorldTranslate(Vector3f(0, -3, 4));
-  node->SetWorldScale(2.0f);
-  node->UpdateWorldState(0.0f);
+  // Under a parent moved to (0, -3, 4) and scaled by 2, the node turned a quarter about x,
+  // which takes +z to -y: constant = 1 * 2 + (0, -1, 0) . (0, -3, 4) = 5.
+  Pointer<Node> parent = new Node();
+  parent->SetLocalTranslate(Vector3f(0, -3, 4));
+  parent->SetLocalScale(Vector3f(2, 2, 2));
+  node->SetLocalRotate(Quaternion::FromAxisAngle(1.5707964f, Vector3f(1, 0, 0)));
+  parent->SetChild(0, node.Get());
+  parent->UpdateWorldState(0.0f);
   zel_test::ExpectVectorNear(node->GetWorldPlane().Normal, Vector3f(0, -1, 0));
-  EXPECT_NEAR(node->GetWorldPlane().Constant, 5.0f, 1e-6f);
+  EXPECT_NEAR(node->GetWorldPlane().Constant, 5.0f, 1e-5f);
+}
+
+TEST(BspNodeTest, TheSidesAreThoseOfThePlaneWhereItStands) {
+  // The plane z = 0 of the split scene, raised to z = 10 by a parent: a camera at z = 5 is
+  // below it, on the negative side.
+  SplitScene scene;
+  Pointer<Node> parent = new Node();
+  parent->SetLocalTranslate(Vector3f(0, 0, 10));
+  parent->SetChild(0, scene.node.Get());
+  parent->UpdateWorldState(0.0f);
+  const void* P = scene.positive.Get();
+  const void* N = scene.negative.Get();
+  EXPECT_EQ(DrawnFrom(*scene.node, {0, 0, 5}, {0, 0, 1}), (std::vector<const void*>{P, N}));
+  EXPECT_EQ(DrawnFrom(*scene.node, {0, 0, 15}, {0, 0, -1}), (std::vector<const void*>{N, P}));
 }
 
 TEST(BspNodeTest, ContainingNodeDescendsToTheLeafOfThePointsSide) {

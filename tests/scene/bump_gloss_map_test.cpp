@@ -228,6 +228,46 @@ TEST(GlossMapTest, RecordFromBytesInItsStoredOrder) {
   EXPECT_EQ(zel_test::SaveObjects({gloss}), b.bytes);
 }
 
+TEST(BumpMapTest, TheLightIsTakenIntoTheMeshWhereItIsDrawn) {
+  // The quad's corner 0 is drawn below each light, so its vector points straight up the normal.
+  Pointer<PointLight> above_moved = new PointLight();
+  above_moved->SetLocation({10, 0, 1});
+  Pointer<PointLight> at_origin = new PointLight();
+  at_origin->SetLocation({0, 0, 0});
+  struct Case {
+    const char* what;
+    Vector3f parent_translate;
+    Quaternion parent_rotate;
+    Vector3f offset_translate;
+    Pointer<Light> light;
+  };
+  const Case cases[] = {
+      {"a point light above the corner, the parent moved by 10", {10, 0, 0}, {}, {},
+       above_moved},
+      // A quarter turn about y takes the normal +Z to +X, where this light comes from; a
+      // direction is turned, never moved.
+      {"a directional light, the parent moved and turned", {10, 0, 0},
+       Quaternion::FromAxisAngle(1.5707964f, Vector3f(0, 1, 0)), {}, Directional({-1, 0, 0})},
+      {"a point light at the origin, the quad drawn one below it", {}, {}, {0, 0, -1},
+       at_origin},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pointer<Node> parent = new Node();
+    parent->SetLocalTranslate(c.parent_translate);
+    parent->SetLocalRotate(c.parent_rotate);
+    Pointer<TriMesh> mesh = Quad(&kAligned, kTwoTriangles);
+    mesh->SetOffsetTranslate(c.offset_translate);
+    parent->SetChild(0, mesh.Get());
+    parent->UpdateWorldState(0.0f);
+    Pointer<BumpMap> bump = new BumpMap();
+    bump->LightSource = c.light;
+    ColorRGB colors[4];
+    ASSERT_TRUE(bump->ComputeLightVectors(*mesh, colors, 4));
+    ExpectColor(colors[0], 0.5f, 0.5f, 1.0f, 0);
+  }
+}
+
 TEST(BumpGlossMapTest, RoundTripsKeepFieldsAndSizes) {
   Pointer<Node> root = new Node();
   Pointer<TestLeaf> object = new TestLeaf();

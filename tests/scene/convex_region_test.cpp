@@ -305,16 +305,14 @@ TEST(ConvexRegionTest, WorldUpdateMovesThePortalsButNotThePlane) {
   Pointer<Portal> portal = new Portal();
   portal->SetModelVertices({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
   region->AddPortal(portal.Get());
-  // A quarter turn about z: x -> y, y -> -x.
-  Matrix3f turn = Matrix3f::IDENTITY;
-  turn.m[0][0] = 0.0f;
-  turn.m[0][1] = -1.0f;
-  turn.m[1][0] = 1.0f;
-  turn.m[1][1] = 0.0f;
-  region->SetWorldRotate(turn);
-  region->SetWorldTranslate(Vector3f(10, 20, 30));
-  region->SetWorldScale(2.0f);
-  region->UpdateWorldState(0.0f);
+  // Under a parent moved to (10, 20, 30) and scaled by 2, the region turned a quarter about z:
+  // x -> y, y -> -x.
+  Pointer<Node> parent = new Node();
+  parent->SetLocalTranslate(Vector3f(10, 20, 30));
+  parent->SetLocalScale(Vector3f(2, 2, 2));
+  region->SetLocalRotate(Quaternion::FromAxisAngle(1.5707964f, Vector3f(0, 0, 1)));
+  parent->SetChild(0, region.Get());
+  parent->UpdateWorldState(0.0f);
   EXPECT_EQ(region->GetWorldPlane(), Plane());
   const std::vector<Vector3f>& world = portal->GetWorldVertices();
   ASSERT_EQ(world.size(), 3u);

@@ -12,6 +12,7 @@
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/controller.h"
+#include "engine/scene/node.h"
 #include "engine/scene/pixel_shader.h"
 #include "engine/scene/render_state_stack.h"
 #include "engine/scene/shader_constants.h"
@@ -93,20 +94,58 @@ TEST(GeometryBound, ModelBoundsFromTheVertices) {
   EXPECT_EQ(mesh->GetModelBound(), Sphere());
 }
 
-TEST(GeometryBound, TheWorldBoundTakesTheLargestScale) {
-  Pointer<TriMesh> mesh = new TriMesh();
-  mesh->SetModelBound(Sphere(Vector3f(1, 0, 0), 1));
-  mesh->SetLocalScale(Vector3f(1, 3, 2));
-  mesh->SetLocalTranslate(Vector3f(5, 0, 0));
-  mesh->UpdateWorldBound();
-  zel_test::ExpectVectorNear(mesh->GetWorldBound().Centre, Vector3f(8, 0, 0));
-  EXPECT_FLOAT_EQ(mesh->GetWorldBound().Radius, 3.0f);
-  // A quarter turn about z carries the centre onto the y axis.
-  mesh->SetLocalScale(Vector3f(1, 1, 1));
-  mesh->SetLocalTranslate(Vector3f(0, 0, 0));
-  mesh->SetLocalRotate(Quaternion(0.70710678f, 0, 0, 0.70710678f));
-  mesh->UpdateWorldBound();
-  zel_test::ExpectVectorNear(mesh->GetWorldBound().Centre, Vector3f(0, 1, 0));
+TEST(GeometryBound, TheWorldBoundIsWhereTheGeometryIsDrawn) {
+  // The model bound: centre (1, 0, 0), radius 1. The centre goes through the render transform,
+  // the radius grows by the largest scale component on the way.
+  const Quaternion quarter_z = Quaternion::FromAxisAngle(1.5707964f, Vector3f(0, 0, 1));
+  struct Row {
+    const char* name;
+    Vector3f parent_translate;
+    Quaternion parent_rotate;
+    float parent_scale;
+    Vector3f translate;
+    Quaternion rotate;
+    Vector3f scale;
+    Vector3f offset_translate;
+    float offset_scale;
+    bool world_space;
+    Vector3f centre;
+    float radius;
+  };
+  const Row rows[] = {
+      // x is scaled by 1 only: the centre lands at 5 + 1, the radius takes the 3.
+      {"scaled unevenly", {}, {}, 1, {5, 0, 0}, {}, {1, 3, 2}, {}, 1, false, {6, 0, 0}, 3},
+      {"turned a quarter about z", {}, {}, 1, {}, quarter_z, {1, 1, 1}, {}, 1, false, {0, 1, 0},
+       1},
+      {"under a parent moved by 10", {10, 0, 0}, {}, 1, {}, {}, {1, 1, 1}, {}, 1, false,
+       {11, 0, 0}, 1},
+      // (1, 0, 0) + (1, 0, 0), doubled, turned onto y, raised by 5.
+      {"under a parent turned, scaled and moved", {0, 0, 5}, quarter_z, 2, {1, 0, 0}, {},
+       {1, 1, 1}, {}, 1, false, {0, 4, 5}, 2},
+      {"drawn at an offset", {}, {}, 1, {}, {}, {1, 1, 1}, {0, 3, 0}, 2, false, {2, 3, 0}, 2},
+      // Skinned vertices are written in world space and drawn under the identity.
+      {"world-space data", {10, 0, 0}, {}, 1, {5, 0, 0}, {}, {1, 1, 1}, {}, 1, true, {1, 0, 0},
+       1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Pointer<Node> parent = new Node();
+    parent->SetLocalTranslate(row.parent_translate);
+    parent->SetLocalRotate(row.parent_rotate);
+    parent->SetLocalScale(Vector3f(row.parent_scale, row.parent_scale, row.parent_scale));
+    Pointer<TriMesh> mesh = new TriMesh();
+    mesh->SetModelBound(Sphere(Vector3f(1, 0, 0), 1));
+    mesh->SetLocalTranslate(row.translate);
+    mesh->SetLocalRotate(row.rotate);
+    mesh->SetLocalScale(row.scale);
+    mesh->SetOffsetTranslate(row.offset_translate);
+    mesh->SetOffsetScale(Vector3f(row.offset_scale, row.offset_scale, row.offset_scale));
+    mesh->SetWorldSpaceData(row.world_space);
+    parent->SetChild(0, mesh.Get());
+    parent->UpdateWorldState(0.0f);
+    zel_test::ExpectVectorNear(mesh->GetWorldBound().Centre, row.centre);
+    EXPECT_NEAR(mesh->GetWorldBound().Radius, row.radius, 1e-5f);
+  }
 }
 
 TEST(GeometryData, BumpCoordinatesWithoutColoursGetAColourContainer) {

@@ -11,6 +11,7 @@
 #include "engine/foundation/vector2f.h"
 #include "engine/foundation/vector3f.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/node.h"
 #include "engine/scene/particles.h"
 #include "engine/scene/smart_color_rgb_data_container.h"
 #include "engine/scene/smart_int_data_container.h"
@@ -95,6 +96,39 @@ TEST(ParticleQuads, FaceTheCameraInModelSpace) {
     for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE(std::string(c.what) + ", corner " + std::to_string(i));
       zel_test::ExpectVectorNear(Corners(*particles)[static_cast<size_t>(i)], c.expected[i]);
+    }
+  }
+}
+
+TEST(ParticleQuads, FaceTheCameraAsTheyAreDrawn) {
+  // A quarter turn about z, from the parent or from the particles' own offset placement: the
+  // model-space corners are those of the quarter-turn case above; the parent's move and scale
+  // do not turn them.
+  const zel::Quaternion quarter_z = zel::Quaternion::FromAxisAngle(1.5707964f, Vector3f(0, 0, 1));
+  struct Case {
+    const char* what;
+    zel::Quaternion parent_rotate;
+    zel::Quaternion offset_rotate;
+  };
+  const Case cases[] = {
+      {"turned by the parent", quarter_z, zel::Quaternion()},
+      {"turned by the offset placement", zel::Quaternion(), quarter_z},
+  };
+  const Vector3f expected[4] = {{1, 1, 0}, {3, 1, 0}, {3, -1, 0}, {1, -1, 0}};
+  Pointer<Camera> camera = FacingCamera();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pointer<zel::Node> parent(new zel::Node());
+    parent->SetLocalTranslate(Vector3f(5, 5, 5));
+    parent->SetLocalScale(Vector3f(3, 3, 3));
+    parent->SetLocalRotate(c.parent_rotate);
+    Pointer<Particles> particles = MakeParticles({{2, 0, 0}}, {2.0f}, 0.5f);
+    particles->SetOffsetRotate(c.offset_rotate);
+    parent->SetChild(0, particles.Get());
+    parent->UpdateWorldState(0.0f);
+    particles->GenerateParticles(*camera);
+    for (int i = 0; i < 4; ++i) {
+      zel_test::ExpectVectorNear(Corners(*particles)[static_cast<size_t>(i)], expected[i]);
     }
   }
 }

@@ -192,9 +192,7 @@ TEST(HierarchyPick, HitsComeInTraversalOrderBelowTheBoundsTheRayMeets) {
   };
   for (const Placement& p : {Placement{far.Get(), {0, 0, -5}}, Placement{near.Get(), {0, 0, 0}},
                              Placement{beside.Get(), {50, 0, 0}}}) {
-    // The world bound follows the local placement; the pick reads the world triple.
     p.mesh->SetLocalTranslate(p.translate);
-    p.mesh->SetWorldTranslate(p.translate);
   }
   root->SetChild(0, group.Get());
   root->SetChild(1, beside.Get());
@@ -220,6 +218,55 @@ TEST(HierarchyPick, HitsComeInTraversalOrderBelowTheBoundsTheRayMeets) {
   hits.clear();
   root->Pick(Vector3f(0.25f, 0.25f, 10), Vector3f(0, 0, 1), hits);
   EXPECT_TRUE(hits.empty());
+}
+
+TEST(HierarchyPick, TheRayFindsTheTriangleWhereItIsDrawn) {
+  // The unit triangle below a placed parent, picked through the hierarchy (which prunes by
+  // the bounds) and on the mesh alone (which tests the triangle), along (0, 0, -1).
+  const Quaternion quarter_z = Quaternion::FromAxisAngle(1.5707964f, Vector3f(0, 0, 1));
+  struct Row {
+    const char* name;
+    Vector3f parent_translate;
+    Quaternion parent_rotate;
+    float parent_scale;
+    Vector3f offset_translate;
+    Vector3f through_triangle;
+    Vector3f elsewhere;
+  };
+  const Row rows[] = {
+      {"under a parent moved by 10", {10, 0, 0}, {}, 1, {}, {10.25f, 0.25f, 1},
+       {0.25f, 0.25f, 1}},
+      {"drawn at an offset", {10, 0, 0}, {}, 1, {0, 5, 0}, {10.25f, 5.25f, 1},
+       {10.25f, 0.25f, 1}},
+      // The triangle (0, 0, 0), (0, 2, 0), (-2, 0, 0); the ray's parameter is the same.
+      {"under a parent turned a quarter and doubled", {}, quarter_z, 2, {}, {-0.5f, 0.5f, 1},
+       {0.25f, 0.25f, 1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Pointer<Node> parent = new Node();
+    parent->SetLocalTranslate(row.parent_translate);
+    parent->SetLocalRotate(row.parent_rotate);
+    parent->SetLocalScale(Vector3f(row.parent_scale, row.parent_scale, row.parent_scale));
+    Pointer<TriMesh> mesh = UnitTriangle();
+    mesh->SetOffsetTranslate(row.offset_translate);
+    parent->SetChild(0, mesh.Get());
+    parent->UpdateWorldState(0.0f);
+    parent->UpdateWorldBound();
+    Spatial* const picked_from[] = {parent.Get(), mesh.Get()};
+    for (Spatial* picked : picked_from) {
+      std::vector<std::unique_ptr<PickHit>> hits;
+      picked->Pick(row.through_triangle, Vector3f(0, 0, -1), hits);
+      ASSERT_EQ(hits.size(), 1u);
+      EXPECT_EQ(hits[0]->GetObject(), mesh.Get());
+      EXPECT_NEAR(hits[0]->GetT(), 1.0f, 1e-5f);
+      EXPECT_NEAR(AsMeshHit(hits[0]).GetB1(), 0.25f, 1e-5f);
+      EXPECT_NEAR(AsMeshHit(hits[0]).GetB2(), 0.25f, 1e-5f);
+      hits.clear();
+      picked->Pick(row.elsewhere, Vector3f(0, 0, -1), hits);
+      EXPECT_TRUE(hits.empty()) << "nothing is drawn there";
+    }
+  }
 }
 
 TEST(HierarchyPick, AHitKeepsItsMeshAlive) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/foundation/matrix3f.h"
 #include "engine/foundation/matrix4f.h"
 #include "engine/foundation/quaternion.h"
 #include "engine/foundation/scene_stream.h"
@@ -20,6 +21,15 @@ inline void ExpectMatrixNear(const zel::Matrix4f& actual, const zel::Matrix4f& e
                              float tolerance = 1e-5f) {
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) {
+      EXPECT_NEAR(actual.m[r][c], expected.m[r][c], tolerance) << "row " << r << " column " << c;
+    }
+  }
+}
+
+inline void ExpectMatrix3Near(const zel::Matrix3f& actual, const zel::Matrix3f& expected,
+                              float tolerance = 1e-5f) {
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
       EXPECT_NEAR(actual.m[r][c], expected.m[r][c], tolerance) << "row " << r << " column " << c;
     }
   }

@@ -101,6 +101,81 @@ TEST(SpatialTransform, ComposesWorldAndRenderTransformsDownThreeLevels) {
   }
 }
 
+TEST(SpatialTransform, TheWorldTripleFollowsTheParents) {
+  // Root: at (1, 2, 3), turned 90 degrees about Z, scaled 2. Middle: 1 along the root's X,
+  // turned 90 degrees about X, scaled 3. Leaf: 1 along the middle's Y, drawn 1 further along
+  // its own Z, turned 90 degrees about Y and stretched 2 along Y.
+  Pointer<Node> root = new Node();
+  Pointer<Node> middle = new Node();
+  Pointer<TestLeaf> leaf = new TestLeaf();
+  root->SetLocalTranslate(Vector3f(1, 2, 3));
+  root->SetLocalRotate(kAboutZ90);
+  root->SetLocalScale(Vector3f(2, 2, 2));
+  middle->SetLocalTranslate(Vector3f(1, 0, 0));
+  middle->SetLocalRotate(kAboutX90);
+  middle->SetLocalScale(Vector3f(3, 3, 3));
+  leaf->SetLocalTranslate(Vector3f(0, 1, 0));
+  leaf->SetOffsetTranslate(Vector3f(0, 0, 1));
+  leaf->SetOffsetRotate(kAboutY90);
+  leaf->SetOffsetScale(Vector3f(1, 2, 1));
+  root->SetChild(0, middle.Get());
+  middle->SetChild(0, leaf.Get());
+  root->UpdateWorldState(0.0f);
+
+  struct Row {
+    const char* name;
+    UniformPlacement placement;
+    Matrix3f rotate;
+    Vector3f translate;
+    float scale;
+    const Matrix4f* frame;  // the 4x4 frame that puts the model origin at the same place
+  };
+  const Matrix3f z_then_x(0, 0, 1, 1, 0, 0, 0, 1, 0);
+  auto world = [](const Spatial& s) {
+    return UniformPlacement{s.GetWorldRotate(), s.GetWorldTranslate(), s.GetWorldScale()};
+  };
+  // Worked by hand: (1, 2, 3) + 2 Rz (1, 0, 0) = (1, 4, 3); then + 6 RzRx (0, 1, 0) = (1, 4, 9);
+  // the offset adds 6 RzRx (0, 0, 1) = (6, 0, 0) and a turn about Y, and doubles the scale.
+  const Row rows[] = {
+      {"root", world(*root), Matrix3f(0, -1, 0, 1, 0, 0, 0, 0, 1), {1, 2, 3}, 2,
+       &root->GetWorldTransform()},
+      {"middle", world(*middle), z_then_x, {1, 4, 3}, 6, &middle->GetWorldTransform()},
+      {"leaf", world(*leaf), z_then_x, {1, 4, 9}, 6, &leaf->GetWorldTransform()},
+      {"leaf as drawn", leaf->GetRenderPlacement(), Matrix3f(-1, 0, 0, 0, 0, 1, 0, 1, 0),
+       {7, 4, 9}, 12, &leaf->GetRenderTransform()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    zel_test::ExpectMatrix3Near(row.placement.Rotate, row.rotate, 1e-6f);
+    zel_test::ExpectVectorNear(row.placement.Translate, row.translate);
+    EXPECT_NEAR(row.placement.Scale, row.scale, 1e-6f);
+    const Matrix4f& m = *row.frame;
+    zel_test::ExpectVectorNear(Vector3f(m.m[0][3], m.m[1][3], m.m[2][3]), row.translate);
+  }
+}
+
+TEST(SpatialTransform, BelowParentsAtRestTheTripleIsTheLocalPlacement) {
+  // Bit for bit: a parent at rest changes nothing of its child's placement; the scale is the
+  // largest local component.
+  Pointer<Node> root = new Node();
+  Pointer<Node> middle = new Node();
+  Pointer<TestLeaf> leaf = new TestLeaf();
+  const Quaternion q(0.5f, 0.5f, -0.5f, 0.5f);
+  leaf->SetLocalTranslate(Vector3f(1.1f, 2.2f, 3.3f));
+  leaf->SetLocalRotate(q);
+  leaf->SetLocalScale(Vector3f(0.5f, 0.7f, 0.3f));
+  root->SetChild(0, middle.Get());
+  middle->SetChild(0, leaf.Get());
+  root->UpdateWorldState(0.0f);
+  EXPECT_EQ(leaf->GetWorldRotate(), Quaternion::ToRotationMatrix(q));
+  EXPECT_EQ(leaf->GetWorldTranslate(), Vector3f(1.1f, 2.2f, 3.3f));
+  EXPECT_EQ(leaf->GetWorldScale(), 0.7f);
+  const UniformPlacement drawn = leaf->GetRenderPlacement();
+  EXPECT_EQ(drawn.Rotate, leaf->GetWorldRotate());
+  EXPECT_EQ(drawn.Translate, leaf->GetWorldTranslate());
+  EXPECT_EQ(drawn.Scale, leaf->GetWorldScale());
+}
+
 TEST(SpatialTransform, BoundsUniteUpTheHierarchy) {
   Hierarchy h;
   h.root->UpdateWorldState(0.0f);

@@ -106,8 +106,8 @@ TEST(SwitchNodeTest, StreamRecordCarriesTheActiveChild) {
 }
 
 TEST(DlodNodeTest, PicksTheBandThatHoldsTheCameraDistance) {
-  // Under a node moved far away: the level's world triple keeps its initial value, so the
-  // centre stays the model centre (1, 2, 3) and the bands stay as stored.
+  // Under a node moved far away: the centre moves with it, from (1, 2, 3) to (101, 2, 3); the
+  // bands stay as stored.
   Pointer<Node> parent = new Node();
   parent->SetLocalTranslate(Vector3f(100, 0, 0));
   Pointer<DlodNode> node = new DlodNode();
@@ -126,7 +126,7 @@ TEST(DlodNodeTest, PicksTheBandThatHoldsTheCameraDistance) {
   const Row rows[] = {{0, 0}, {9.5f, 0}, {10, 1}, {55, 1}, {99.5f, 1}, {100, -1}, {500, -1}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.distance);
-    std::vector<TestLeaf*> drawn = DrawFrom(parent.Get(), Vector3f(1 + row.distance, 2, 3));
+    std::vector<TestLeaf*> drawn = DrawFrom(parent.Get(), Vector3f(101 + row.distance, 2, 3));
     EXPECT_EQ(node->GetActiveChild(), row.active);
     if (row.active < 0) {
       EXPECT_TRUE(drawn.empty());
@@ -134,10 +134,49 @@ TEST(DlodNodeTest, PicksTheBandThatHoldsTheCameraDistance) {
       EXPECT_EQ(drawn, std::vector<TestLeaf*>{three.leaves[row.active].Get()});
     }
   }
-  EXPECT_EQ(node->GetWorldCenter(), Vector3f(1, 2, 3));
+  EXPECT_EQ(node->GetWorldCenter(), Vector3f(101, 2, 3));
   EXPECT_EQ(node->GetWorldMaxSquared(), (std::vector<float>{100, 10000, 3600}));
   EXPECT_GT(three.leaves[2]->world_updates, 0);
   EXPECT_EQ(three.leaves[2]->GetTime(), 3.0f);
+}
+
+TEST(DlodNodeTest, TheCentreAndTheBandsFollowATurnedAndScaledParent) {
+  // The parent: moved to (100, 0, 0), turned a quarter about z, scaled by 2. The centre
+  // (1, 2, 3) turns to (-2, 1, 3), doubles to (-4, 2, 6) and lands at (96, 2, 6); the bands
+  // [0, 10), [10, 100) double to [0, 20), [20, 200).
+  Pointer<Node> parent = new Node();
+  parent->SetLocalTranslate(Vector3f(100, 0, 0));
+  parent->SetLocalRotate(Quaternion::FromAxisAngle(1.5707964f, Vector3f(0, 0, 1)));
+  parent->SetLocalScale(Vector3f(2, 2, 2));
+  Pointer<DlodNode> node = new DlodNode();
+  node->SetModelCenter(Vector3f(1, 2, 3));
+  node->SetModelDistances({0, 10}, {10, 100});
+  ThreeLeaves three;
+  three.AddTo(*node);
+  three.leaves[0]->SetLocalTranslate(Vector3f(1, 0, 0));
+  parent->SetChild(0, node.Get());
+  parent->UpdateWorldState(0.0f);
+
+  struct Row {
+    const char* name;
+    Vector3f camera;
+    int32_t active;
+  };
+  const Row rows[] = {
+      {"one unit from the drawn centre", {97, 2, 6}, 0},
+      {"15 units off, inside the doubled near band", {96, 2, 21}, 0},
+      {"25 units off", {96, -23, 6}, 1},
+      {"at the stored centre, 95 units away", {1, 2, 3}, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DrawFrom(parent.Get(), row.camera);
+    EXPECT_EQ(node->GetActiveChild(), row.active);
+  }
+  zel_test::ExpectVectorNear(node->GetWorldCenter(), Vector3f(96, 2, 6));
+  EXPECT_EQ(node->GetWorldMaxSquared(), (std::vector<float>{400, 40000, 0}));
+  // The children, updated in the draw, stand below the node: (1, 0, 0) turned and doubled.
+  zel_test::ExpectVectorNear(three.leaves[0]->GetWorldTranslate(), Vector3f(100, 2, 0));
 }
 
 TEST(DlodNodeTest, AChildWithoutAStoredBandIsNeverChosen) {
@@ -211,11 +250,7 @@ TEST(BillboardNodeTest, TurnsItsChildrenTowardTheCamera) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     DrawFrom(node.Get(), row.camera);
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) {
-        EXPECT_NEAR(node->GetWorldRotate().m[r][c], row.world_rotate.m[r][c], 1e-5f);
-      }
-    }
+    zel_test::ExpectMatrix3Near(node->GetWorldRotate(), row.world_rotate);
     const Matrix4f& w = leaf->GetWorldTransform();
     zel_test::ExpectVectorNear(Vector3f(w.m[0][3], w.m[1][3], w.m[2][3]), row.leaf_at);
   }
@@ -227,6 +262,40 @@ TEST(BillboardNodeTest, TurnsItsChildrenTowardTheCamera) {
   EXPECT_EQ(leaf->world_updates, updates);
   EXPECT_EQ(node->GetWorldRotate(), Matrix3f::IDENTITY) << "the triple is computed anew";
   EXPECT_EQ(drawn, std::vector<TestLeaf*>{leaf.Get()}) << "the children are still drawn";
+}
+
+TEST(BillboardNodeTest, TurnsFromWhereItStandsUnderAMovedParent) {
+  // The parent: moved to (10, 0, 0) and scaled by 2; the leaf one unit before the billboard.
+  Pointer<Node> parent = new Node();
+  parent->SetLocalTranslate(Vector3f(10, 0, 0));
+  parent->SetLocalScale(Vector3f(2, 2, 2));
+  Pointer<BillboardNode> node = new BillboardNode();
+  Pointer<TestLeaf> leaf = new TestLeaf();
+  leaf->SetLocalTranslate(Vector3f(0, 0, 1));
+  node->SetChild(0, leaf.Get());
+  parent->SetChild(0, node.Get());
+  parent->UpdateWorldState(0.0f);
+
+  struct Row {
+    const char* name;
+    Vector3f camera;
+    Matrix3f world_rotate;
+    Vector3f leaf_at;
+  };
+  const Row rows[] = {
+      {"straight in front", Vector3f(10, 0, 5), Matrix3f::IDENTITY, Vector3f(10, 0, 2)},
+      {"on its +X", Vector3f(15, 0, 0), Matrix3f(0, 0, 1, 0, 1, 0, -1, 0, 0), Vector3f(12, 0, 0)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DrawFrom(parent.Get(), row.camera);
+    zel_test::ExpectMatrix3Near(node->GetWorldRotate(), row.world_rotate);
+    EXPECT_FLOAT_EQ(node->GetWorldScale(), 2.0f);
+    const Matrix4f& w = leaf->GetWorldTransform();
+    zel_test::ExpectVectorNear(Vector3f(w.m[0][3], w.m[1][3], w.m[2][3]), row.leaf_at);
+    // The leaf's own triple agrees with where its frame puts it.
+    zel_test::ExpectVectorNear(leaf->GetWorldTranslate(), row.leaf_at);
+  }
 }
 
 TEST(BillboardNodeTest, StoresNothingOfItsOwn) {

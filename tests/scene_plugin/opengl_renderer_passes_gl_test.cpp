@@ -14,6 +14,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/directional_light.h"
 #include "engine/scene/effect_state.h"
+#include "engine/scene/node.h"
 #include "engine/scene/planar_reflection.h"
 #include "engine/scene/planar_shadow.h"
 #include "engine/scene/smart_color_rgb_data_container.h"
@@ -135,6 +136,34 @@ TEST_F(PassesGlTest, ReflectionAppearsOnlyInsideTheMirror) {
   EXPECT_FALSE(renderer_->ReverseCullFace);
   EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
   EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE0));
+}
+
+TEST_F(PassesGlTest, TheMirrorPlaneStandsWhereTheMirrorIsDrawn) {
+  ASSERT_TRUE(renderer_->HasStencilBuffer);
+  // The scene of the test above, all of it moved left by 0.25 by a parent: the mirror covers
+  // x from -1 to -0.25 above y = 0, its plane is x = -0.25, the object lies from 0 to 0.5 and
+  // its image from -1 to -0.5.
+  Pointer<zel::Node> parent = new zel::Node();
+  parent->SetLocalTranslate(Vector3f(-0.25f, 0, 0));
+  Pointer<TriMesh> mirror = Rectangle(-1, 0, 0, 1, 0, {0, 0, 1});
+  Pointer<TriMesh> object = Rectangle(0.25f, -0.5f, 0.75f, 0.5f, 0.5f, {1, 0, 0});
+  Pointer<zel::PlanarReflection> node = new zel::PlanarReflection();
+  ASSERT_TRUE(node->SetPlane(mirror.Get()));
+  ASSERT_TRUE(node->SetReflectedObject(object.Get()));
+  node->Normal = {1, 0, 0};
+  node->StencilValue = 1;
+  node->Reflectance = 0.5f;
+  parent->SetChild(0, node.Get());
+  parent->SetChild(1, mirror.Get());
+  parent->SetChild(2, object.Get());
+  parent->UpdateWorldState(0.0f);
+  glDepthRange(0.0, 1.0);
+
+  DrawInFrame(*node);
+  ExpectPixel(10, 8, 255, 0, 0);   // the object itself, at x = 0.3125
+  ExpectPixel(2, 10, 128, 0, 128);  // its image at x = -0.6875, half blended with the mirror
+  ExpectPixel(5, 10, 0, 0, 255);    // the mirror at x = -0.3125, no image that close to it
+  ExpectPixel(4, 14, 0, 0, 255);    // the mirror above the image
 }
 
 TEST_F(PassesGlTest, ReflectionPassPutsBackTheDepthRangeItFound) {

@@ -12,6 +12,7 @@
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/text_tree.h"
+#include "engine/scene/node.h"
 #include "engine/scene/pick_hit.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/surfaces/bezier_cylinder2.h"
@@ -99,6 +100,26 @@ TEST(BezierMeshTest, PickReportsThePatchAndItsOwnTriangle) {
   // Outside the world bound nothing is tested.
   mesh->Pick(Vector3f(30.0f, 0.2f, 5.0f), Vector3f(0.0f, 0.0f, -1.0f), hits);
   EXPECT_TRUE(hits.empty());
+}
+
+TEST(BezierMeshTest, PickFindsThePatchesWhereTheyAreDrawn) {
+  // Below a parent moved to z = -5 and drawn 10 further along x by its offset placement.
+  Pointer<Node> parent = new Node();
+  parent->SetLocalTranslate(Vector3f(0.0f, 0.0f, -5.0f));
+  Pointer<BezierMesh> mesh = TwoTriangles();
+  ASSERT_TRUE(mesh->SetLevel(1));
+  mesh->SetOffsetTranslate(Vector3f(10.0f, 0.0f, 0.0f));
+  parent->SetChild(0, mesh.Get());
+  parent->UpdateWorldState(0.0f);
+  parent->UpdateWorldBound();
+  std::vector<std::unique_ptr<PickHit>> hits;
+  parent->Pick(Vector3f(13.2f, 0.2f, 5.0f), Vector3f(0.0f, 0.0f, -1.0f), hits);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(static_cast<BezierMeshPickHit*>(hits[0].get())->GetPatch(), 1);
+  EXPECT_NEAR(hits[0]->GetT(), 10.0f, 1e-5f);
+  hits.clear();
+  mesh->Pick(Vector3f(3.2f, 0.2f, 5.0f), Vector3f(0.0f, 0.0f, -1.0f), hits);
+  EXPECT_TRUE(hits.empty()) << "nothing is drawn where the patches are stored";
 }
 
 TEST(BezierMeshTest, FindsAPatchByName) {

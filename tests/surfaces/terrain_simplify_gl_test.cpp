@@ -16,6 +16,7 @@
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/quaternion.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/node.h"
 #include "engine/scene/smart_int_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/surfaces/clod_mesh.h"
@@ -318,6 +319,28 @@ TEST_F(SurfacesGlTest, PageSimplifiesForTheCameraInItsOwnModelFrame) {
   page->Rebuild();
   EXPECT_GT(page->GetTriangleQuantity(), 2);
   EXPECT_GT(page->GetQueued(), 1);
+}
+
+// The page below a parent moved by 100, the camera five units above its middle: the blocks
+// are tested where the page is drawn, so it is seen.
+TEST_F(SurfacesGlTest, PageBelowAMovedParentIsSeenFromAbove) {
+  Pointer<Node> parent = new Node();
+  parent->SetLocalTranslate(Vector3f(100.0f, 0.0f, 0.0f));
+  Pointer<TerrainPage> page = MakeRipplePage();
+  ASSERT_TRUE(page->AttachEffectState(new EffectModel()));
+  parent->SetChild(0, page.Get());
+  parent->UpdateWorldState(0.0f);
+  camera_->SetFrame(Vector3f(100.0f, 0.0f, 5.0f), Vector3f(-1.0f, 0.0f, 0.0f),
+                    Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, 0.0f, -1.0f));
+  renderer_->SetCamera(camera_.Get());
+  PrepareToDraw();
+  // The view takes the camera's x back to the middle, so the page fills the view again.
+  glMatrixMode(GL_MODELVIEW);
+  glTranslatef(-100.0f, 0.0f, 0.0f);
+  DrawInFrame(*parent, *renderer_);
+  EXPECT_GT(page->GetTriangleQuantity(), 0);
+  EXPECT_EQ(Pixel(8, 8), kWhite);
+  EXPECT_EQ(Pixel(1, 14), kWhite);
 }
 
 TEST_F(SurfacesGlTest, ClodMeshDrawsItsTargetLevel) {

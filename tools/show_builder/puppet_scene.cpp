@@ -161,10 +161,9 @@ void skin_body(zel::TriMesh* mesh, zel::Spatial* const bones[3]) {
 }
 
 // The arm from the shoulder: upper arm, elbow, forearm and hand, posed each frame so the hand
-// reaches for the target.
-// `fixed` are the arm's ancestors, root first: the chain composes its own world places from
-// its joints alone, so they and the target join it as joints without any freedom.
-zel::Node* arm(zel::Spatial* target, std::vector<zel::Spatial*> fixed) {
+// reaches for the target. The world update has placed the arm's ancestors and the target by
+// the time the shoulder's controllers run, so the chain starts at the shoulder.
+zel::Node* arm(zel::Spatial* target) {
   auto* shoulder = new zel::Node();
   shoulder->SetName("shoulder");
   auto* elbow = new zel::Node();
@@ -184,7 +183,6 @@ zel::Node* arm(zel::Spatial* target, std::vector<zel::Spatial*> fixed) {
   hand->SetChild(0, box("palm", 0.2f, 0.2f, 0.1f));
 
   std::vector<zel::Pointer<zel::IKJoint>> joints;
-  for (zel::Spatial* spatial : fixed) joints.push_back(new zel::IKJoint(spatial));
   auto* shoulder_joint = new zel::IKJoint(shoulder);
   auto* elbow_joint = new zel::IKJoint(elbow);
   for (zel::IKJoint* joint : {shoulder_joint, elbow_joint}) {
@@ -196,7 +194,6 @@ zel::Node* arm(zel::Spatial* target, std::vector<zel::Spatial*> fixed) {
   shoulder_joint->SetRotationLimits(1, -0.6f, 0.6f);
   elbow_joint->SetRotationLimits(2, -2.6f, 2.6f);
   joints.push_back(new zel::IKJoint(hand));
-  joints.push_back(new zel::IKJoint(target));
   auto* ik = new zel::IKController(joints, {new zel::IKGoal(target, hand, 1.0f)}, 6,
                                    zel::IKController::END_TO_ROOT);
   ik->SetName("reach");
@@ -366,7 +363,7 @@ zel::Node* make(const Media&) {
   bones[2]->SetChild(0, head);
   StateNode* sleeve = group("sleeve", material(ColorRGB(0.95f, 0.8f, 0.3f), kFinish));
   sleeve->SetLocalTranslate(Vector3f(0.6f, 1.1f, 0.2f));
-  sleeve->SetChild(0, arm(ball, {figure, bones[0], bones[1], sleeve}));
+  sleeve->SetChild(0, arm(ball));
   bones[1]->SetChild(1, sleeve);
   zel::TriMesh* skinned = body();
   zel::Spatial* const skin_bones[3] = {bones[0], bones[1], bones[2]};
