@@ -177,7 +177,7 @@ void OpenGLRenderer::ReleaseTexture(Texture* texture) {
   if (texture->RendererTextureName != 0) {
     const GLuint name = texture->RendererTextureName;
     glDeleteTextures(1, &name);
-    m_gl.ForgetTexture(name);
+    m_gl.ForgetTextures();
   }
   texture->RendererTextureName = 0;
 }

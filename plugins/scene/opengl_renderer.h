@@ -162,13 +162,13 @@ class OpenGLRenderer : public Renderer {
                            ProgramParameterSetter send);
   // Turns 3D and cube-map texturing off on the selected unit, and 2D unless it is reserved.
   void DisableTextureUnit(int32_t unit);
-  // Sets the selected unit's parameters from the bound texture (named `bound`, 0 when not
-  // known); false (and the texture target disabled) when its mode needs what the context
-  // lacks.
-  bool ApplyTexture(Texture& texture, bool has_mipmaps, uint32_t bound);
-  // Binds the unit's image; the name of the texture bound, 0 when not known, or -1 when the
-  // image cannot be bound.
-  int64_t BindImage(Image& image, bool& has_mipmaps);
+  // Sets the selected unit's parameters from the bound texture (`bound` identifies it, null
+  // when it is not known); false (and the texture target disabled) when its mode needs what
+  // the context lacks.
+  bool ApplyTexture(Texture& texture, bool has_mipmaps, const void* bound);
+  // Binds the unit's image; false when it cannot be bound. `bound` identifies the texture
+  // bound, or is null when that is not known.
+  bool BindImage(Image& image, bool& has_mipmaps, const void*& bound);
   // The environment mode; false when it cannot be set.
   bool ApplyTextureMode(Texture& texture);
   // The shared body of SetVertexShader and SetPixelShader: answers the shader now current

@@ -185,11 +185,12 @@ void Shadow::SendTexGenMode(TexGenCoordinate coordinate, int32_t mode) {
   glTexGeni(kTexGenCoordinates[coordinate], GL_TEXTURE_GEN_MODE, mode);
 }
 
-void Shadow::TexParameters(UnitCapability target, uint32_t texture, const TextureParameters& p) {
+void Shadow::TexParameters(UnitCapability target, const void* texture,
+                           const TextureParameters& p) {
   Unit& unit = ChosenUnit();
   // The parameters belong to the texture object, not the unit: a unit remembers them with the
-  // name of the 2D texture it set them on.
-  const bool named = target == TEXTURE_2D && texture != 0;
+  // 2D texture it set them on.
+  const bool named = target == TEXTURE_2D && texture != nullptr;
   if (named && unit.ParametersTexture.Is(texture, m_generation) &&
       unit.Parameters.Is(p, m_generation)) {
     return;
@@ -213,10 +214,8 @@ void Shadow::TexParameters(UnitCapability target, uint32_t texture, const Textur
   }
 }
 
-void Shadow::ForgetTexture(uint32_t texture) {
-  for (Unit& unit : m_units) {
-    if (unit.ParametersTexture.Is(texture, m_generation)) unit.ParametersTexture.Forget();
-  }
+void Shadow::ForgetTextures() {
+  for (Unit& unit : m_units) unit.ParametersTexture.Forget();
 }
 
 }  // namespace zel

@@ -132,14 +132,21 @@ class OpenGLRendererStateShadow {
   // With one unit, no unit is ever selected (the entry points may be missing).
   void SetMultitexture(bool multitexture) { m_multitexture = multitexture; }
 
-  // The unit that the per-unit calls below apply to. Choosing sends nothing until a call needs
-  // the unit; selecting makes it OpenGL's active unit now.
-  void ChooseTextureUnit(int32_t unit) { m_texture_unit = unit; }
+  // The unit that the per-unit calls below apply to. While tracking, choosing sends nothing
+  // until a call needs the unit (not tracking, the unit is selected at once); selecting makes
+  // it OpenGL's active unit now.
+  void ChooseTextureUnit(int32_t unit) {
+    m_texture_unit = unit;
+    if (!IsTracking() && m_multitexture) SendActiveTexture(unit);
+  }
   void SelectTextureUnit(int32_t unit) {
     ChooseTextureUnit(unit);
     ApplyTextureUnit();
   }
-  void ChooseClientTextureUnit(int32_t unit) { m_client_unit = unit; }
+  void ChooseClientTextureUnit(int32_t unit) {
+    m_client_unit = unit;
+    if (!IsTracking() && m_multitexture) SendClientActiveTexture(unit);
+  }
   void SelectClientTextureUnit(int32_t unit) {
     ChooseClientTextureUnit(unit);
     ApplyClientTextureUnit();
@@ -278,11 +285,12 @@ class OpenGLRendererStateShadow {
       SendTexGenMode(coordinate, mode);
     }
   }
-  // The parameters of the texture bound to the chosen unit's `target`. A 2D texture's name is
-  // `texture` (0 when not known: then everything is sent and nothing remembered).
-  void TexParameters(UnitCapability target, uint32_t texture, const TextureParameters& p);
-  // The texture was deleted; its name may come back for another.
-  void ForgetTexture(uint32_t texture);
+  // The parameters of the texture bound to the chosen unit's `target`. A 2D texture is
+  // identified by `texture`, the same for every bind of it (null when not known: then
+  // everything is sent and nothing remembered).
+  void TexParameters(UnitCapability target, const void* texture, const TextureParameters& p);
+  // A texture was deleted; its name may come back for another.
+  void ForgetTextures();
 
  private:
   // One piece of state as sent, valid while its generation is the shadow's.
@@ -321,7 +329,7 @@ class OpenGLRendererStateShadow {
     std::array<Sent<float>, ENV_SCALE_COUNT> EnvScales;
     Sent<Floats4> EnvColor;
     // The texture whose parameters are known, and those parameters.
-    Sent<uint32_t> ParametersTexture;
+    Sent<const void*> ParametersTexture;
     Sent<TextureParameters> Parameters;
     Sent<bool> TexCoordArray;
   };
@@ -334,14 +342,16 @@ class OpenGLRendererStateShadow {
   Unit& ChosenClientUnit() {
     return m_units[m_multitexture ? static_cast<size_t>(m_client_unit) : 0];
   }
-  // Makes the chosen unit OpenGL's active one, when it is not known to be.
+  // Makes the chosen unit OpenGL's active one, when it is not known to be (not tracking, it
+  // was selected when chosen).
   void ApplyTextureUnit() {
-    if (m_multitexture && m_active_unit.Differs(m_texture_unit, m_generation)) {
+    if (m_multitexture && IsTracking() && m_active_unit.Differs(m_texture_unit, m_generation)) {
       SendActiveTexture(m_texture_unit);
     }
   }
   void ApplyClientTextureUnit() {
-    if (m_multitexture && m_client_active_unit.Differs(m_client_unit, m_generation)) {
+    if (m_multitexture && IsTracking() &&
+        m_client_active_unit.Differs(m_client_unit, m_generation)) {
       SendClientActiveTexture(m_client_unit);
     }
   }

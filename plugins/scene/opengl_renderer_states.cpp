@@ -281,19 +281,19 @@ void OpenGLRenderer::DisableTextureUnit(int32_t unit) {
   if ((TextureUnitMask & (1 << unit)) == 0) m_gl.Enable(Shadow::TEXTURE_2D, false);
 }
 
-int64_t OpenGLRenderer::BindImage(Image& image, bool& has_mipmaps) {
+bool OpenGLRenderer::BindImage(Image& image, bool& has_mipmaps, const void*& bound) {
   bool uploaded = false;
-  const int32_t result = image.Bind(uploaded, has_mipmaps);
+  bound = nullptr;
+  const bool done = image.Bind(uploaded, has_mipmaps) == 0;
   // A mipmapped importer texture that is already there is only bound, its target enabled as
   // above; any other bind may have uploaded, drawn or set whatever it needed.
-  if (result != 0 || uploaded || !has_mipmaps) {
+  if (!done || uploaded || !has_mipmaps) {
     m_gl.Forget();
-    return result != 0 ? -1 : 0;
+    return done;
   }
-  if (!m_gl.IsTracking()) return 0;
-  GLint bound = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-  return static_cast<uint32_t>(bound);
+  // Such an importer keeps one texture: its file stands for it.
+  bound = image.GetFileHandle();
+  return true;
 }
 
 void OpenGLRenderer::SetTextureState(TextureState& state) {
@@ -315,12 +315,12 @@ void OpenGLRenderer::SetTextureState(TextureState& state) {
     // The image binds on the active unit.
     SelectTextureUnit(unit);
     bool has_mipmaps = false;
-    const int64_t bound = BindImage(*image, has_mipmaps);
-    if (bound < 0) {
+    const void* bound = nullptr;
+    if (!BindImage(*image, has_mipmaps, bound)) {
       DisableTextureUnit(unit);
       continue;
     }
-    ApplyTexture(*texture, has_mipmaps, static_cast<uint32_t>(bound));
+    ApplyTexture(*texture, has_mipmaps, bound);
   }
   SelectTextureUnit(0);
 }
@@ -369,7 +369,7 @@ bool OpenGLRenderer::ApplyTextureMode(Texture& texture) {
   return true;
 }
 
-bool OpenGLRenderer::ApplyTexture(Texture& texture, bool has_mipmaps, uint32_t bound) {
+bool OpenGLRenderer::ApplyTexture(Texture& texture, bool has_mipmaps, const void* bound) {
   Shadow::UnitCapability target = Shadow::TEXTURE_2D;
   if (m_gl.IsEnabled(Shadow::TEXTURE_CUBE_MAP)) {
     target = Shadow::TEXTURE_CUBE_MAP;
@@ -394,8 +394,8 @@ bool OpenGLRenderer::ApplyTexture(Texture& texture, bool has_mipmaps, uint32_t b
       has_mipmaps ? Lookup(kMinFilter, texture.Mipmap, Texture::MIPMAP_NONE) : GL_LINEAR);
   parameters.BorderColor = {texture.BorderColor.R, texture.BorderColor.G, texture.BorderColor.B,
                             0.0f};
-  // Only a 2D texture's name is known.
-  m_gl.TexParameters(target, target == Shadow::TEXTURE_2D ? bound : 0, parameters);
+  // Only a 2D texture is known by its file.
+  m_gl.TexParameters(target, target == Shadow::TEXTURE_2D ? bound : nullptr, parameters);
   m_gl.Hint(Shadow::PERSPECTIVE_CORRECTION_HINT,
             texture.Correction == Texture::PERSPECTIVE ? GL_NICEST : GL_FASTEST);
 
