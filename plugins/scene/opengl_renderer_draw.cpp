@@ -150,7 +150,7 @@ void OpenGLRenderer::SetTextureCoordinateArrays(Geometry& mesh, int32_t vertex_c
     if (wanted && CoversVertices(coordinates, vertex_count)) {
       m_gl.EnableTexCoordArray(true);
       // The pointer goes to the client unit chosen.
-      SelectClientTextureUnit(unit);
+      m_gl.ActivateChosenClientUnit();
       SetArrayPointer(*coordinates, [](void* p) { glTexCoordPointer(2, GL_FLOAT, 0, p); });
     } else if ((TextureUnitMask & (1 << unit)) == 0) {
       m_gl.EnableTexCoordArray(false);

@@ -63,14 +63,14 @@ void Shadow::SendEnable(Capability capability, bool on) {
 }
 
 void Shadow::SendEnable(UnitCapability capability, bool on) {
-  ApplyTextureUnit();
+  ActivateChosenTextureUnit();
   Switch(kUnitCapabilities[capability], on);
 }
 
 bool Shadow::IsEnabled(UnitCapability capability) {
   Sent<bool>& slot = ChosenUnit().Capabilities[capability];
   if (slot.Known(m_generation)) return slot.Value();
-  ApplyTextureUnit();
+  ActivateChosenTextureUnit();
   const bool on = glIsEnabled(kUnitCapabilities[capability]) == GL_TRUE;
   slot.Note(on, m_generation);
   return on;
@@ -85,7 +85,7 @@ void Shadow::SendClientState(ClientArray array, bool on) {
 }
 
 void Shadow::SendTexCoordArray(bool on) {
-  ApplyClientTextureUnit();
+  ActivateChosenClientUnit();
   if (on) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   } else {
@@ -166,22 +166,22 @@ void Shadow::SendColor(const Floats4& c) { glColor4f(c[0], c[1], c[2], c[3]); }
 void Shadow::SendArrayBuffer(uint32_t buffer) { glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer); }
 
 void Shadow::SendTexEnv(EnvParameter which, int32_t value) {
-  ApplyTextureUnit();
+  ActivateChosenTextureUnit();
   glTexEnvi(GL_TEXTURE_ENV, kEnvParameters[which], value);
 }
 
 void Shadow::SendTexEnvScale(EnvScale which, float scale) {
-  ApplyTextureUnit();
+  ActivateChosenTextureUnit();
   glTexEnvf(GL_TEXTURE_ENV, kEnvScales[which], scale);
 }
 
 void Shadow::SendTexEnvColor(const Floats4& color) {
-  ApplyTextureUnit();
+  ActivateChosenTextureUnit();
   glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, color.data());
 }
 
 void Shadow::SendTexGenMode(TexGenCoordinate coordinate, int32_t mode) {
-  ApplyTextureUnit();
+  ActivateChosenTextureUnit();
   glTexGeni(kTexGenCoordinates[coordinate], GL_TEXTURE_GEN_MODE, mode);
 }
 
@@ -195,7 +195,7 @@ void Shadow::TexParameters(UnitCapability target, const void* texture,
       unit.Parameters.Is(p, m_generation)) {
     return;
   }
-  ApplyTextureUnit();
+  ActivateChosenTextureUnit();
   const GLenum gl_target = kUnitCapabilities[target];
   glTexParameteri(gl_target, GL_TEXTURE_WRAP_S, p.WrapS);
   glTexParameteri(gl_target, GL_TEXTURE_WRAP_T, p.WrapT);

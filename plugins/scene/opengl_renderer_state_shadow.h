@@ -22,6 +22,7 @@ namespace zel {
 // only around a mesh's draw (and puts it back) and in passes that send everything.
 class OpenGLRendererStateShadow {
  public:
+  // The renderer's texture units (Renderer::MAX_TEXTURE_UNITS) and OpenGL's fixed lights.
   static constexpr int32_t UNIT_COUNT = 4;
   static constexpr int32_t LIGHT_COUNT = 8;
   using Floats4 = std::array<float, 4>;
@@ -141,7 +142,7 @@ class OpenGLRendererStateShadow {
   }
   void SelectTextureUnit(int32_t unit) {
     ChooseTextureUnit(unit);
-    ApplyTextureUnit();
+    ActivateChosenTextureUnit();
   }
   void ChooseClientTextureUnit(int32_t unit) {
     m_client_unit = unit;
@@ -149,7 +150,20 @@ class OpenGLRendererStateShadow {
   }
   void SelectClientTextureUnit(int32_t unit) {
     ChooseClientTextureUnit(unit);
-    ApplyClientTextureUnit();
+    ActivateChosenClientUnit();
+  }
+  // Makes the chosen unit OpenGL's active one, when it is not known to be (not tracking, it
+  // was selected when chosen).
+  void ActivateChosenTextureUnit() {
+    if (m_multitexture && IsTracking() && m_active_unit.Differs(m_texture_unit, m_generation)) {
+      SendActiveTexture(m_texture_unit);
+    }
+  }
+  void ActivateChosenClientUnit() {
+    if (m_multitexture && IsTracking() &&
+        m_client_active_unit.Differs(m_client_unit, m_generation)) {
+      SendClientActiveTexture(m_client_unit);
+    }
   }
 
   void Enable(Capability capability, bool on) {
@@ -341,19 +355,6 @@ class OpenGLRendererStateShadow {
   Unit& ChosenUnit() { return m_units[m_multitexture ? static_cast<size_t>(m_texture_unit) : 0]; }
   Unit& ChosenClientUnit() {
     return m_units[m_multitexture ? static_cast<size_t>(m_client_unit) : 0];
-  }
-  // Makes the chosen unit OpenGL's active one, when it is not known to be (not tracking, it
-  // was selected when chosen).
-  void ApplyTextureUnit() {
-    if (m_multitexture && IsTracking() && m_active_unit.Differs(m_texture_unit, m_generation)) {
-      SendActiveTexture(m_texture_unit);
-    }
-  }
-  void ApplyClientTextureUnit() {
-    if (m_multitexture && IsTracking() &&
-        m_client_active_unit.Differs(m_client_unit, m_generation)) {
-      SendClientActiveTexture(m_client_unit);
-    }
   }
   void ForgetMaterial() {
     for (Sent<Floats4>& color : m_material) color.Forget();

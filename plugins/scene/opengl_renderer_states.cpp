@@ -6,6 +6,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/scene/alpha_state.h"
@@ -301,7 +302,9 @@ void OpenGLRenderer::SetTextureState(TextureState& state) {
   for (const Pointer<Texture>& texture : state.Textures) {
     if (texture) all_empty = false;
   }
-  for (int32_t unit = 0; unit < TextureUnitCount; ++unit) {
+  // The usable units are at most MAX_TEXTURE_UNITS, the units the shadow knows.
+  const int32_t units = std::min(TextureUnitCount, MAX_TEXTURE_UNITS);
+  for (int32_t unit = 0; unit < units; ++unit) {
     ChooseTextureUnit(unit);
     Texture* texture = unit < TextureState::UNIT_COUNT ? state.Textures[unit].Get() : nullptr;
     Image* image = texture ? texture->GetImage() : nullptr;
@@ -313,7 +316,7 @@ void OpenGLRenderer::SetTextureState(TextureState& state) {
     m_gl.Enable(Shadow::TEXTURE_3D, false);
     m_gl.Enable(Shadow::TEXTURE_CUBE_MAP, false);
     // The image binds on the active unit.
-    SelectTextureUnit(unit);
+    m_gl.ActivateChosenTextureUnit();
     bool has_mipmaps = false;
     const void* bound = nullptr;
     if (!BindImage(*image, has_mipmaps, bound)) {
