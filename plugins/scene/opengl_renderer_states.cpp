@@ -78,6 +78,8 @@ const GLenum kCombineOperand[] = {GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_A
 const GLfloat kCombineScale[] = {1.0f, 2.0f, 4.0f};
 
 using Shadow = OpenGLRendererStateShadow;
+static_assert(Shadow::UNIT_COUNT == Renderer::MAX_TEXTURE_UNITS);
+static_assert(Shadow::LIGHT_COUNT == LightState::LIGHT_COUNT);
 
 // Entry `index` of the first `count` entries of the table, or the entry of `fallback`.
 template <class T, size_t N>
