@@ -1,6 +1,7 @@
 // The renderer's frame of 10,000 small meshes under 100 nodes against a bare glDrawElements
 // loop over the same arrays, in the same off-screen context; the ratio of the two is the
-// renderer's cost. Needs an X server (run under xvfb-run).
+// renderer's cost. Each is timed on its own, then both in turns in one benchmark, whose ratio
+// holds best on a busy machine. Needs an X server (run under xvfb-run).
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
@@ -36,7 +37,7 @@ struct Scene {
   bool ready = false;
 };
 
-// One context and one field for both benchmarks; null without an X server.
+// One context and one field for all the benchmarks; null without an X server.
 Scene* SharedScene() {
   static Scene* scene = [] {
     auto* s = new Scene();
@@ -56,9 +57,8 @@ Scene* SharedScene() {
     s->renderer = new zel::VantOGLRenderer(kWidth, kHeight);
     s->renderer->ProbeExtensions();
     s->field = scene_plugin_test::MakeMeshField(kNodes, kMeshesPerNode);
-    // The driver's allocations settle over the first frames (the C library's threshold for
-    // mapping large blocks rises as they are freed): whichever benchmark ran first would
-    // pay for them.
+    // The driver's allocations take some frames to settle (page faults fall away): whichever
+    // benchmark ran first would pay for them.
     for (int frame = 0; frame < kWarmUpFrames; ++frame) {
       scene_plugin_test::DrawFieldFrame(*s->renderer, s->field);
       scene_plugin_test::DrawFieldBare(s->field);
