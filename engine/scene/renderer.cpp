@@ -44,6 +44,10 @@ LiveRenderer* g_live_renderers = nullptr;
 // kind).
 template <class T>
 T* As(RenderState* state) {
+  if (state == nullptr) return nullptr;
+  // Sent for every mesh: a state of the slot's own class is answered without the walk up the
+  // class tree.
+  if (&state->GetTypeRecord() == &T::TYPE) return static_cast<T*>(state);
   return static_cast<T*>(Object::CastTo(state, T::TYPE));
 }
 

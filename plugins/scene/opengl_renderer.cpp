@@ -17,6 +17,16 @@
 
 namespace zel {
 
+namespace {
+
+using Shadow = OpenGLRendererStateShadow;
+
+Shadow::Capability ProgramCapability(uint32_t target) {
+  return target == GL_VERTEX_PROGRAM_ARB ? Shadow::VERTEX_PROGRAM : Shadow::FRAGMENT_PROGRAM;
+}
+
+}  // namespace
+
 const TypeRecord OpenGLRenderer::TYPE("OpenGLRenderer", &Renderer::TYPE);
 
 OpenGLRenderer::OpenGLRenderer(int32_t width, int32_t height) : Renderer(width, height) {
@@ -65,12 +75,15 @@ bool OpenGLRenderer::ProbeExtensions() {
   return HasVertexBufferObjects;
 }
 
+void OpenGLRenderer::BeginStateTracking() { m_gl.StartTracking(); }
+
+void OpenGLRenderer::EndStateTracking() { m_gl.StopTracking(); }
+
 void OpenGLRenderer::RestoreDefaultStates() {
   Renderer::RestoreDefaultStates();
-  const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
-  glDisable(GL_LINE_STIPPLE);
-  glEnable(GL_NORMALIZE);
+  m_gl.LightModelAmbient({0.0f, 0.0f, 0.0f, 1.0f});
+  m_gl.Enable(Shadow::LINE_STIPPLE, false);
+  m_gl.Enable(Shadow::NORMALIZE, true);
 }
 
 void OpenGLRenderer::SetBackgroundColor(const ColorRGB& color) {
@@ -79,14 +92,14 @@ void OpenGLRenderer::SetBackgroundColor(const ColorRGB& color) {
 }
 
 void OpenGLRenderer::BeginClear(int32_t x, int32_t y, int32_t width, int32_t height) {
-  glDisable(GL_DITHER);
-  glEnable(GL_SCISSOR_TEST);
+  m_gl.Enable(Shadow::DITHER, false);
+  m_gl.Enable(Shadow::SCISSOR_TEST, true);
   glScissor(x, y, width, height);
 }
 
 void OpenGLRenderer::EndClear() {
-  glDisable(GL_SCISSOR_TEST);
-  glEnable(GL_DITHER);
+  m_gl.Enable(Shadow::SCISSOR_TEST, false);
+  m_gl.Enable(Shadow::DITHER, true);
 }
 
 void OpenGLRenderer::ClearColorBuffer(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -99,8 +112,8 @@ void OpenGLRenderer::ClearColorBuffer() { ClearColorBuffer(0, 0, Width, Height);
 
 void OpenGLRenderer::ClearDepthBuffer(int32_t x, int32_t y, int32_t width, int32_t height) {
   BeginClear(x, y, width, height);
-  glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_TRUE);
+  m_gl.Enable(Shadow::DEPTH_TEST, true);
+  m_gl.DepthMask(true);
   glClear(GL_DEPTH_BUFFER_BIT);
   EndClear();
 }
@@ -118,8 +131,8 @@ void OpenGLRenderer::ClearStencilBuffer() { ClearStencilBuffer(0, 0, Width, Heig
 
 void OpenGLRenderer::ClearAllBuffers(int32_t x, int32_t y, int32_t width, int32_t height) {
   BeginClear(x, y, width, height);
-  glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_TRUE);
+  m_gl.Enable(Shadow::DEPTH_TEST, true);
+  m_gl.DepthMask(true);
   glStencilMask(~0u);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   EndClear();
@@ -140,10 +153,10 @@ bool OpenGLRenderer::SupportsVertexShader(VertexShader* shader) {
 void OpenGLRenderer::DrawPixels(const uint8_t* pixels) {
   if (pixels == nullptr || Width <= 0 || Height <= 0) return;
   SetShaders(nullptr);
-  glMatrixMode(GL_MODELVIEW);
+  m_gl.MatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
-  glMatrixMode(GL_PROJECTION);
+  m_gl.MatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
   glOrtho(0.0, Width, 0.0, Height, 0.0, 1.0);
@@ -152,7 +165,7 @@ void OpenGLRenderer::DrawPixels(const uint8_t* pixels) {
   // moves it there without the test.
   glBitmap(0, 0, 0.0f, 0.0f, 0.0f, static_cast<GLfloat>(Height), nullptr);
   glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
+  m_gl.MatrixMode(GL_MODELVIEW);
   glPopMatrix();
   glPixelZoom(1.0f, -1.0f);
   glDrawPixels(Width, Height, GL_BGR, GL_UNSIGNED_BYTE, pixels);
@@ -164,6 +177,7 @@ void OpenGLRenderer::ReleaseTexture(Texture* texture) {
   if (texture->RendererTextureName != 0) {
     const GLuint name = texture->RendererTextureName;
     glDeleteTextures(1, &name);
+    m_gl.ForgetTextures();
   }
   texture->RendererTextureName = 0;
 }
@@ -181,13 +195,13 @@ void OpenGLRenderer::SetProgramName(Shader& shader, uint32_t name) {
 Shader* OpenGLRenderer::SetProgram(Shader* shader, uint32_t target, int32_t supported_version,
                                    Shader* current) {
   if (shader == nullptr) {
-    if (current != nullptr) glDisable(target);
+    if (current != nullptr) m_gl.Enable(ProgramCapability(target), false);
     return nullptr;
   }
   // Without program support the entry points are not loaded, whatever version the shader
   // claims.
   if (supported_version == 0 || supported_version < shader->GetVersion(0)) return current;
-  glEnable(target);
+  m_gl.Enable(ProgramCapability(target), true);
   if (shader != current) {
     if (GetProgramName(*shader) == 0) CompileProgram(*shader);
     glBindProgramARB(target, GetProgramName(*shader));
@@ -229,7 +243,7 @@ void OpenGLRenderer::CompileProgram(Shader& shader) {
   glProgramStringARB(target, GL_PROGRAM_FORMAT_ASCII_ARB, length, text ? text : "");
 }
 
-void OpenGLRenderer::EnableVertexArray() { glEnableClientState(GL_VERTEX_ARRAY); }
+void OpenGLRenderer::EnableVertexArray() { m_gl.EnableClientState(Shadow::VERTEX_ARRAY, true); }
 
 void OpenGLRenderer::SetFragmentProgramParameters(int32_t first, const float* data,
                                                   int32_t count) {
@@ -312,14 +326,24 @@ void OpenGLRenderer::ComputeStateConstant(float* out, const StateArray& states, 
   std::copy(matrix.Data(), matrix.Data() + 16, out);
 }
 
+void OpenGLRenderer::ChooseTextureUnit(int32_t unit) {
+  m_gl.SetMultitexture(TextureUnitCount > 1);
+  m_gl.ChooseTextureUnit(unit);
+}
+
 void OpenGLRenderer::SelectTextureUnit(int32_t unit) {
-  if (TextureUnitCount > 1) glActiveTextureARB(GL_TEXTURE0_ARB + static_cast<GLenum>(unit));
+  m_gl.SetMultitexture(TextureUnitCount > 1);
+  m_gl.SelectTextureUnit(unit);
+}
+
+void OpenGLRenderer::ChooseClientTextureUnit(int32_t unit) {
+  m_gl.SetMultitexture(TextureUnitCount > 1);
+  m_gl.ChooseClientTextureUnit(unit);
 }
 
 void OpenGLRenderer::SelectClientTextureUnit(int32_t unit) {
-  if (TextureUnitCount > 1) {
-    glClientActiveTextureARB(GL_TEXTURE0_ARB + static_cast<GLenum>(unit));
-  }
+  m_gl.SetMultitexture(TextureUnitCount > 1);
+  m_gl.SelectClientTextureUnit(unit);
 }
 
 }  // namespace zel

@@ -5,16 +5,22 @@
 
 #include "engine/foundation/color_rgb.h"
 #include "engine/scene/renderer.h"
+#include "plugins/scene/opengl_renderer_state_shadow.h"
 
 namespace zel {
 
 class HostContext;
+class Image;
 class Shader;
+class SmartDataContainer;
 
 // The engine's renderer on fixed-function OpenGL 1.x with the ARB multitexture, texture
 // environment, program and buffer-object extensions. It issues its calls into whatever context
 // is current and never makes one current itself. Capabilities stay off (one texture unit, no
 // programs) until ProbeExtensions has run with a context current. Never streamed.
+//
+// Inside a frame (BeginStateTracking to EndStateTracking) it leaves out the calls that would
+// set what it sent last; outside one, every state operation sends all its calls.
 class OpenGLRenderer : public Renderer {
  public:
   static const TypeRecord TYPE;
@@ -101,6 +107,10 @@ class OpenGLRenderer : public Renderer {
   // Fills the capability members from the current context (GLEW is initialised here when it
   // has not been); answers whether buffer objects are available.
   bool ProbeExtensions();
+  // The frame of a 3D layer: from its start, where whatever ran before may have changed
+  // OpenGL, the renderer trusts what it sends itself until the end.
+  void BeginStateTracking();
+  void EndStateTracking();
   void EnableVertexArray();
   // `count` rows of four floats from `data` into the program's local parameters from `first`.
   void SetFragmentProgramParameters(int32_t first, const float* data, int32_t count);
@@ -124,10 +134,17 @@ class OpenGLRenderer : public Renderer {
   BumpMap* GetCurrentBumpMap() const;
   // Sets the plane mesh's shaders and resolved states, as its own draw does.
   void ApplyPlaneStates(TriMesh& plane);
-  // Selects texture unit `unit` when there is more than one.
+  // Texture unit `unit` for the unit calls that follow (a call that needs it selects it, when
+  // there is more than one); selecting makes it the active unit now.
+  void ChooseTextureUnit(int32_t unit);
   void SelectTextureUnit(int32_t unit);
   // The same for the client-side (array) unit.
+  void ChooseClientTextureUnit(int32_t unit);
   void SelectClientTextureUnit(int32_t unit);
+  // Hands the container's array to `set_pointer` with the container's buffer bound (the
+  // pointer is then an offset into it), or with none bound when it has no buffer object.
+  template <class SetPointer>
+  void SetArrayPointer(SmartDataContainer& container, SetPointer set_pointer);
   // The mesh draw's client arrays: each per-vertex container that covers every vertex gets its
   // array, the others have theirs disabled.
   void SetVertexArrays(TriMesh& mesh);
@@ -137,15 +154,21 @@ class OpenGLRenderer : public Renderer {
   void SetColorArray(TriMesh& mesh, int32_t vertex_count, BumpMap* bump);
   // The mesh's effect states, once or once per pass of the current CgFX effect.
   void DrawEffectPasses(TriMesh& mesh, HostContext& context);
+  // Forgets what was sent when an effect state of the mesh may have changed OpenGL state.
+  void ForgetStatesAfterEffects(TriMesh& mesh);
   using ProgramParameterSetter = void (OpenGLRenderer::*)(int32_t, const float*, int32_t);
   // The shared body of the two constant uploads.
   void SendShaderConstants(ShaderConstants* constants, Geometry& geometry,
                            ProgramParameterSetter send);
   // Turns 3D and cube-map texturing off on the selected unit, and 2D unless it is reserved.
   void DisableTextureUnit(int32_t unit);
-  // Sets the selected unit's parameters from the bound texture; false (and the texture target
-  // disabled) when its mode needs what the context lacks.
-  bool ApplyTexture(Texture& texture, bool has_mipmaps);
+  // Sets the selected unit's parameters from the bound texture (`bound` identifies it, null
+  // when it is not known); false (and the texture target disabled) when its mode needs what
+  // the context lacks.
+  bool ApplyTexture(Texture& texture, bool has_mipmaps, const void* bound);
+  // Binds the unit's image; false when it cannot be bound. `bound` identifies the texture
+  // bound, or is null when that is not known.
+  bool BindImage(Image& image, bool& has_mipmaps, const void*& bound);
   // The environment mode; false when it cannot be set.
   bool ApplyTextureMode(Texture& texture);
   // The shared body of SetVertexShader and SetPixelShader: answers the shader now current
@@ -157,6 +180,8 @@ class OpenGLRenderer : public Renderer {
   // The elements of the coordinate array the mesh draw last enabled on each client unit (0
   // after it disabled the array).
   int32_t m_coordinate_array_counts[MAX_TEXTURE_UNITS] = {};
+  // What was sent, so that a call that changes nothing can be left out.
+  OpenGLRendererStateShadow m_gl;
 };
 
 }  // namespace zel

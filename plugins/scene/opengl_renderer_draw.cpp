@@ -11,6 +11,7 @@
 #include "engine/scene/bump_map.h"
 #include "engine/scene/cgfx_effect.h"
 #include "engine/scene/cgfx_state.h"
+#include "engine/scene/effect_state.h"
 #include "engine/scene/geometry.h"
 #include "engine/scene/texture_state.h"
 #include "engine/scene/tri_mesh.h"
@@ -21,6 +22,8 @@ namespace zel {
 
 namespace {
 
+using Shadow = OpenGLRendererStateShadow;
+
 // OpenGL reads a per-vertex array for every vertex the draw names, so an array shorter than
 // the vertex array would be read past its end.
 bool CoversVertices(const SmartDataContainer* container, int32_t vertex_count) {
@@ -28,23 +31,33 @@ bool CoversVertices(const SmartDataContainer* container, int32_t vertex_count) {
          container->GetElementCount() >= vertex_count;
 }
 
-// Hands the container's array to `set_pointer` with the container's buffer bound, so the
-// pointer is an offset into the buffer object when the container has one.
+// Only the model effect is known to leave OpenGL's state as it found it: it draws the mesh's
+// triangles with the arrays and states set up for it (and binds nothing but its own index
+// buffer, which it unbinds).
+constexpr int32_t kModelEffectType = 0;
+
+}  // namespace
+
 template <class SetPointer>
-void SetArrayPointer(SmartDataContainer& container, SetPointer set_pointer) {
+void OpenGLRenderer::SetArrayPointer(SmartDataContainer& container, SetPointer set_pointer) {
+  if (container.GetBufferId() == 0) {
+    // Client memory: no buffer object may be bound while the pointer is set.
+    if (HasVertexBufferObjects) m_gl.BindArrayBuffer(0);
+    set_pointer(container.GetArrayPointer());
+    return;
+  }
   container.BindBuffer();
   set_pointer(container.GetArrayPointer());
   container.UnbindBuffer();
+  m_gl.NoteArrayBuffer(0);
 }
-
-}  // namespace
 
 void OpenGLRenderer::DrawTriMesh(TriMesh& mesh) {
   // Meshes are drawn only inside a host frame: the record carries the shader matrices.
   HostContext* context = GetHostContext();
   if (context == nullptr) return;
 
-  glMatrixMode(GL_MODELVIEW);
+  m_gl.MatrixMode(GL_MODELVIEW);
   glPushMatrix();
   const Matrix4f& world =
       mesh.HasWorldSpaceData() ? Matrix4f::IDENTITY : mesh.GetRenderTransform();
@@ -63,8 +76,8 @@ void OpenGLRenderer::DrawTriMesh(TriMesh& mesh) {
   }
   DrawEffectPasses(mesh, *context);
 
-  if (HasVertexBufferObjects) glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-  glMatrixMode(GL_MODELVIEW);
+  if (HasVertexBufferObjects) m_gl.BindArrayBuffer(0);
+  m_gl.MatrixMode(GL_MODELVIEW);
   glPopMatrix();
 }
 
@@ -76,21 +89,21 @@ void OpenGLRenderer::SetVertexArrays(TriMesh& mesh) {
   SmartVector3fDataContainer* vertices = mesh.GetVertexContainer();
   const int32_t vertex_count = vertices ? vertices->GetQuantity() : 0;
   if (vertex_count > 0) {
-    glEnableClientState(GL_VERTEX_ARRAY);
+    m_gl.EnableClientState(Shadow::VERTEX_ARRAY, true);
     SetArrayPointer(*vertices, [](void* p) { glVertexPointer(3, GL_FLOAT, 0, p); });
   } else {
     // A pointer left from an earlier mesh may point at freed data.
-    glDisableClientState(GL_VERTEX_ARRAY);
+    m_gl.EnableClientState(Shadow::VERTEX_ARRAY, false);
   }
 
   // During a bump pass the light vectors in the colours do the lighting: no normals.
   BumpMap* bump = GetCurrentBumpMap();
   SmartVector3fDataContainer* normals = mesh.GetNormalContainer();
   if (bump == nullptr && CoversVertices(normals, vertex_count)) {
-    glEnableClientState(GL_NORMAL_ARRAY);
+    m_gl.EnableClientState(Shadow::NORMAL_ARRAY, true);
     SetArrayPointer(*normals, [](void* p) { glNormalPointer(GL_FLOAT, 0, p); });
   } else {
-    glDisableClientState(GL_NORMAL_ARRAY);
+    m_gl.EnableClientState(Shadow::NORMAL_ARRAY, false);
   }
 
   SetColorArray(mesh, vertex_count, bump);
@@ -100,18 +113,18 @@ void OpenGLRenderer::SetVertexArrays(TriMesh& mesh) {
 void OpenGLRenderer::SetColorArray(TriMesh& mesh, int32_t vertex_count, BumpMap* bump) {
   SmartColorRGBDataContainer* colors = mesh.GetColorContainer();
   if (!CoversVertices(colors, vertex_count)) {
-    glDisableClientState(GL_COLOR_ARRAY);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    m_gl.EnableClientState(Shadow::COLOR_ARRAY, false);
+    m_gl.Color({1.0f, 1.0f, 1.0f, 1.0f});
     return;
   }
-  glEnableClientState(GL_COLOR_ARRAY);
+  m_gl.EnableClientState(Shadow::COLOR_ARRAY, true);
   if (bump != nullptr) {
     if (m_light_vectors.size() < static_cast<size_t>(vertex_count)) {
       m_light_vectors.resize(static_cast<size_t>(vertex_count));
     }
     if (bump->ComputeLightVectors(mesh, m_light_vectors.data(), vertex_count)) {
       // Client memory: no buffer object may be bound while the pointer is set.
-      if (HasVertexBufferObjects) glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+      if (HasVertexBufferObjects) m_gl.BindArrayBuffer(0);
       glColorPointer(3, GL_FLOAT, 0, m_light_vectors.data());
       return;
     }
@@ -124,7 +137,7 @@ void OpenGLRenderer::SetTextureCoordinateArrays(Geometry& mesh, int32_t vertex_c
   const int32_t units = std::min(TextureUnitCount, MAX_TEXTURE_UNITS);
   const VertexShader* shader = CurrentVertexShader;
   for (int32_t unit = 0; unit < units; ++unit) {
-    SelectClientTextureUnit(unit);
+    ChooseClientTextureUnit(unit);
     // A bump pass feeds unit 0 the bump coordinates and the other units nothing.
     SmartVector2fDataContainer* coordinates = nullptr;
     if (bump == nullptr) {
@@ -135,14 +148,16 @@ void OpenGLRenderer::SetTextureCoordinateArrays(Geometry& mesh, int32_t vertex_c
     // A bound program that takes no coordinates for the unit gets none.
     const bool wanted = shader == nullptr || shader->TexCoordRegisterHints[unit] != -1;
     if (wanted && CoversVertices(coordinates, vertex_count)) {
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      m_gl.EnableTexCoordArray(true);
+      // The pointer goes to the client unit chosen.
+      m_gl.ActivateChosenClientUnit();
       SetArrayPointer(*coordinates, [](void* p) { glTexCoordPointer(2, GL_FLOAT, 0, p); });
       m_coordinate_array_counts[unit] = coordinates->GetReadableElementCount();
     } else if ((TextureUnitMask & (1 << unit)) == 0 ||
                m_coordinate_array_counts[unit] < vertex_count) {
       // A reserved unit keeps the array an earlier mesh gave it only while OpenGL can read it
       // for every vertex of this one.
-      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      m_gl.EnableTexCoordArray(false);
       m_coordinate_array_counts[unit] = 0;
     }
   }
@@ -153,6 +168,7 @@ void OpenGLRenderer::DrawEffectPasses(TriMesh& mesh, HostContext& context) {
   CgFXEffect* effect = CurrentCgFXState ? CurrentCgFXState->GetEffect() : nullptr;
   if (effect == nullptr) {
     mesh.DrawEffectStates(*this);
+    ForgetStatesAfterEffects(mesh);
     return;
   }
   CurrentCgFXState->UpdateSemanticParameters(&context);
@@ -163,6 +179,20 @@ void OpenGLRenderer::DrawEffectPasses(TriMesh& mesh, HostContext& context) {
     mesh.DrawEffectStates(*this);
   }
   effect->End();
+  // The effect's passes set states of their own.
+  m_gl.Forget();
+}
+
+void OpenGLRenderer::ForgetStatesAfterEffects(TriMesh& mesh) {
+  // Effects reach OpenGL only in their draws, the renderer only between them, so looking at
+  // the chain once it has drawn is as good as after each effect.
+  for (EffectState* e = mesh.GetEffectStates(); e != nullptr; e = e->GetNext()) {
+    if (e->GetEffectType() != kModelEffectType) {
+      m_gl.Forget();
+      return;
+    }
+  }
+  m_gl.ForgetColorAfterDraw();
 }
 
 }  // namespace zel

@@ -1,6 +1,7 @@
 // The multi-pass node draws of OpenGLRenderer: planar reflection and shadow through the stencil
 // buffer, bump and gloss maps through repeated draws of one object under pass flags. Each pass
-// puts back the renderer flags it changes before it returns.
+// puts back the renderer flags it changes before it returns. The passes set OpenGL state of
+// their own between the renderer's, so each sends everything and leaves nothing known.
 
 #include <GL/glew.h>
 
@@ -109,6 +110,7 @@ void OpenGLRenderer::ApplyPlaneStates(TriMesh& plane) {
 }
 
 void OpenGLRenderer::DrawPlanarReflection(PlanarReflection& node) {
+  const UntrackedStretch untracked(m_gl);
   Spatial* object = node.GetReflectedObject();
   TriMesh* plane = DrawablePlane(node.GetPlane());
   if (!HasStencilBuffer) {
@@ -202,6 +204,7 @@ void OpenGLRenderer::DrawPlanarReflection(PlanarReflection& node) {
 }
 
 void OpenGLRenderer::DrawPlanarShadow(PlanarShadow& node) {
+  const UntrackedStretch untracked(m_gl);
   Spatial* caster = node.GetCaster();
   TriMesh* plane = DrawablePlane(node.GetPlane());
   if (!HasStencilBuffer || !plane) {
@@ -259,6 +262,7 @@ void OpenGLRenderer::DrawPlanarShadow(PlanarShadow& node) {
 }
 
 void OpenGLRenderer::DrawBumpMap(BumpMap& node) {
+  const UntrackedStretch untracked(m_gl);
   Spatial* object = node.GetObject();
   if (object == nullptr) return;
   if (!CanDot3BumpMap || PassObject != nullptr) {
@@ -288,6 +292,7 @@ void OpenGLRenderer::DrawBumpMap(BumpMap& node) {
 }
 
 void OpenGLRenderer::DrawGlossMap(GlossMap& node) {
+  const UntrackedStretch untracked(m_gl);
   Spatial* object = node.GetObject();
   if (object == nullptr) return;
   const int32_t unit = node.TextureUnit;

@@ -327,6 +327,8 @@ void UlkPlayerEffect::DrawFrame(int time, UlkSceneImporter& importer, DeviceInte
   glDepthRange((clip_near - camera->GetNear()) / depth, (clip_far - camera->GetNear()) / depth);
 
   const bool override_states = m_attributes->GetOverrideState(time) != 0;
+  // Other layers and this one's set-up have had OpenGL since the renderer's last frame.
+  m_renderer->BeginStateTracking();
   m_renderer->EnableVertexArray();
   m_renderer->SetOverrideState(override_states);
   if (!override_states) m_renderer->RestoreDefaultStates();
@@ -335,6 +337,7 @@ void UlkPlayerEffect::DrawFrame(int time, UlkSceneImporter& importer, DeviceInte
     m_renderer->EndScene();
   }
   if (!override_states) m_renderer->DisableShaders();
+  m_renderer->EndStateTracking();
   m_renderer->SetCamera(nullptr);
   glDepthRange(0.0, 1.0);
 }

@@ -1,0 +1,207 @@
+// What the renderer sends a mesh: consecutive meshes that share their states cost only the
+// calls that differ, and whatever else touched OpenGL in between is set right again.
+
+#include <GL/glew.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/pointer.h"
+#include "engine/scene/alpha_state.h"
+#include "engine/scene/blending_state.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/effect_state.h"
+#include "engine/scene/node.h"
+#include "engine/scene/planar_reflection.h"
+#include "engine/scene/planar_shadow.h"
+#include "engine/scene/smart_data_container.h"
+#include "engine/scene/zbuffer_state.h"
+#include "plugins/scene/vant_ogl_renderer.h"
+#include "tests/scene_plugin/gl_call_counter.h"
+#include "tests/scene_plugin/mesh_field_fixture.h"
+#include "tests/scene_plugin/opengl_context_fixture.h"
+
+namespace {
+
+using scene_plugin_test::DrawFieldFrame;
+using scene_plugin_test::DrawSceneFrame;
+using scene_plugin_test::MakeMeshField;
+using scene_plugin_test::MakeSquare;
+using scene_plugin_test::MeshField;
+using zel::Pointer;
+using zel::RenderState;
+
+const std::vector<uint8_t> kBlack = {0, 0, 0, 255};
+const std::vector<uint8_t> kWhite = {255, 255, 255, 255};
+
+// An effect that, like most effects, sets OpenGL state in its draw: here a test that no
+// fragment passes.
+class RejectingEffect : public zel::EffectState {
+ public:
+  int32_t GetEffectType() override { return 9; }
+  bool Draw() override {
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_NEVER, 0.0f);
+    return true;
+  }
+};
+
+Pointer<zel::AlphaState> RejectingAlphaState() {
+  Pointer<zel::AlphaState> alpha = new zel::AlphaState();
+  alpha->Test = 1;
+  alpha->Compare = RenderState::NEVER;
+  return alpha;
+}
+
+class SentStatesGlTest : public scene_plugin_test::OpenGLContextTest {
+ protected:
+  void SetUp() override {
+    OpenGLContextTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    renderer_ = new zel::VantOGLRenderer(kWidth, kHeight);
+    renderer_->ProbeExtensions();
+    // The containers initialise GLEW once, at their first question; after that, GLEW's
+    // entry points stay as installed.
+    zel::SmartDataContainer::HasBufferObjects();
+    gl_call_counter::InstallGlewCounters();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  void TearDown() override {
+    renderer_ = nullptr;
+    OpenGLContextTest::TearDown();
+  }
+
+  struct Frame {
+    int64_t calls = 0;
+    std::string breakdown;
+  };
+  Frame CountedFrame(const MeshField& field) {
+    gl_call_counter::Counting counting;
+    DrawFieldFrame(*renderer_, field);
+    return {counting.Calls(), counting.Breakdown()};
+  }
+
+  Pointer<zel::VantOGLRenderer> renderer_;
+};
+
+TEST_F(SentStatesGlTest, ConsecutiveMeshesSharingTheirStatesCostAtMostFifteenCallsEach) {
+  // Both fields have four nodes, so they change material equally often: the difference is
+  // what 96 more meshes cost while their states stay.
+  const MeshField few = MakeMeshField(4, 1);
+  const MeshField many = MakeMeshField(4, 25);
+  DrawFieldFrame(*renderer_, many);  // one-time work of the first frame out of the way
+  const Frame small = CountedFrame(few);
+  const Frame large = CountedFrame(many);
+  const double per_mesh = static_cast<double>(large.calls - small.calls) / 96.0;
+  EXPECT_LE(per_mesh, 15.0) << "calls a mesh; the frame of 100 meshes:\n" << large.breakdown
+                            << "the frame of 4:\n" << small.breakdown;
+}
+
+TEST_F(SentStatesGlTest, EveryMeshOfTheFieldIsDrawn) {
+  // Sixteen squares on a 4 x 4 grid of 4-pixel cells, each square 2 pixels wide at the cell's
+  // lower left; unlit and without colours, so white.
+  const MeshField field = MakeMeshField(2, 8);
+  ASSERT_EQ(field.columns, 4);
+  DrawFieldFrame(*renderer_, field);
+  DrawFieldFrame(*renderer_, field);
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      EXPECT_EQ(Pixel(4 * column, 4 * row), kWhite) << column << ", " << row;
+      EXPECT_EQ(Pixel(4 * column + 3, 4 * row + 3), kBlack) << column << ", " << row;
+    }
+  }
+}
+
+// Two squares with the same states, 8 pixels apart: the first one's chain ends in an effect
+// that turns on an alpha test rejecting everything. The second square's alpha state (no test)
+// is the one already sent for the first, so only forgetting after the effect sends it again.
+TEST_F(SentStatesGlTest, AStateAnEffectChangedIsSentAgainForTheNextMesh) {
+  const MeshField field = MakeMeshField(1, 2);
+  field.meshes[0]->AttachEffectState(new RejectingEffect());
+  DrawFieldFrame(*renderer_, field);
+  EXPECT_EQ(Pixel(1, 1), kWhite);  // drawn before the effect ran
+  EXPECT_EQ(Pixel(9, 1), kWhite);
+}
+
+// Two 3D layers share the context: the second one's scene tests alpha against NEVER, and the
+// first one's next frame must not trust what it sent in its last.
+TEST_F(SentStatesGlTest, AStateAnotherLayerChangedIsSentAgainAtTheFrameStart) {
+  const MeshField first = MakeMeshField(1, 2);
+  const MeshField second = MakeMeshField(1, 2);
+  const Pointer<zel::AlphaState> rejecting = RejectingAlphaState();
+  for (zel::TriMesh* mesh : second.meshes) {
+    mesh->GetResolvedStates()[RenderState::ALPHA] = rejecting.Get();
+  }
+  Pointer<zel::VantOGLRenderer> other = new zel::VantOGLRenderer(kWidth, kHeight);
+  other->ProbeExtensions();
+
+  DrawFieldFrame(*renderer_, first);
+  DrawFieldFrame(*other, second);
+  ASSERT_TRUE(IsOn(GL_ALPHA_TEST));
+  glClear(GL_COLOR_BUFFER_BIT);
+  DrawFieldFrame(*renderer_, first);
+  EXPECT_EQ(Pixel(1, 1), kWhite);
+  EXPECT_EQ(Pixel(9, 1), kWhite);
+  EXPECT_FALSE(IsOn(GL_ALPHA_TEST));
+}
+
+// A mirror or a shadow between two meshes with the same states: the pass sets depth and
+// blending itself, so the second mesh's states have to go out again. Every mesh blends and
+// tests depth with GEQUAL; read back after the frame, OpenGL holds the last mesh's states.
+TEST_F(SentStatesGlTest, StatesArePutBackAfterTheMirrorAndShadowPasses) {
+  ASSERT_TRUE(renderer_->HasStencilBuffer);
+  Pointer<zel::BlendingState> blending = new zel::BlendingState();
+  blending->Enabled = 1;
+  blending->SourceFactor = zel::BlendingState::ONE;
+  blending->DestinationFactor = zel::BlendingState::ONE;
+  Pointer<zel::ZBufferState> depth = new zel::ZBufferState();
+  depth->Enabled = 1;
+  depth->Writable = 1;
+  depth->Compare = RenderState::GEQUAL;
+  auto mesh = [&] {
+    Pointer<zel::TriMesh> square = MakeSquare(0.5f);
+    zel::Spatial::UpdateRenderStates(square.Get(), nullptr);
+    square->GetResolvedStates()[RenderState::BLENDING] = blending.Get();
+    square->GetResolvedStates()[RenderState::ZBUFFER] = depth.Get();
+    return square;
+  };
+  enum Pass { MIRROR, SHADOW };
+  for (const Pass pass : {MIRROR, SHADOW}) {
+    Pointer<zel::Node> root = new zel::Node();
+    Pointer<zel::Node> node;
+    if (pass == MIRROR) {
+      Pointer<zel::PlanarReflection> mirror = new zel::PlanarReflection();
+      ASSERT_TRUE(mirror->SetPlane(mesh().Get()));
+      ASSERT_TRUE(mirror->SetReflectedObject(mesh().Get()));
+      mirror->Normal = {0, 0, 1};
+      mirror->StencilValue = 1;
+      mirror->Reflectance = 0.5f;
+      node = mirror.Get();
+    } else {
+      Pointer<zel::PlanarShadow> shadow = new zel::PlanarShadow();
+      ASSERT_TRUE(shadow->SetPlane(mesh().Get()));
+      ASSERT_TRUE(shadow->SetCaster(mesh().Get()));
+      shadow->Normal = {0, 0, 1};
+      shadow->StencilValue = 1;
+      node = shadow.Get();
+    }
+    root->SetChild(0, mesh().Get());
+    root->SetChild(1, node.Get());
+    root->SetChild(2, mesh().Get());
+    root->UpdateWorldState(0.0f);
+    Pointer<zel::Camera> camera = new zel::Camera();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    DrawSceneFrame(*renderer_, *root, *camera);
+    EXPECT_TRUE(IsOn(GL_BLEND)) << pass;
+    EXPECT_EQ(GetInt(GL_BLEND_SRC), GL_ONE) << pass;
+    EXPECT_EQ(GetInt(GL_BLEND_DST), GL_ONE) << pass;
+    EXPECT_TRUE(IsOn(GL_DEPTH_TEST)) << pass;
+    EXPECT_EQ(GetInt(GL_DEPTH_FUNC), GL_GEQUAL) << pass;
+  }
+}
+
+}  // namespace
