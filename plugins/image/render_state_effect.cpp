@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "plugins/image/state_param_group.h"
-#include "plugins/image/vrk_class_ids.h"
 #include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
@@ -15,6 +14,7 @@
 #include "runtime/device_context.h"
 #include "runtime/float_param.h"
 #include "runtime/int_param.h"
+#include "runtime/vrk_class_ids.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "plugins/image/decoded_image.h"
 #include "plugins/image/image_rescaler.h"
 #include "plugins/image/texture_upload.h"
-#include "plugins/image/vrk_class_ids.h"
 #include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/device_context.h"
 #include "runtime/device_interface.h"
+#include "runtime/vrk_class_ids.h"
 
 namespace {
 

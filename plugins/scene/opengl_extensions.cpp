@@ -27,9 +27,7 @@ bool HasGLVersion(int32_t major, int32_t minor, int32_t release) {
 }
 
 bool HasGLExtension(const char* name) {
-  if (name == nullptr || name[0] == '\0') return false;
-  const auto* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  return is_gl_extension_listed(list, name);
+  return is_current_gl_extension(name);
 }
 
 void InitExtensionEntryPoints() {
