@@ -6,6 +6,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
 #include "plugins/blur/blur_kernel.h"
 #include "runtime/box2.h"
 #include "runtime/float_to_int.h"
@@ -55,6 +59,15 @@ bool pixel_rect_of(ViewportC* viewport, const Box2C& box, PixelRect& rect) {
   return true;
 }
 
+// Reverses the order of the rows in place.
+void turn_rows_over(uint8_t* pixels, int row_bytes, int rows) {
+  for (int top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
+    std::swap_ranges(pixels + static_cast<size_t>(top) * row_bytes,
+                     pixels + static_cast<size_t>(top + 1) * row_bytes,
+                     pixels + static_cast<size_t>(bottom) * row_bytes);
+  }
+}
+
 // Pixel storage and transfer that move the bytes as they are: rows packed tightly (4-byte
 // pixels keep every row aligned), no pixel buffer objects, no scale, bias or colour maps.
 // The client state is the caller's glPushClientAttrib, the transfer state its glPushAttrib.
@@ -76,9 +89,11 @@ void set_plain_pixel_transfer() {
   }
 }
 
-// Copies the pixels into the rectangle through a framebuffer object and a blit: no fragment
-// of its own, no blending or mask in the way, so the pixels land exactly as they are. False
-// (nothing written) when the texture cannot be read through a framebuffer object.
+// Copies the pixels (rows top first) into the rectangle through a framebuffer object and a
+// blit: no fragment of its own, no blending or mask in the way, so the pixels land exactly as
+// they are. The blit turns the rows over, which also makes it a plain copy of the bytes for a
+// driver whose window rows run top down. False (nothing written) when the texture cannot be
+// read through a framebuffer object.
 bool blit_back(const PixelRect& rect, const uint8_t* pixels) {
   GLint read_framebuffer = 0;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_framebuffer);
@@ -87,7 +102,8 @@ bool blit_back(const PixelRect& rect, const uint8_t* pixels) {
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rect.width, rect.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+  // Unsized, so the texture may keep the bytes in the window's own layout.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rect.width, rect.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                pixels);
   GLuint framebuffer = 0;
   glGenFramebuffers(1, &framebuffer);
@@ -97,7 +113,7 @@ bool blit_back(const PixelRect& rect, const uint8_t* pixels) {
   if (complete) {
     // The rectangle lies inside the scissor already, and a blit is scissored too.
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, rect.width, rect.height, rect.window_x, rect.window_y,
+    glBlitFramebuffer(0, rect.height, rect.width, 0, rect.window_x, rect.window_y,
                       rect.window_x + rect.width, rect.window_y + rect.height, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
   }
@@ -145,6 +161,7 @@ bool ScreenBlur::apply(ViewportC* viewport, const Box2C& box, float radius, int 
   glReadPixels(rect.window_x, rect.window_y, rect.width, rect.height, GL_BGRA, GL_UNSIGNED_BYTE,
                m_pixels.data());
   m_blur.blur(m_pixels.data(), rect.width, rect.height, axes, kernel);
+  turn_rows_over(m_pixels.data(), rect.width * 4, rect.height);
   const bool written = blit_back(rect, m_pixels.data());
 
   glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(pack_buffer));
