@@ -13,6 +13,7 @@
 #include "runtime/color_param.h"
 #include "runtime/device_context.h"
 #include "runtime/float_param.h"
+#include "runtime/gl_entry_points.h"
 #include "runtime/int_param.h"
 #include "runtime/vrk_class_ids.h"
 
@@ -386,7 +387,7 @@ void RenderStateEffect::do_frame(int time, DeviceContextC* device_context, TimeC
     return;
   }
   if (!m_extensions_initialized) {
-    if (glewInit() != GLEW_OK) return;  // tried again next frame
+    if (!load_gl_entry_points()) return;  // tried again next frame
     m_extensions_initialized = true;
   }
   switch (command_at(time)) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "runtime/gl_entry_points.h"
 #include "runtime/gl_extension_list.h"
 
 namespace zel {
@@ -30,9 +31,6 @@ bool HasGLExtension(const char* name) {
   return is_current_gl_extension(name);
 }
 
-void InitExtensionEntryPoints() {
-  glewExperimental = GL_TRUE;
-  glewInit();
-}
+void InitExtensionEntryPoints() { load_gl_entry_points(); }
 
 }  // namespace zel
