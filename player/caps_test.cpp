@@ -11,6 +11,7 @@
 #include "platform/x11_events.h"
 #include "platform/x11_window.h"
 #include "player/fatal_error.h"
+#include "runtime/gl_entry_points.h"
 #include "runtime/gl_extension_list.h"
 
 namespace {
@@ -101,7 +102,7 @@ void destroy_caps_test_window() {
 void test_caps() {
   if (!create_caps_test_window(640, 480, "Test Caps", 32)) return;
   // GLEW needs the current context made above.
-  const bool glew_ready = glewInit() == GLEW_OK;
+  const bool glew_ready = load_gl_entry_points();
   const bool version_ok =
       glew_ready ? GLEW_VERSION_1_3 != 0
                  : version_at_least(reinterpret_cast<const char*>(glGetString(GL_VERSION)), 1, 3);

@@ -1,5 +1,7 @@
 #include "runtime/gl_extension_list.h"
 
+#include <GL/gl.h>
+
 #include <cstring>
 
 bool is_gl_extension_listed(const char* extensions, const char* name) {
@@ -14,4 +16,9 @@ bool is_gl_extension_listed(const char* extensions, const char* name) {
     at = end;
   }
   return false;
+}
+
+bool is_current_gl_extension(const char* name) {
+  if (name == nullptr || name[0] == '\0') return false;
+  return is_gl_extension_listed(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
 }

@@ -6,3 +6,7 @@
 // "GL_ARB_fragment_program") is another extension, and every listed name is looked at, not
 // only the first one that contains the text. False for a null or empty list or name.
 bool is_gl_extension_listed(const char* extensions, const char* name);
+
+// Whether the current context's extension string lists the name, matched as above. False
+// without a current context.
+bool is_current_gl_extension(const char* name);

@@ -8,7 +8,7 @@
 #include "engine/effects/effect_model.h"
 #include "engine/effects/parameter_keys.h"
 #include "engine/scene/tri_mesh.h"
-#include "plugins/scene/opengl_extensions.h"
+#include "runtime/gl_extension_list.h"
 
 namespace zel {
 
@@ -54,7 +54,7 @@ int32_t EffectTexTransformer::GetEffectType() { return 9; }
 bool EffectTexTransformer::Initialize() {
   m_unit_count = 1;
   // Without the entry point a unit could not be made active: one unit then.
-  if (HasGLExtension("GL_ARB_multitexture") && glActiveTextureARB != nullptr) {
+  if (is_current_gl_extension("GL_ARB_multitexture") && glActiveTextureARB != nullptr) {
     GLint units = 1;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
     m_unit_count = std::clamp<int32_t>(units, 1, MAX_UNITS);

@@ -1,5 +1,6 @@
 #include "engine/effects/metaball_grid.h"
 
+#include <algorithm>
 #include <new>
 
 namespace zel {
@@ -12,10 +13,10 @@ bool MetaballGrid::Allocate(int32_t mx, int32_t my, int32_t mz) {
   const size_t z = static_cast<size_t>(mz);
   // Each axis is checked first, so the product cannot wrap.
   if (x > MAX_CELLS || y > MAX_CELLS || z > MAX_CELLS || x * y * z > MAX_CELLS) return false;
-  try {
-    m_points.assign((x + 1) * (y + 1) * (z + 1), MetaballPoint{});
-    m_cells.assign(x * y * z, MetaballCell{});
-  } catch (const std::bad_alloc&) {
+  // Left unwritten here; Layout zeroes the points it reaches first.
+  m_points.reset(new (std::nothrow) MetaballPoint[(x + 1) * (y + 1) * (z + 1)]);
+  m_cells.reset(new (std::nothrow) MetaballCell[x * y * z]);
+  if (!m_points || !m_cells) {
     Free();
     return false;
   }
@@ -26,8 +27,9 @@ bool MetaballGrid::Allocate(int32_t mx, int32_t my, int32_t mz) {
 }
 
 void MetaballGrid::Free() {
-  std::vector<MetaballPoint>().swap(m_points);
-  std::vector<MetaballCell>().swap(m_cells);
+  m_points.reset();
+  m_cells.reset();
+  m_zeroed_points = 0;
   m_max[0] = m_max[1] = m_max[2] = 0;
   m_point_count = 0;
   m_cell_count = 0;
@@ -36,6 +38,14 @@ void MetaballGrid::Free() {
 bool MetaballGrid::Layout(int32_t nx, int32_t ny, int32_t nz, float sx, float sy, float sz) {
   if (nx < 1 || ny < 1 || nz < 1) return false;
   if (nx > m_max[0] || ny > m_max[1] || nz > m_max[2]) return false;
+  // Points this layout reaches for the first time start from zero, as if the whole array
+  // had been zero-filled at allocation.
+  const size_t points = static_cast<size_t>(nx + 1) * static_cast<size_t>(ny + 1) *
+                        static_cast<size_t>(nz + 1);
+  if (points > m_zeroed_points) {
+    std::fill(m_points.get() + m_zeroed_points, m_points.get() + points, MetaballPoint{});
+    m_zeroed_points = points;
+  }
   int32_t index = 0;
   for (int32_t i = 0; i <= nx; ++i) {
     for (int32_t j = 0; j <= ny; ++j) {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "engine/effects/marching_cubes.h"
 
@@ -22,15 +22,19 @@ struct MetaballCell {
 
 // The regular grid the metaballs are polygonised on, centred on the origin. The arrays are
 // sized for a maximum resolution once, so that a smaller resolution is laid out inside them
-// without allocating.
+// without allocating. They read as zero-filled, but each point is zeroed when a layout first
+// reaches it: a grid allocated for 64^3 cells and laid out at 28^3 writes the memory of the
+// 28^3 it uses, where filling both whole arrays took 16 MB of writes at the first update.
+// Points and cells are only ever looked at below the laid-out counts.
 class MetaballGrid {
  public:
   // More cells than this are refused as an allocation failure: a stored resolution must not
   // be able to ask for gigabytes.
   static constexpr size_t MAX_CELLS = size_t{1} << 21;
 
-  // Frees the arrays, then sizes them for mx x my x mz cells, zero-filled; false (and empty)
-  // unless every axis is at least 1 and the cells stay within MAX_CELLS.
+  // Frees the arrays, then sizes them for mx x my x mz cells, zero-filled as far as any layout
+  // reaches; false (and empty) unless every axis is at least 1 and the cells stay within
+  // MAX_CELLS.
   bool Allocate(int32_t mx, int32_t my, int32_t mz);
   void Free();
   // Lays out nx x ny x nz cells over a box of the given sizes; false (and nothing laid out)
@@ -52,11 +56,14 @@ class MetaballGrid {
   const MetaballPoint& PointAt(int32_t index) const { return m_points[index]; }
   MetaballPoint& PointAt(int32_t index) { return m_points[index]; }
   const MetaballCell& CellAt(int32_t index) const { return m_cells[index]; }
-  bool IsAllocated() const { return !m_cells.empty(); }
+  bool IsAllocated() const { return m_cells != nullptr; }
 
  private:
-  std::vector<MetaballPoint> m_points;
-  std::vector<MetaballCell> m_cells;
+  std::unique_ptr<MetaballPoint[]> m_points;
+  std::unique_ptr<MetaballCell[]> m_cells;
+  // Points below this index have been zeroed since the arrays were allocated. Cells need no
+  // zeroing: a layout writes every corner of every cell it counts.
+  size_t m_zeroed_points = 0;
   int32_t m_max[3] = {0, 0, 0};
   int32_t m_point_count = 0;
   int32_t m_cell_count = 0;

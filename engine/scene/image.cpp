@@ -12,14 +12,14 @@
 #include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/controller.h"
-#include "plugins/image/texture_image_importable.h"
-#include "plugins/image/vrk_class_ids.h"
 #include "runtime/class_id.h"
 #include "runtime/file_handle.h"
 #include "runtime/file_param.h"
 #include "runtime/image_importable.h"
+#include "runtime/importer_texture.h"
 #include "runtime/opengl_device.h"
 #include "runtime/param.h"
+#include "runtime/vrk_class_ids.h"
 
 namespace zel {
 
@@ -113,10 +113,10 @@ int32_t Image::Bind(bool& uploaded, bool& importer_texture) {
   if (class_word != 0) m_file_handle = found.handle;
   if (class_word >= VRK_ID_IMAGE_RANGE_FIRST && class_word <= VRK_ID_IMAGE_RANGE_LAST) {
     // The group's importers keep one uploaded, mipmapped texture; binding it leaves its own
-    // filter and wrap settings alone. An importable of another module that claims an id of
-    // the range is not one of ours and goes the general way.
-    if (auto* texture_importer = dynamic_cast<TextureImageImportable*>(importable)) {
-      texture_importer->eval_state(found.local_time, context.DeviceContext, context.TimeContext);
+    // filter and wrap settings alone. An importable that claims an id of the range without
+    // keeping such a texture is not one of theirs and goes the general way.
+    if (auto* texture_importer = dynamic_cast<ImporterTextureC*>(importable)) {
+      importable->eval_state(found.local_time, context.DeviceContext, context.TimeContext);
       bool made = false;
       // An importer without pixels has no texture to give: reporting it bound would leave the
       // unit enabled on no texture at all, so the caller is told to disable it instead.

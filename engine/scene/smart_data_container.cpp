@@ -6,6 +6,7 @@
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
+#include "runtime/gl_entry_points.h"
 
 namespace zel {
 
@@ -39,11 +40,7 @@ const TypeRecord& SmartDataContainer::GetTypeRecord() const { return TYPE; }
 bool SmartDataContainer::HasBufferObjects() {
   // Without a current context there is nothing to ask (and nothing to make buffers in).
   if (glGetString(GL_VERSION) == nullptr) return false;
-  static bool initialised = false;
-  if (!initialised) {
-    if (glewInit() != GLEW_OK) return false;  // tried again at the next call
-    initialised = true;
-  }
+  if (!load_gl_entry_points()) return false;  // tried again at the next call
   return GLEW_ARB_vertex_buffer_object != 0 && glGenBuffersARB && glBindBufferARB &&
          glBufferDataARB && glDeleteBuffersARB;
 }

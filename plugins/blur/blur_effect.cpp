@@ -192,7 +192,7 @@ void BlurEffect::do_frame(int time, DeviceContextC* device_context, TimeContextC
   int axes = ScreenBlur::HORIZONTAL | ScreenBlur::VERTICAL;
   if (direction == DIRECTION_HORIZONTAL) axes = ScreenBlur::HORIZONTAL;
   if (direction == DIRECTION_VERTICAL) axes = ScreenBlur::VERTICAL;
-  ScreenBlur::apply(viewport, m_bbox, static_cast<float>(size), axes);
+  m_blur.apply(viewport, m_bbox, static_cast<float>(size), axes);
 }
 
 Box2C BlurEffect::get_bbox() { return m_bbox; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugins/blur/screen_blur.h"
 #include "runtime/box2.h"
 #include "runtime/class_id.h"
 #include "runtime/effect.h"
@@ -83,4 +84,5 @@ class BlurEffect : public EffectC {
   ParamListGroupC* m_attributes = nullptr;
   Matrix2x3C m_transform_matrix;
   Box2C m_bbox;
+  ScreenBlur m_blur;
 };

@@ -1,13 +1,19 @@
 #include "plugins/blur/screen_blur.h"
 
+// Pixel buffer bindings (GL 1.5) and framebuffer objects (GL 3.0) through the entry points
+// libGL exports.
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 #include "plugins/blur/blur_kernel.h"
 #include "runtime/box2.h"
 #include "runtime/float_to_int.h"
+#include "runtime/gl_extension_list.h"
 #include "runtime/vector2.h"
 #include "runtime/viewport.h"
 
@@ -19,12 +25,12 @@ struct PixelRect {
   int y = 0;
   int width = 0;
   int height = 0;
-  int window_x = 0;  // x plus the GL viewport's origin: where glCopyTexSubImage2D reads
+  int window_x = 0;  // x plus the GL viewport's origin: where the pixels are read and written
   int window_y = 0;
 };
 
-// The pixels that the viewport's scissor gives the box, rounded the same way, so the copy
-// and the drawing cover exactly the scissored area. False when no pixel is covered.
+// The pixels that the viewport's scissor gives the box, rounded the same way, so the read
+// and the write cover exactly the scissored area. False when no pixel is covered.
 bool pixel_rect_of(ViewportC* viewport, const Box2C& box, PixelRect& rect) {
   const Box2C clipped = box.intersect(viewport->get_frame());
   const Vector2C corner = viewport->layout_to_client(clipped.min);
@@ -53,109 +59,68 @@ bool pixel_rect_of(ViewportC* viewport, const Box2C& box, PixelRect& rect) {
   return true;
 }
 
-bool has_extension(const char* name) {
-  const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  if (list == nullptr) return false;
-  const size_t length = std::strlen(name);
-  for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name)) {
-    const bool starts = at == list || at[-1] == ' ';
-    if (starts && (at[length] == ' ' || at[length] == '\0')) return true;
-  }
-  return false;
-}
-
-// Fixed-function state for drawing the texture straight back: no lighting, depth, fog,
-// programs or other texture units may change the copied colours. Everything set here is
-// undone by the caller's glPopAttrib.
-void set_copy_state() {
-  glDisable(GL_LIGHTING);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_ALPHA_TEST);
-  glDisable(GL_STENCIL_TEST);
-  glDisable(GL_FOG);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_COLOR_LOGIC_OP);
-  glDisable(GL_DITHER);
-  if (has_extension("GL_ARB_vertex_program")) glDisable(GL_VERTEX_PROGRAM_ARB);
-  if (has_extension("GL_ARB_fragment_program")) glDisable(GL_FRAGMENT_PROGRAM_ARB);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glDepthMask(GL_FALSE);
-  // The alpha channel keeps what was drawn; only the colours are blurred.
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-  glBlendEquation(GL_FUNC_ADD);
-
-  GLint units = 1;
-  glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-  for (GLint unit = units - 1; unit >= 0; --unit) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glDisable(GL_TEXTURE_1D);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_TEXTURE_3D);
-    glDisable(GL_TEXTURE_CUBE_MAP);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glDisable(GL_TEXTURE_GEN_R);
-    glDisable(GL_TEXTURE_GEN_Q);
-  }
-  // Unit 0 is active from here on.
-  glEnable(GL_TEXTURE_2D);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  glMatrixMode(GL_TEXTURE);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-}
-
-// One round: the texture (a copy of the rectangle) drawn back once per offset along the
-// axis, sample k blended in with weight 1/(k+1), so the rectangle ends up holding the
-// plain average of all samples and an area of one colour keeps that colour exactly.
-void draw_round(const PixelRect& rect, int axis, const float* offsets, int count) {
-  const float x0 = static_cast<float>(rect.x);
-  const float y0 = static_cast<float>(rect.y);
-  const float x1 = static_cast<float>(rect.x + rect.width);
-  const float y1 = static_cast<float>(rect.y + rect.height);
-  // Texture coordinates per pixel of offset along the axis.
-  const bool along_x = axis == ScreenBlur::HORIZONTAL;
-  const float per_pixel_u = along_x ? 1.0f / static_cast<float>(rect.width) : 0.0f;
-  const float per_pixel_v = along_x ? 0.0f : 1.0f / static_cast<float>(rect.height);
-  for (int k = 0; k < count; ++k) {
-    const float du = offsets[k] * per_pixel_u;
-    const float dv = offsets[k] * per_pixel_v;
-    if (k == 0) {
-      glDisable(GL_BLEND);
-    } else {
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f / static_cast<float>(k + 1));
-    glBegin(GL_QUADS);
-    glTexCoord2f(du, dv);
-    glVertex2f(x0, y0);
-    glTexCoord2f(1.0f + du, dv);
-    glVertex2f(x1, y0);
-    glTexCoord2f(1.0f + du, 1.0f + dv);
-    glVertex2f(x1, y1);
-    glTexCoord2f(du, 1.0f + dv);
-    glVertex2f(x0, y1);
-    glEnd();
+// Reverses the order of the rows in place.
+void turn_rows_over(uint8_t* pixels, int row_bytes, int rows) {
+  for (int top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
+    std::swap_ranges(pixels + static_cast<size_t>(top) * row_bytes,
+                     pixels + static_cast<size_t>(top + 1) * row_bytes,
+                     pixels + static_cast<size_t>(bottom) * row_bytes);
   }
 }
 
-// Copies the rectangle's current pixels into the bound texture, which has its size.
-void copy_rect(const PixelRect& rect) {
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rect.window_x, rect.window_y, rect.width,
-                      rect.height);
+// Pixel storage and transfer that move the bytes as they are: rows packed tightly (4-byte
+// pixels keep every row aligned), no pixel buffer objects, no scale, bias or colour maps.
+// The client state is the caller's glPushClientAttrib, the transfer state its glPushAttrib.
+void set_plain_pixel_transfer() {
+  for (GLenum store : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS,
+                       GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS}) {
+    glPixelStorei(store, 0);
+  }
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+  glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+  glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+  for (GLenum scale : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE, GL_ALPHA_SCALE}) {
+    glPixelTransferf(scale, 1.0f);
+  }
+  for (GLenum bias : {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS, GL_ALPHA_BIAS}) {
+    glPixelTransferf(bias, 0.0f);
+  }
 }
 
-void blur_axis(const PixelRect& rect, int axis, const BlurKernel& kernel) {
-  float offsets[BlurKernel::MAX_SAMPLES];
-  for (int i = 0; i < kernel.get_fine_count(); ++i) offsets[i] = kernel.get_fine_offset(i);
-  copy_rect(rect);
-  draw_round(rect, axis, offsets, kernel.get_fine_count());
-  if (kernel.get_coarse_count() == 0) return;
-  for (int i = 0; i < kernel.get_coarse_count(); ++i) offsets[i] = kernel.get_coarse_offset(i);
-  copy_rect(rect);
-  draw_round(rect, axis, offsets, kernel.get_coarse_count());
+// Copies the pixels (rows top first) into the rectangle through a framebuffer object and a
+// blit: no fragment of its own, no blending or mask in the way, so the pixels land exactly as
+// they are. The blit turns the rows over, which also makes it a plain copy of the bytes for a
+// driver whose window rows run top down. False (nothing written) when the texture cannot be
+// read through a framebuffer object.
+bool blit_back(const PixelRect& rect, const uint8_t* pixels) {
+  GLint read_framebuffer = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_framebuffer);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  // Unsized, so the texture may keep the bytes in the window's own layout.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rect.width, rect.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+               pixels);
+  GLuint framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (complete) {
+    // The rectangle lies inside the scissor already, and a blit is scissored too.
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, rect.height, rect.width, 0, rect.window_x, rect.window_y,
+                      rect.window_x + rect.width, rect.window_y + rect.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_framebuffer));
+  glDeleteFramebuffers(1, &framebuffer);
+  glDeleteTextures(1, &texture);
+  return complete;
 }
 
 }  // namespace
@@ -167,43 +132,45 @@ bool ScreenBlur::apply(ViewportC* viewport, const Box2C& box, float radius, int 
   }
   PixelRect rect;
   if (!pixel_rect_of(viewport, box.normalize(), rect)) return false;
-  // The texture is made for this frame and deleted with it: it is read only here, and a
-  // name kept across frames could outlive the context (and share group) it was made in.
-  // Its size is the rectangle's own, which needs textures of any size.
-  if (!has_extension("GL_ARB_texture_non_power_of_two")) return false;
+  // The pixels go back through a texture of the rectangle's own size, made for this frame and
+  // deleted with it (a name kept across frames could outlive the context and share group it
+  // was made in), attached to a framebuffer object.
+  if (!is_current_gl_extension("GL_ARB_texture_non_power_of_two") ||
+      !is_current_gl_extension("GL_ARB_framebuffer_object")) {
+    return false;
+  }
 
   glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
-  // Pixel coordinates, with the scissor on the rectangle: nothing outside it is touched.
+  // The viewport is left with the pixel projection of the rectangle, as every blur leaves it.
   viewport->set_ortho_pixel(box, -1.0f, 1.0f);
-  set_copy_state();
+  GLint pack_buffer = 0;
+  GLint unpack_buffer = 0;
+  glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &pack_buffer);
+  glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack_buffer);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  set_plain_pixel_transfer();
 
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  // RGB: the samples' weights come from the colour's alpha alone, whatever the frame's
-  // alpha channel holds.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, rect.width, rect.height, 0, GL_RGB, GL_UNSIGNED_BYTE,
-               nullptr);
+  // BGRA is the window's own layout, so reading and writing back move the bytes as they are.
+  m_pixels.resize(static_cast<size_t>(rect.width) * static_cast<size_t>(rect.height) * 4);
+  glReadPixels(rect.window_x, rect.window_y, rect.width, rect.height, GL_BGRA, GL_UNSIGNED_BYTE,
+               m_pixels.data());
+  m_blur.blur(m_pixels.data(), rect.width, rect.height, axes, kernel);
+  turn_rows_over(m_pixels.data(), rect.width * 4, rect.height);
+  const bool written = blit_back(rect, m_pixels.data());
 
-  if ((axes & HORIZONTAL) != 0) blur_axis(rect, HORIZONTAL, kernel);
-  if ((axes & VERTICAL) != 0) blur_axis(rect, VERTICAL, kernel);
-
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glDeleteTextures(1, &texture);
-  glMatrixMode(GL_TEXTURE);
-  glPopMatrix();
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(pack_buffer));
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpack_buffer));
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
+  glPopClientAttrib();
   glPopAttrib();
-  return true;
+  return written;
 }

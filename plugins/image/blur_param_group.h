@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "plugins/image/fixed_param_group.h"
+#include "runtime/fixed_param_group.h"
 
 class Matrix2x3C;
 

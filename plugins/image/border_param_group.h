@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/image/fixed_param_group.h"
+#include "runtime/fixed_param_group.h"
 
 // The "Border" group of the Extended Image effect: an optional coloured frame behind the
 // image, its width and four corner shifts. Evaluate() fills the cache the effect reads.

@@ -11,7 +11,6 @@
 #include "plugins/image/image_map_importable.h"
 #include "plugins/image/image_quad.h"
 #include "plugins/image/render_param_group.h"
-#include "plugins/image/vrk_class_ids.h"
 #include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
@@ -19,9 +18,11 @@
 #include "runtime/file_param.h"
 #include "runtime/image_importable.h"
 #include "runtime/int_param.h"
+#include "runtime/opengl_viewport_lookup.h"
 #include "runtime/param_list_group.h"
 #include "runtime/vector2_param.h"
 #include "runtime/viewport.h"
+#include "runtime/vrk_class_ids.h"
 
 namespace {
 

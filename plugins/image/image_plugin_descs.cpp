@@ -5,8 +5,8 @@
 #include "plugins/image/png_image_importer.h"
 #include "plugins/image/render_state_effect.h"
 #include "plugins/image/simple_image_effect.h"
-#include "plugins/image/vrk_class_desc.h"
-#include "plugins/image/vrk_class_ids.h"
+#include "runtime/vrk_class_desc.h"
+#include "runtime/vrk_class_ids.h"
 
 namespace {
 

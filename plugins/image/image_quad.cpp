@@ -3,14 +3,10 @@
 #include <cstdint>
 
 #include "plugins/image/image_map_importable.h"
-#include "runtime/class_id.h"
-#include "runtime/device_context.h"
-#include "runtime/device_interface.h"
 #include "runtime/float_param.h"
 #include "runtime/image_importable.h"
 #include "runtime/param_list_group.h"
 #include "runtime/vector2_param.h"
-#include "runtime/viewport.h"
 
 namespace {
 
@@ -81,19 +77,4 @@ void image_map_coords(ImageMapImportableC* maps, int selection, ImageImportableC
   for (int i = 0; i < 4; ++i) {
     coords[i] = Vector2C(corners[2 * i] / width, corners[2 * i + 1] / height);
   }
-}
-
-bool find_opengl_viewport(DeviceContextC* device_context, DeviceInterfaceC*& device,
-                          ViewportC*& viewport) {
-  device = nullptr;
-  viewport = nullptr;
-  if (device_context == nullptr) return false;
-  DeviceInterfaceC* opengl = device_context->get_device(CLASS_OPENGL_DEVICE);
-  if (opengl == nullptr) return false;
-  DeviceInterfaceC* view = opengl->query_interface(SUPERCLASS_VIEWPORT);
-  // Only an interface of the viewport family has the viewport's operations.
-  if (view == nullptr || view->get_super_class_id() != SUPERCLASS_VIEWPORT) return false;
-  device = opengl;
-  viewport = static_cast<ViewportC*>(view);
-  return true;
 }

@@ -3,16 +3,12 @@
 #include "runtime/matrix2x3.h"
 #include "runtime/vector2.h"
 
-class DeviceContextC;
-class DeviceInterfaceC;
 class ImageImportableC;
 class ImageMapImportableC;
 class ParamListGroupC;
-class ViewportC;
 
 // Pieces the two image effects share: the layout transform of the "Transform" group, the
-// crossing test on a drawn quad, the texture coordinates of an image map and the device
-// lookup.
+// crossing test on a drawn quad and the texture coordinates of an image map.
 
 // The transform parameters of both effects, by id.
 inline constexpr int TRANSFORM_POSITION = 0;
@@ -36,8 +32,3 @@ bool quad_contains(const Vector2C corners[4], const Vector2C& point);
 // pixel position over the image's size.
 void image_map_coords(ImageMapImportableC* maps, int selection, ImageImportableC* image,
                       Vector2C coords[4]);
-
-// The OpenGL device of the context and its viewport; false (both null) when either is
-// missing.
-bool find_opengl_viewport(DeviceContextC* device_context, DeviceInterfaceC*& device,
-                          ViewportC*& viewport);

@@ -1,7 +1,7 @@
 #include "plugins/image/jpg_image_importer.h"
 
 #include "plugins/image/jpg_image_decoder.h"
-#include "plugins/image/vrk_class_ids.h"
+#include "runtime/vrk_class_ids.h"
 
 CoreObjectC* CreateJpgImageImporter() { return new JpgImageImporter(); }
 

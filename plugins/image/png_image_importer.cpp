@@ -1,7 +1,7 @@
 #include "plugins/image/png_image_importer.h"
 
 #include "plugins/image/png_decoder.h"
-#include "plugins/image/vrk_class_ids.h"
+#include "runtime/vrk_class_ids.h"
 
 CoreObjectC* CreatePngImageImporter() { return new PngImageImporter(); }
 

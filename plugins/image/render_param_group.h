@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "plugins/image/fixed_param_group.h"
+#include "runtime/fixed_param_group.h"
 
 // The "Render" group of the Extended Image effect: the OpenGL settings and buffer clears the
 // effect applies before it draws its image. Many settings offer -1 ("N/A"): leave that

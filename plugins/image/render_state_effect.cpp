@@ -7,14 +7,15 @@
 #include <algorithm>
 
 #include "plugins/image/state_param_group.h"
-#include "plugins/image/vrk_class_ids.h"
 #include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/color_param.h"
 #include "runtime/device_context.h"
 #include "runtime/float_param.h"
+#include "runtime/gl_entry_points.h"
 #include "runtime/int_param.h"
+#include "runtime/vrk_class_ids.h"
 
 namespace {
 
@@ -386,7 +387,7 @@ void RenderStateEffect::do_frame(int time, DeviceContextC* device_context, TimeC
     return;
   }
   if (!m_extensions_initialized) {
-    if (glewInit() != GLEW_OK) return;  // tried again next frame
+    if (!load_gl_entry_points()) return;  // tried again next frame
     m_extensions_initialized = true;
   }
   switch (command_at(time)) {

@@ -7,7 +7,6 @@
 #include "plugins/image/image_map_importable.h"
 #include "plugins/image/image_quad.h"
 #include "plugins/image/simple_image_attributes_group.h"
-#include "plugins/image/vrk_class_ids.h"
 #include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
@@ -15,8 +14,10 @@
 #include "runtime/file_param.h"
 #include "runtime/image_importable.h"
 #include "runtime/int_param.h"
+#include "runtime/opengl_viewport_lookup.h"
 #include "runtime/param_list_group.h"
 #include "runtime/viewport.h"
+#include "runtime/vrk_class_ids.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "plugins/image/state_param_group.h"
 
+#include <memory>
 #include <string>
 
 #include "runtime/chunk_depth_guard.h"
@@ -322,7 +323,8 @@ int StateParamGroup::load_parameters(ChunkReaderC* reader) {
   int status = reader->read_u32(stored_count);
   if (status != IO_OK) return status;
   ChunkDepthGuardC depth_guard(reader);
-  std::string name(STRING_BUFFER_SIZE, '\0');
+  // The reader ends every name it reads with a zero: the buffer needs no filling first.
+  const std::unique_ptr<char[]> name(new char[STRING_BUFFER_SIZE]);
   while ((status = reader->open_chunk()) == IO_OK) {
     int result = IO_OK;
     const uint32_t chunk_id = reader->get_chunk_id();
@@ -331,10 +333,10 @@ int StateParamGroup::load_parameters(ChunkReaderC* reader) {
       uint32_t type = 0;
       uint32_t style = 0;
       result = reader->read_u32(type);
-      if (result == IO_OK) result = reader->read_string(name.data(), STRING_BUFFER_SIZE);
+      if (result == IO_OK) result = reader->read_string(name.get(), STRING_BUFFER_SIZE);
       if (result == IO_OK) result = reader->read_u32(style);
       if (result == IO_OK) {
-        ParamC* param = CreateParameter(static_cast<int>(type), name.c_str(), id,
+        ParamC* param = CreateParameter(static_cast<int>(type), name.get(), id,
                                         static_cast<int>(style));
         if (param != nullptr) {
           param->set_owner(this);

@@ -9,12 +9,12 @@
 #include "plugins/image/decoded_image.h"
 #include "plugins/image/image_rescaler.h"
 #include "plugins/image/texture_upload.h"
-#include "plugins/image/vrk_class_ids.h"
 #include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/device_context.h"
 #include "runtime/device_interface.h"
+#include "runtime/vrk_class_ids.h"
 
 namespace {
 
@@ -89,9 +89,11 @@ int TextureImageImportable::load(ChunkReaderC* reader) {
     if (reader->get_chunk_version() == 1) {
       switch (reader->get_chunk_id()) {
         case CHUNK_FILE_NAME: {
-          std::string name(STRING_BUFFER_SIZE, '\0');
-          result = reader->read_string(name.data(), STRING_BUFFER_SIZE);
-          if (result == IO_OK) m_file_name = name.c_str();
+          // Room for the longest name a chunk can store; the reader ends it with a zero, so
+          // the buffer needs no filling first.
+          const std::unique_ptr<char[]> name(new char[STRING_BUFFER_SIZE]);
+          result = reader->read_string(name.get(), STRING_BUFFER_SIZE);
+          if (result == IO_OK) m_file_name = name.get();
           break;
         }
         case CHUNK_LOADED: {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/image_importable.h"
+#include "runtime/importer_texture.h"
 
 struct DecodedImage;
 
@@ -15,7 +16,7 @@ struct DecodedImage;
 //
 // An undo copy shares the stored bytes and the pixels (held by shared pointers, so neither
 // copy can free them under the other) and never deletes the texture.
-class TextureImageImportable : public ImageImportableC {
+class TextureImageImportable : public ImageImportableC, public ImporterTextureC {
  public:
   TextureImageImportable() = default;
   explicit TextureImageImportable(TextureImageImportable* source)
@@ -23,9 +24,7 @@ class TextureImageImportable : public ImageImportableC {
   // Deletes the texture unless this is an undo copy.
   ~TextureImageImportable() override;
 
-  // Binds the texture (uploading it first when there is none; uploaded then says so) and
-  // returns its name, 0 when nothing could be uploaded. Filter and wrap stay as they are.
-  virtual unsigned int BindTextureOnly(DeviceInterfaceC* device, bool& uploaded);
+  unsigned int BindTextureOnly(DeviceInterfaceC* device, bool& uploaded) override;
   virtual void DeleteTexture();
 
   const char* get_file_name() override;

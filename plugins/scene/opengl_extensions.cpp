@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "runtime/gl_entry_points.h"
 #include "runtime/gl_extension_list.h"
 
 namespace zel {
@@ -27,14 +28,9 @@ bool HasGLVersion(int32_t major, int32_t minor, int32_t release) {
 }
 
 bool HasGLExtension(const char* name) {
-  if (name == nullptr || name[0] == '\0') return false;
-  const auto* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  return is_gl_extension_listed(list, name);
+  return is_current_gl_extension(name);
 }
 
-void InitExtensionEntryPoints() {
-  glewExperimental = GL_TRUE;
-  glewInit();
-}
+void InitExtensionEntryPoints() { load_gl_entry_points(); }
 
 }  // namespace zel

@@ -16,8 +16,8 @@ bool HasGLVersion(int32_t major, int32_t minor, int32_t release);
 // null or empty name and when the context answers no list.
 bool HasGLExtension(const char* name);
 
-// Loads the extension entry points of the current context. Without a current context nothing
-// is loaded and the next call tries again.
+// Loads the extension entry points once a context is current (load_gl_entry_points: once for
+// the process). Without a current context nothing is loaded and the next call tries again.
 void InitExtensionEntryPoints();
 
 }  // namespace zel

@@ -14,6 +14,7 @@
 #include "engine/scene/texture.h"
 #include "engine/scene/vertex_shader.h"
 #include "plugins/scene/opengl_extensions.h"
+#include "runtime/gl_entry_points.h"
 
 namespace zel {
 
@@ -39,8 +40,8 @@ OpenGLRenderer::~OpenGLRenderer() = default;
 const TypeRecord& OpenGLRenderer::GetTypeRecord() const { return TYPE; }
 
 bool OpenGLRenderer::ProbeExtensions() {
-  // The entry points below come through GLEW; a second initialisation only reloads them.
-  if (glewInit() != GLEW_OK) return false;
+  // The entry points below come through GLEW, loaded once for the process.
+  if (!load_gl_entry_points()) return false;
   const bool has12 = HasGLVersion(1, 2, 0);
   const bool has13 = HasGLVersion(1, 3, 0);
 

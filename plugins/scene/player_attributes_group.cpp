@@ -6,7 +6,6 @@
 #include "engine/foundation/scene_stream.h"
 #include "engine/scene/camera_node.h"
 #include "engine/scene/node.h"
-#include "plugins/image/vrk_class_ids.h"
 #include "plugins/scene/ulk_scene_importer.h"
 #include "plugins/scene/ulk_shared_time_context.h"
 #include "runtime/file_handle.h"
@@ -14,6 +13,7 @@
 #include "runtime/importable.h"
 #include "runtime/int_param.h"
 #include "runtime/vector2_param.h"
+#include "runtime/vrk_class_ids.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/image/fixed_param_group.h"
+#include "runtime/fixed_param_group.h"
 
 // Base of the scene player's two groups: four parameters, owned, whose index is their id,
 // each stored in a chunk of its own (version 1) after chunk 0x1000 with the group's own part.

@@ -13,8 +13,6 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_node.h"
 #include "engine/scene/node.h"
-#include "plugins/image/image_quad.h"
-#include "plugins/image/vrk_class_ids.h"
 #include "plugins/scene/camera_view.h"
 #include "plugins/scene/opengl_extensions.h"
 #include "plugins/scene/player_attributes_group.h"
@@ -27,8 +25,10 @@
 #include "runtime/chunk_writer.h"
 #include "runtime/file_param.h"
 #include "runtime/opengl_device.h"
+#include "runtime/opengl_viewport_lookup.h"
 #include "runtime/time_context.h"
 #include "runtime/viewport.h"
+#include "runtime/vrk_class_ids.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "plugins/scene/ulk_plugin_descs.h"
 
-#include "plugins/image/vrk_class_desc.h"
-#include "plugins/image/vrk_class_ids.h"
 #include "plugins/scene/ulk_player_effect.h"
 #include "plugins/scene/ulk_scene_importer.h"
+#include "runtime/vrk_class_desc.h"
+#include "runtime/vrk_class_ids.h"
 
 namespace {
 

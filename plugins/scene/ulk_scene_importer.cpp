@@ -15,7 +15,6 @@
 #include "engine/foundation/type_record.h"
 #include "engine/scene/camera_node.h"
 #include "engine/scene/node.h"
-#include "plugins/image/vrk_class_ids.h"
 #include "plugins/scene/scene_tree_window.h"
 #include "plugins/scene/ulk_shared_time_context.h"
 #include "runtime/chunk_depth_guard.h"
@@ -24,6 +23,7 @@
 #include "runtime/device_context.h"
 #include "runtime/opengl_device.h"
 #include "runtime/time_context.h"
+#include "runtime/vrk_class_ids.h"
 
 namespace {
 

@@ -230,6 +230,21 @@ TEST_F(BlurDrawTest, BlursTheEdgesUnderItsRectangleAlongItsDirectionOnly) {
   }
 }
 
+TEST_F(BlurDrawTest, SizeOneAveragesEachPixelWithItsTwoNeighbours) {
+  // Over the whole frame, one pixel each way: the black pixel left of the edge takes a third
+  // of white, the white one right of it two thirds (85 and 171 of 256 parts of 255), each in
+  // its own place; black and white further off stay as they are.
+  set_blur(1, HORIZONTAL);
+  const auto [before, after] = blur();
+  for (int y : {EDGE, 160, SIZE - 1}) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(row_across(after, y, EDGE - 3, EDGE + 2).values,
+              (std::vector<int>{0, 0, 85, 170, 255, 255}));
+  }
+  // Rows below the white quadrant are black throughout.
+  EXPECT_EQ(row_across(after, EDGE - 1, EDGE - 3, EDGE + 2).values, std::vector<int>(6, 0));
+}
+
 TEST_F(BlurDrawTest, SizeZeroLeavesThePictureUnchanged) {
   set_blur(0, BOTH);
   const auto [before, after] = blur();

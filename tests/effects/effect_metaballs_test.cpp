@@ -334,3 +334,39 @@ TEST(EffectMetaballs, ARecordFromBytesFillsEachParameterUnderItsKey) {
   EXPECT_EQ(effect->GetDiskSize(), effect->Object::GetDiskSize() + 281);
   EXPECT_EQ(zel_test::SaveObjects({effect}), b.bytes);
 }
+
+namespace {
+
+// Every point a layout uses reads zero until the field is computed, however the memory was
+// left before: here a freed grid of the same size with a ball's field on every point.
+TEST(EffectMetaballs, GridPointsAreZeroWhereALayoutFirstReachesThem) {
+  const float centre[3] = {0.1f, 0.2f, 0.3f};
+  {
+    MetaballGrid dirty;
+    ASSERT_TRUE(dirty.Allocate(8, 8, 8));
+    ASSERT_TRUE(dirty.Layout(8, 8, 8, 1.0f, 1.0f, 1.0f));
+    dirty.AddBall(1.0f, centre);
+  }
+  MetaballGrid grid;
+  ASSERT_TRUE(grid.Allocate(8, 8, 8));
+  auto zero = [&grid](int32_t from, int32_t to) {
+    int32_t non_zero = 0;
+    for (int32_t i = from; i < to; ++i) {
+      const MetaballPoint& p = grid.PointAt(i);
+      non_zero += p.Value != 0.0f || p.Gradient[0] != 0.0f || p.Gradient[1] != 0.0f ||
+                  p.Gradient[2] != 0.0f;
+    }
+    return non_zero == 0;
+  };
+  ASSERT_TRUE(grid.Layout(2, 2, 2, 1.0f, 1.0f, 1.0f));
+  EXPECT_TRUE(zero(0, 27));
+  grid.AddBall(1.0f, centre);
+  // A finer layout reaches 702 more points, which start from zero; the 27 it had keep their
+  // field, as they would in an array zero-filled once when it was allocated.
+  ASSERT_TRUE(grid.Layout(8, 8, 8, 1.0f, 1.0f, 1.0f));
+  ASSERT_EQ(grid.GetPointCount(), 729);
+  EXPECT_TRUE(zero(27, 729));
+  EXPECT_FALSE(zero(0, 27));
+}
+
+}  // namespace

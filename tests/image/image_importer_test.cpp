@@ -8,8 +8,8 @@
 #include "plugins/image/image_plugin_descs.h"
 #include "plugins/image/jpg_image_importer.h"
 #include "plugins/image/png_image_importer.h"
-#include "plugins/image/vrk_class_ids.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/vrk_class_ids.h"
 #include "tests/image/image_fixture.h"
 #include "tests/image/plugin_fixture.h"
 

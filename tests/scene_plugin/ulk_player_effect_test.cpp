@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/exposed_param_container.h"
-#include "plugins/image/vrk_class_ids.h"
 #include "plugins/scene/player_attributes_group.h"
 #include "plugins/scene/player_transform_group.h"
 #include "plugins/scene/ulk_player_effect.h"
@@ -13,6 +12,7 @@
 #include "runtime/class_desc.h"
 #include "runtime/int_param.h"
 #include "runtime/vector2_param.h"
+#include "runtime/vrk_class_ids.h"
 #include "tests/scene_plugin/ulk_scene_fixture.h"
 
 namespace {

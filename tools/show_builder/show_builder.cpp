@@ -35,8 +35,9 @@
 #include "tools/show_builder/scene_parts.h"
 #include "tools/show_builder/show_layers.h"
 #include "tools/show_builder/show_media.h"
-#include "tools/show_builder/sparks_scene.h"
 #include "tools/show_builder/show_document.h"
+#include "tools/show_builder/sparks_scene.h"
+#include "tools/show_builder/trail_picture.h"
 
 namespace {
 
@@ -226,20 +227,28 @@ void grid(ShowDocumentC& doc, const Media& m) {
   doc.add_layer("Mask pop", render_state(RenderStateEffect::COMMAND_POP, {}), from, ticks(84.5));
   doc.add_layer("Mask", render_state(RenderStateEffect::COMMAND_PUSH_SET, {7}), from, ticks(84.5));
 
-  ExtendedImageEffect* glow = extended(m.sprites[3], 400, 300);
-  set_vector(param_at(glow, GROUP_TRANSFORM, T_SCALE), 6, 6);
-  set_colour(param_at(glow, GROUP_ATTRIBUTES, 0), 1, 0.8f, 0.5f, 0.6f);
+  // The glow: sprite 3 in a trail of 81 copies (three frames each of Move X, Move Y, Scale X
+  // and Scale Y), tinted and added onto the tiles. Drawn copy by copy, as the blur group draws
+  // a trail, it filled 2.5 million pixels a frame, nearly all of them already saturated; the
+  // copies are baked into one picture instead, drawn once the same way over the same place.
+  trail_picture::Trail trail;
+  trail.move_x = {3, -50.0f, 50.0f, 1};
+  trail.move_y = {3, -50.0f, 50.0f, 2};
+  trail.scale_x = {3, 1.0f, 1.2f, 3};
+  trail.scale_y = {3, 1.0f, 1.2f, 4};
+  trail.fill[1] = 0.8f;
+  trail.fill[2] = 0.5f;
+  // Each copy's alpha is 1 less four random steps of up to 0.1: 0.8 on average.
+  trail.alpha = 0.8f;
+  const trail_picture::Baked baked = trail_picture::bake(sprite_picture(3), trail, 256);
+  doc.begin_folder("glow");
+  ExtendedImageEffect* glow = extended(doc.add_png("glow.png", baked.picture), 400, 300);
+  const float r = baked.pixels_per_unit;
+  set_vector(param_at(glow, GROUP_TRANSFORM, T_SCALE), 6.0f / r, 6.0f / r);
+  set_vector(param_at(glow, GROUP_TRANSFORM, T_PIVOT), baked.centre_x * r, baked.centre_y * r);
   set_int(param_named(glow, GROUP_RENDER, "Blending"), 1);
   set_int(param_named(glow, GROUP_RENDER, "Src Blend Factor"), 5);
   set_int(param_named(glow, GROUP_RENDER, "Dst Blend Factor"), 1);
-  ParamGroupC* blur = glow->get_param_group(GROUP_BLUR);
-  set_int(blur->get_parameter(0), 1);
-  for (int g = 0; g < 4; ++g) {  // Move X, Move Y, Scale X, Scale Y
-    const int first = 14 + g * 7;
-    set_int(blur->get_parameter(first), 1);
-    set_int(blur->get_parameter(first + 1), 3);
-    set_int(blur->get_parameter(first + 4), g % 4 + 1);
-  }
   animate(param_at(glow, GROUP_TRANSFORM, T_ROTATION), {{84, {0}}, {96, {-540}, KEY_LINEAR}});
   doc.add_layer("Glow", glow, from, to);
 

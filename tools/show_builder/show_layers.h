@@ -30,6 +30,7 @@ constexpr int GROUP_BLUR = 4;
 
 // Transform parameters by index; the Extended Image adds the four corner shifts.
 constexpr int T_POSITION = 0;
+constexpr int T_PIVOT = 1;
 constexpr int T_ROTATION = 2;
 constexpr int T_SCALE = 3;
 constexpr int T_UL_SHIFT = 4;

@@ -6,6 +6,11 @@
 #include "tools/show_builder/picture_writer.h"
 #include "tools/show_builder/show_document.h"
 
+show_pictures::Picture sprite_picture(int i) {
+  return i % 2 == 0 ? show_pictures::rings(32, 32, i / 16.0, i * 22)
+                    : show_pictures::checkers(32, 32, 8, i * 22);
+}
+
 Media make_media(ShowDocumentC& doc) {
   Media m;
   doc.begin_folder("calm");
@@ -48,8 +53,7 @@ Media make_media(ShowDocumentC& doc) {
   for (int i = 0; i < 16; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "sprite_%02d.png", i);
-    m.sprites.push_back(doc.add_png(name, i % 2 == 0 ? show_pictures::rings(32, 32, i / 16.0, i * 22)
-                                                     : show_pictures::checkers(32, 32, 8, i * 22)));
+    m.sprites.push_back(doc.add_png(name, sprite_picture(i)));
   }
   return m;
 }

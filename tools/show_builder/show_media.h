@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "tools/show_builder/picture_writer.h"
+
 class FileHandleC;
 class ShowDocumentC;
 
@@ -21,3 +23,6 @@ struct Media {
 };
 
 Media make_media(ShowDocumentC& doc);
+
+// The picture of sprite i, as make_media imports it.
+show_pictures::Picture sprite_picture(int i);

@@ -1,4 +1,4 @@
-#include "plugins/image/vrk_class_desc.h"
+#include "runtime/vrk_class_desc.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "plugins/image/fixed_param_group.h"
+#include "runtime/fixed_param_group.h"
 
 #include <algorithm>
 

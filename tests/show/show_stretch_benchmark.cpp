@@ -1,0 +1,137 @@
+// Frames of the embedded show drawn as the player draws them, in its 800 x 600 window: the
+// tile and blur stretch (beats 84 to 96) beside frames of the four 3D scenes, the reference
+// it should cost no more than. The time is the process's CPU time, so the driver's rasteriser
+// threads count; "fragments" is how many fragments the frame filled, as the driver counts
+// them. Needs an X server.
+
+#include <benchmark/benchmark.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/builtin_classes.h"
+#include "runtime/box2.h"
+#include "runtime/device_context.h"
+#include "runtime/graphics_device.h"
+#include "runtime/opengl_device.h"
+#include "runtime/player.h"
+#include "runtime/plugin_dll.h"
+#include "runtime/scene.h"
+#include "runtime/time_context.h"
+#include "runtime/viewport.h"
+#include "tests/player/player_fixture.h"
+
+namespace {
+
+constexpr int BEAT = 1024;
+
+// The show loaded once for every benchmark, its window open and its document initialised.
+struct LoadedShow {
+  PluginDllC blur;  // outlives the player, which holds its objects
+  std::unique_ptr<PlayerC> player;
+  GraphicsDeviceC* device = nullptr;
+  std::unique_ptr<TimeContextC> time_context;
+  std::vector<uint8_t> document;
+  const char* error = nullptr;
+};
+
+LoadedShow& loaded_show() {
+  static LoadedShow show;
+  static bool tried = false;
+  if (tried) return show;
+  tried = true;
+  ::setenv("SORVANTE_UNATTENDED", "window", 1);
+  show.player = std::make_unique<PlayerC>();
+  PlayerC& player = *show.player;
+  player.init(nullptr, false);
+  register_builtin_classes(player);
+  if (!show.blur.load(SORVANTE_BLUR_MODULE)) {
+    show.error = "no blur module";
+    return show;
+  }
+  for (int i = 0; i < show.blur.get_classdesc_count(); ++i) {
+    player.register_class(show.blur.get_classdesc(i));
+  }
+  show.document = player_test::read_file(std::string(SORVANTE_RESOURCE_DIR) + "/demo.dmo");
+  if (show.document.empty() ||
+      player.load_document_from_memory(show.document.data(), show.document.size()) != 0) {
+    show.error = "the show did not load";
+    return show;
+  }
+  SceneC* scene = player.get_scene();
+  DocumentLinkC& link = player.get_document_link();
+  link.set_scene(scene);
+  link.set_file_list(player.get_file_list());
+  link.set_device_context(player.get_device_context());
+  auto* device = static_cast<GraphicsDeviceC*>(
+      player.get_device_context()->get_device_by_super_class(SUPERCLASS_GRAPHICS_DEVICE));
+  if (device == nullptr) {
+    show.error = "no graphics device";
+    return show;
+  }
+  const int width = scene->get_width();
+  const int height = scene->get_height();
+  const Box2C box(Vector2C(0, 0), Vector2C(static_cast<float>(width), static_cast<float>(height)));
+  if (auto* viewport = static_cast<ViewportC*>(device->query_interface(SUPERCLASS_VIEWPORT))) {
+    viewport->set_layout(box);
+    viewport->set_frame(box);
+  }
+  if (!device->create_window(nullptr, nullptr, 123, GraphicsDeviceC::MODE_FRAMED, width, height,
+                             32, &link)) {
+    show.error = "no OpenGL window (no X server?)";
+    return show;
+  }
+  show.device = device;
+  show.time_context = std::make_unique<TimeContextC>(scene->get_tempo(),
+                                                     scene->get_beat_division(),
+                                                     scene->get_timing_word());
+  player.initialize_document(1);
+  return show;
+}
+
+// One frame of the show at the beat, drawn and shown as the player's loop does it.
+void BM_ShowFrame(benchmark::State& state, double beat) {
+  LoadedShow& show = loaded_show();
+  if (show.error != nullptr) {
+    state.SkipWithError(show.error);
+    return;
+  }
+  const auto tick = static_cast<int32_t>(beat * BEAT);
+  // The first draw of a frame compiles the driver's shaders for its states: not measured.
+  show.player->draw_frame(*show.device, tick, *show.time_context);
+  glFinish();
+  GLuint queries[1] = {0};
+  glGenQueries(1, queries);
+  glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, queries[0]);
+  show.player->draw_frame(*show.device, tick, *show.time_context);
+  glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+  GLuint64 fragments = 0;
+  glGetQueryObjectui64v(queries[0], GL_QUERY_RESULT, &fragments);
+  glDeleteQueries(1, queries);
+
+  for (auto _ : state) {
+    show.player->draw_frame(*show.device, tick, *show.time_context);
+    glFinish();
+  }
+  state.counters["fragments"] = static_cast<double>(fragments);
+}
+
+// The tile and blur stretch: the pulse's blur is widest on the odd beats.
+BENCHMARK_CAPTURE(BM_ShowFrame, grid_85, 85.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_ShowFrame, grid_87_5, 87.5)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_ShowFrame, grid_89, 89.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_ShowFrame, grid_93, 93.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_ShowFrame, grid_95, 95.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+// The references: the four 3D scenes.
+BENCHMARK_CAPTURE(BM_ShowFrame, sparks_4, 4.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_ShowFrame, garden_44, 44.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_ShowFrame, machine_70, 70.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_ShowFrame, puppet_100, 100.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+}  // namespace
