@@ -197,3 +197,35 @@ TEST_F(TwoJointArm, TextTreesAndRoundTrip) {
 
 }  // namespace
 }  // namespace zel
+
+namespace zel {
+namespace {
+
+// A slider that each accepted step takes a thousandth of the way to its target: after n
+// passes it has 0.999^n of the way left, so where it stops tells how many passes ran.
+float WayLeftAfter(int32_t iterations) {
+  Pointer<Node> slider = new Node();
+  Pointer<Node> target = new Node();
+  target->SetWorldTranslate(Vector3f(1, 0, 0));
+  Pointer<IKJoint> joint = new IKJoint(slider.Get());
+  joint->SetAllowTranslation(0, true);
+  joint->SetTranslationDamping(0, 0.001f);
+  Pointer<IKController> ik = new IKController({joint}, {new IKGoal(target.Get(), slider.Get(), 1.0f)},
+                                              iterations, IKController::ROOT_TO_END);
+  ik->Update(0.0f);
+  return 1.0f - slider->GetLocalTranslate().X;
+}
+
+TEST(IKController, RunsAtMostTheStatedNumberOfPassesAFrame) {
+  EXPECT_NEAR(WayLeftAfter(10), std::pow(0.999f, 10.0f), 1e-4f);
+  EXPECT_NEAR(WayLeftAfter(IKController::MAX_ITERATIONS),
+              std::pow(0.999f, static_cast<float>(IKController::MAX_ITERATIONS)), 1e-3f);
+  // A stored count far past it runs as many passes as the cap, and keeps its value.
+  EXPECT_NEAR(WayLeftAfter(200000),
+              std::pow(0.999f, static_cast<float>(IKController::MAX_ITERATIONS)), 1e-3f);
+  Pointer<IKController> ik = new IKController({}, {}, 200000, IKController::ROOT_TO_END);
+  EXPECT_EQ(ik->GetIterations(), 200000);
+}
+
+}  // namespace
+}  // namespace zel
