@@ -5,6 +5,7 @@
 #include "engine/foundation/stream_fields.h"
 #include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
+#include "engine/scene/reference_walk.h"
 #include "engine/scene/renderer.h"
 
 namespace zel {
@@ -49,7 +50,7 @@ void GlossMap::Link(SceneStream& stream, LinkRecord& record) {
 
 bool GlossMap::Register(SceneStream& stream) {
   if (!Node::Register(stream)) return false;
-  FieldRegistrar f(stream);
+  ReferenceWalk::Registrar f(stream);
   StreamFields(f);
   return true;
 }

@@ -11,6 +11,7 @@
 #include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/pick_hit.h"
+#include "engine/scene/reference_walk.h"
 #include "engine/scene/renderer.h"
 
 namespace zel {
@@ -133,19 +134,22 @@ std::unique_ptr<TextTree> Node::BuildTextTree(bool expanded) {
 }
 
 Object* Node::FindByName(const char* name) {
-  if (Object* found = Spatial::FindByName(name)) return found;
+  ReferenceWalk::Search search(this, name, nullptr);
+  Object* found = Spatial::FindByName(name);
   for (const Pointer<Spatial>& child : m_children) {
-    if (!child) continue;
-    if (Object* found = child->FindByName(name)) return found;
+    if (found) break;
+    if (search.Meet(child.Get())) found = child->FindByName(name);
   }
-  return nullptr;
+  return search.Finish(found);
 }
 
 void Node::FindAllByName(const char* name, std::vector<Object*>& found) {
+  ReferenceWalk::Search search(this, name, &found);
   Spatial::FindAllByName(name, found);
   for (const Pointer<Spatial>& child : m_children) {
-    if (child) child->FindAllByName(name, found);
+    if (search.Meet(child.Get())) child->FindAllByName(name, found);
   }
+  search.Finish(nullptr);
 }
 
 void Node::UpdatePreprocessControllers(float time) {

@@ -39,6 +39,8 @@ class Node : public Spatial {
   ~Node() override;
 
  public:
+  // The Spatial search, then the children in slot order. One search meets each object once,
+  // however many references lead to it (ReferenceWalk::Search).
   Object* FindByName(const char* name) override;
   void FindAllByName(const char* name, std::vector<Object*>& found) override;
 

@@ -31,7 +31,8 @@ class PlanarReflection : public Node {
   ~PlanarReflection() override;
 
  public:
-  // The Node search, then the reflected object; the plane is not searched.
+  // The Node search, then the reflected object (unless the search met it before); the plane is
+  // not searched.
   Object* FindByName(const char* name) override;
   void FindAllByName(const char* name, std::vector<Object*>& found) override;
   // The renderer's reflection pass; without a plane, the reflected object alone.

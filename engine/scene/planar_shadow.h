@@ -33,7 +33,8 @@ class PlanarShadow : public Node {
   ~PlanarShadow() override;
 
  public:
-  // The Node search, then the caster, then the light; the plane is not searched.
+  // The Node search, then the caster, then the light (each unless the search met it before);
+  // the plane is not searched.
   Object* FindByName(const char* name) override;
   void FindAllByName(const char* name, std::vector<Object*>& found) override;
   // The renderer's shadow pass; without a plane the caster alone, and without a light that
