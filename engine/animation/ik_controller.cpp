@@ -78,6 +78,16 @@ bool IKController::Update(float) {
   return false;
 }
 
+void IKController::ListLoopLinks(std::vector<Object*>& links) {
+  Controller::ListLoopLinks(links);
+  for (const Pointer<IKJoint>& joint : m_joints) {
+    if (joint) links.push_back(joint.Get());
+  }
+  for (const Pointer<IKGoal>& goal : m_goals) {
+    if (goal) links.push_back(goal.Get());
+  }
+}
+
 void IKController::Load(SceneStream& stream, LinkRecord& record) {
   Controller::Load(stream, record);
   m_joints.clear();

@@ -48,6 +48,10 @@ class IKController : public Controller {
   // used.
   bool Update(float time) override;
 
+  // The Controller's links, then the joints and the goals (whose own controller lists may
+  // lead back here).
+  void ListLoopLinks(std::vector<Object*>& links) override;
+
   // Summed squared gaps of the goals as the joints' world data now stand.
   float TotalGap() const;
 

@@ -128,6 +128,16 @@ void BumpMap::FindAllByName(const char* name, std::vector<Object*>& found) {
   }
 }
 
+void BumpMap::ListLoopLinks(std::vector<Object*>& links) {
+  Node::ListLoopLinks(links);
+  if (m_object) links.push_back(m_object.Get());
+}
+
+void BumpMap::CutLoopLinks(const LoopTest& on_loop) {
+  Node::CutLoopLinks(on_loop);
+  if (m_object && on_loop(m_object.Get())) m_object.Reset();
+}
+
 void BumpMap::Draw(Renderer& renderer) {
   DrawGuard guard(m_drawing);
   if (!guard.Entered() || !m_object) return;

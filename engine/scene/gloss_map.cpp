@@ -95,6 +95,16 @@ void GlossMap::FindAllByName(const char* name, std::vector<Object*>& found) {
   if (Blending) Blending->FindAllByName(name, found);
 }
 
+void GlossMap::ListLoopLinks(std::vector<Object*>& links) {
+  Node::ListLoopLinks(links);
+  if (m_object) links.push_back(m_object.Get());
+}
+
+void GlossMap::CutLoopLinks(const LoopTest& on_loop) {
+  Node::CutLoopLinks(on_loop);
+  if (m_object && on_loop(m_object.Get())) m_object.Reset();
+}
+
 void GlossMap::Draw(Renderer& renderer) {
   DrawGuard guard(m_drawing);
   if (!guard.Entered() || !m_object) return;

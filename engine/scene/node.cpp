@@ -152,6 +152,13 @@ void Node::FindAllByName(const char* name, std::vector<Object*>& found) {
   search.Finish(nullptr);
 }
 
+void Node::ListLoopLinks(std::vector<Object*>& links) {
+  Spatial::ListLoopLinks(links);
+  for (const Pointer<Spatial>& child : m_children) {
+    if (child) links.push_back(child.Get());
+  }
+}
+
 void Node::UpdatePreprocessControllers(float time) {
   Spatial::UpdatePreprocessControllers(time);
   for (const Pointer<Spatial>& child : m_children) {

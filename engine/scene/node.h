@@ -44,6 +44,10 @@ class Node : public Spatial {
   Object* FindByName(const char* name) override;
   void FindAllByName(const char* name, std::vector<Object*>& found) override;
 
+  // Object's links, then the children: a loop can pass through the hierarchy (never close in
+  // it), so only the links of other kinds are cut.
+  void ListLoopLinks(std::vector<Object*>& links) override;
+
   void UpdatePreprocessControllers(float time) override;
   void UpdatePostprocessControllers(float time) override;
   void Pick(const Vector3f& origin, const Vector3f& direction,

@@ -99,6 +99,18 @@ void PlanarReflection::FindAllByName(const char* name, std::vector<Object*>& fou
   search.Finish(nullptr);
 }
 
+void PlanarReflection::ListLoopLinks(std::vector<Object*>& links) {
+  Node::ListLoopLinks(links);
+  if (m_plane) links.push_back(m_plane.Get());
+  if (m_reflected) links.push_back(m_reflected.Get());
+}
+
+void PlanarReflection::CutLoopLinks(const LoopTest& on_loop) {
+  Node::CutLoopLinks(on_loop);
+  if (m_plane && on_loop(m_plane.Get())) m_plane.Reset();
+  if (m_reflected && on_loop(m_reflected.Get())) m_reflected.Reset();
+}
+
 void PlanarReflection::Draw(Renderer& renderer) {
   DrawGuard guard(m_drawing);
   if (!guard.Entered()) return;

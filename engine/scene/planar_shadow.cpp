@@ -97,6 +97,18 @@ void PlanarShadow::FindAllByName(const char* name, std::vector<Object*>& found) 
   search.Finish(nullptr);
 }
 
+void PlanarShadow::ListLoopLinks(std::vector<Object*>& links) {
+  Node::ListLoopLinks(links);
+  if (m_plane) links.push_back(m_plane.Get());
+  if (m_caster) links.push_back(m_caster.Get());
+}
+
+void PlanarShadow::CutLoopLinks(const LoopTest& on_loop) {
+  Node::CutLoopLinks(on_loop);
+  if (m_plane && on_loop(m_plane.Get())) m_plane.Reset();
+  if (m_caster && on_loop(m_caster.Get())) m_caster.Reset();
+}
+
 void PlanarShadow::Draw(Renderer& renderer) {
   DrawGuard guard(m_drawing);
   if (!guard.Entered()) return;

@@ -9,7 +9,9 @@
 
 #include "engine/animation/ik_goal.h"
 #include "engine/animation/ik_joint.h"
+#include "engine/foundation/loaded_objects.h"
 #include "engine/foundation/pointer.h"
+#include "engine/foundation/scene_stream.h"
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/node.h"
 #include "tests/scene/scene_test_util.h"
@@ -195,12 +197,6 @@ TEST_F(TwoJointArm, TextTreesAndRoundTrip) {
   zel_test::ExpectRoundTrip({ik.Get()});
 }
 
-}  // namespace
-}  // namespace zel
-
-namespace zel {
-namespace {
-
 // A slider that each accepted step takes a thousandth of the way to its target: after n
 // passes it has 0.999^n of the way left, so where it stops tells how many passes ran.
 float WayLeftAfter(int32_t iterations) {
@@ -225,6 +221,33 @@ TEST(IKController, RunsAtMostTheStatedNumberOfPassesAFrame) {
               std::pow(0.999f, static_cast<float>(IKController::MAX_ITERATIONS)), 1e-3f);
   Pointer<IKController> ik = new IKController({}, {}, 200000, IKController::ROOT_TO_END);
   EXPECT_EQ(ik->GetIterations(), 200000);
+}
+
+TEST_F(TwoJointArm, AJointWhoseControllerIsItsIKControllerIsFreedWithTheLoad) {
+  // The shoulder runs the IK controller; the elbow's joint names that controller as its own,
+  // and the controller holds the joint: a loop of counted links.
+  Pointer<IKController> ik = MakeController(2);
+  m_shoulder->SetControllers(ik.Get());
+  ik->SetObject(m_shoulder.Get());
+  ASSERT_TRUE(m_joints[1]->SetControllers(ik.Get()));
+  const std::vector<uint8_t> bytes = zel_test::SaveObjects({m_shoulder.Get(), m_target.Get()});
+  m_joints[1]->SetControllers(nullptr);
+
+  Pointer<IKJoint> kept;
+  {
+    SceneStream stream;
+    ASSERT_TRUE(zel_test::LoadBytes(stream, bytes));
+    std::shared_ptr<LoadedObjects> loaded = stream.GetLoadedObjects();
+    for (int32_t i = 0; i < loaded->GetCount(); ++i) {
+      auto* joint = static_cast<IKJoint*>(Object::CastTo(loaded->Get(i), IKJoint::TYPE));
+      if (joint && joint->GetControllers()) kept = joint;
+    }
+    ASSERT_NE(kept, nullptr);
+    ASSERT_TRUE(Object::DerivesFrom(kept->GetControllers(), IKController::TYPE));
+  }
+  // Kept here past its load, the joint is held by nothing else: its controller went.
+  EXPECT_EQ(kept->GetReferenceCount(), 1);
+  EXPECT_EQ(kept->GetControllers(), nullptr);
 }
 
 }  // namespace

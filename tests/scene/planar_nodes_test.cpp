@@ -350,3 +350,35 @@ TEST(PlanarShadowTest, SearchesFollowTheCasterThenTheLightInOrder) {
   root->FindAllByName("x", found);
   EXPECT_EQ(found, (std::vector<Object*>{in_caster.Get(), light.Get()}));
 }
+
+TEST(PlanarReflectionTest, DeepHierarchiesBehindNestedReferencesStayWithinTheStack) {
+  // Each reflection node reflects a hierarchy as deep as the limit allows, whose deepest node
+  // holds the next reflection node: every walk goes down MAX_NESTING full hierarchies.
+  constexpr int32_t kLevels = Node::MAX_DEPTH - 1;
+  std::vector<Pointer<PlanarReflection>> reflections;
+  std::vector<Pointer<Node>> tops;
+  for (int32_t r = 0; r < DrawGuard::MAX_NESTING; ++r) reflections.push_back(new PlanarReflection());
+  Pointer<TestLeaf> leaf = new TestLeaf();
+  leaf->SetName("bottom");
+  for (int32_t r = 0; r < DrawGuard::MAX_NESTING; ++r) {
+    Pointer<Node> top = new Node();
+    Node* bottom = top.Get();
+    for (int32_t i = 1; i < kLevels; ++i) {
+      Pointer<Node> next = new Node();
+      bottom->SetChild(0, next.Get());
+      bottom = next.Get();
+    }
+    const bool last = r + 1 == DrawGuard::MAX_NESTING;
+    Spatial* end = last ? static_cast<Spatial*>(leaf.Get())
+                        : static_cast<Spatial*>(reflections[static_cast<size_t>(r + 1)].Get());
+    ASSERT_EQ(bottom->SetChild(0, end).Get(), nullptr);
+    ASSERT_EQ(end->GetParent(), bottom);
+    ASSERT_TRUE(reflections[static_cast<size_t>(r)]->SetReflectedObject(top.Get()));
+    tops.push_back(top);
+  }
+  EXPECT_EQ(DrawOnce(reflections[0].Get()), (std::vector<TestLeaf*>{leaf.Get()}));
+  EXPECT_EQ(reflections[0]->FindByName("bottom"), leaf.Get());
+  EXPECT_EQ(RegisteredFrom(reflections[0].Get()),
+            DrawGuard::MAX_NESTING * (1 + kLevels) + 1);
+  for (const Pointer<PlanarReflection>& r : reflections) r->SetReflectedObject(nullptr);
+}
