@@ -34,23 +34,28 @@ struct ReferenceWalk::Search::State {
   // Objects behind references nested too deep, searched by the start once it is done.
   std::vector<Object*> put_off;
   int32_t nesting = 0;
+  // The search this one runs inside, if any.
+  State* outer = nullptr;
 };
 
 ReferenceWalk::Search::State* ReferenceWalk::Search::s_current = nullptr;
 
 ReferenceWalk::Search::Search(Object* start, const char* name, std::vector<Object*>* found)
-    : m_state(s_current), m_owner(s_current == nullptr) {
-  if (!m_owner) return;
+    : m_state(s_current), m_owner(false) {
+  // A search for something else, run from inside this one, is a search of its own.
+  if (m_state && m_state->name == name && m_state->found == found) return;
+  m_owner = true;
   m_state = new State();
   m_state->name = name;
   m_state->found = found;
+  m_state->outer = s_current;
   m_state->met.insert(start);
   s_current = m_state;
 }
 
 ReferenceWalk::Search::~Search() {
   if (!m_owner) return;
-  s_current = nullptr;
+  s_current = m_state->outer;
   delete m_state;
 }
 
