@@ -298,7 +298,7 @@ void Node::ChildAttached(const Spatial& child) {
   int32_t levels = (inner ? inner->m_levels : 1) + 1;
   bool exact = inner ? inner->m_levels_exact : true;
   // Up from here while the new branch is the deepest: each ancestor is one level more.
-  for (Node* node = this; node; node = const_cast<Node*>(AsNode(node->GetParent()))) {
+  for (Node* node = this; node; node = node->GetParent()) {
     if (levels <= node->m_levels) break;
     node->m_levels = levels;
     node->m_levels_exact = exact;
@@ -335,7 +335,7 @@ void Node::RecountLevels() {
 
 void Node::ChildDetached() {
   // The count stays as it was, an upper bound now for this node and every ancestor.
-  for (Node* node = this; node; node = const_cast<Node*>(AsNode(node->GetParent()))) {
+  for (Node* node = this; node; node = node->GetParent()) {
     node->m_levels_exact = false;
   }
 }
