@@ -1,5 +1,6 @@
 #include "engine/animation/ik_controller.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/foundation/factory_map.h"
@@ -66,7 +67,8 @@ bool IKController::Update(float) {
     if (joint) joint->InitWorldTransform();
   }
   float total = TotalGap();
-  for (int32_t pass = 0; pass < m_iterations; ++pass) {
+  const int32_t passes = std::min(m_iterations, MAX_ITERATIONS);
+  for (int32_t pass = 0; pass < passes; ++pass) {
     if (m_order == END_TO_ROOT) {
       for (size_t j = m_joints.size(); j-- > 0;) StepJoint(j, total);
     } else {
@@ -74,6 +76,16 @@ bool IKController::Update(float) {
     }
   }
   return false;
+}
+
+void IKController::ListLoopLinks(std::vector<Object*>& links) {
+  Controller::ListLoopLinks(links);
+  for (const Pointer<IKJoint>& joint : m_joints) {
+    if (joint) links.push_back(joint.Get());
+  }
+  for (const Pointer<IKGoal>& goal : m_goals) {
+    if (goal) links.push_back(goal.Get());
+  }
 }
 
 void IKController::Load(SceneStream& stream, LinkRecord& record) {

@@ -22,6 +22,10 @@ class IKController : public Controller {
   // Visiting orders (stored as int32); any other value visits like ROOT_TO_END.
   enum Order : int32_t { END_TO_ROOT = 0, ROOT_TO_END = 1 };
 
+  // Most passes over the joints one update makes, whatever count is stored: a chain settles in
+  // a few dozen, and a stored count in the billions would stall every frame for minutes.
+  static constexpr int32_t MAX_ITERATIONS = 1000;
+
   IKController();
   // Joints in chain order, root first.
   IKController(std::vector<Pointer<IKJoint>> joints, std::vector<Pointer<IKGoal>> goals,
@@ -40,8 +44,13 @@ class IKController : public Controller {
   ~IKController() override;
 
  public:
-  // Moves the joints' nodes; always false. The time is not used.
+  // Moves the joints' nodes, in at most MAX_ITERATIONS passes; always false. The time is not
+  // used.
   bool Update(float time) override;
+
+  // The Controller's links, then the joints and the goals (whose own controller lists may
+  // lead back here).
+  void ListLoopLinks(std::vector<Object*>& links) override;
 
   // Summed squared gaps of the goals as the joints' world data now stand.
   float TotalGap() const;

@@ -152,10 +152,11 @@ void EffectStream::GenerateFlares(const ViewAxes& view, const ColorRGB& base,
   const int64_t wrap = TruncateToInt32(Length * 100.0f);
   // The origin table has 16 entries.
   const int32_t threads = std::min(ThreadCount, MAX_THREADS);
+  const int32_t flares = std::min(FlareCount, MAX_FLARES);
   for (int32_t thread = 0; thread < threads; ++thread) {
     const float px = kThreadOrigins[thread][0] * origin_unit;
     const float pz = kThreadOrigins[thread][1] * origin_unit;
-    for (int32_t i = 0; i < FlareCount; ++i) {
+    for (int32_t i = 0; i < flares; ++i) {
       const float ox = static_cast<float>(platform::crt_rand()) * Radius * 2.0f / kRandMax - Radius;
       const float oy = static_cast<float>(platform::crt_rand()) * Radius * 2.0f / kRandMax - Radius;
       const float along = static_cast<float>(platform::crt_rand()) * Length / kRandMax;

@@ -21,6 +21,9 @@ class EffectStream : public EffectState {
   static const TypeRecord TYPE;
 
   static constexpr int32_t MAX_THREADS = 16;
+  // Most flares a thread draws, whatever count is stored: a scene uses a few hundred, and each
+  // flare samples up to five tracks.
+  static constexpr int32_t MAX_FLARES = 10000;
 
   // One flare: corners in the order (0, 0), (1, 0), (1, 1), (0, 1) of texture coordinate.
   struct Flare {
@@ -52,9 +55,9 @@ class EffectStream : public EffectState {
 
   // True when the draw has a stream to draw: a length of at least 0.01 and a Spatial target.
   bool CanDraw() const;
-  // Generates the flares of the current parameters and last update time, thread by thread,
-  // facing the view's axes and tinted by the base colour, reseeding the generator first;
-  // nothing when CanDraw is false. Leaves the sampled parameters at the last flare's values.
+  // Generates the flares of the current parameters and last update time, thread by thread (at
+  // most MAX_FLARES a thread), facing the view's axes and tinted by the base colour, reseeding
+  // the generator first; nothing when CanDraw is false. Leaves the sampled parameters at the last flare's values.
   void GenerateFlares(const ViewAxes& view, const ColorRGB& base, const FlareSink& sink);
 
   int32_t GetSeed() const { return m_seed; }

@@ -144,14 +144,16 @@ bool EffectTexDisplacement::Draw() {
   glEnable(GL_COLOR_MATERIAL);
   glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
   glBegin(GL_QUADS);
-  const float cw = FieldSizeX / static_cast<float>(CellsX);
-  const float cd = FieldSizeY / static_cast<float>(CellsY);
-  const int32_t hx = CellsX / 2;
-  const int32_t hy = CellsY / 2;
-  const float sx = static_cast<float>(texels.width) / static_cast<float>(CellsX);
-  const float sy = static_cast<float>(texels.height) / static_cast<float>(CellsY);
-  for (int32_t j = 0; j < CellsY; ++j) {
-    for (int32_t i = 0; i < CellsX; ++i) {
+  const int32_t cells_x = std::min(CellsX, MAX_CELLS);
+  const int32_t cells_y = std::min(CellsY, MAX_CELLS);
+  const float cw = FieldSizeX / static_cast<float>(cells_x);
+  const float cd = FieldSizeY / static_cast<float>(cells_y);
+  const int32_t hx = cells_x / 2;
+  const int32_t hy = cells_y / 2;
+  const float sx = static_cast<float>(texels.width) / static_cast<float>(cells_x);
+  const float sy = static_cast<float>(texels.height) / static_cast<float>(cells_y);
+  for (int32_t j = 0; j < cells_y; ++j) {
+    for (int32_t i = 0; i < cells_x; ++i) {
       const uint8_t* texel = kGrey;
       if (texels.pixels) {
         // Rounding could carry i x sx to the width itself; the last texel is the bound.

@@ -18,6 +18,11 @@ class EffectTexDisplacement : public EffectState {
   // Which boxes are drawn; any other value draws both kinds.
   enum Direction : int32_t { BOTH = 0, RAISED_ONLY = 1, SUNK_ONLY = 2 };
 
+  // Most cells drawn along each side, whatever counts are stored: more cells split the same
+  // field more finely (a box a texel of a 256 x 256 texture at most), and every box is five
+  // quads a frame.
+  static constexpr int32_t MAX_CELLS = 256;
+
   EffectTexDisplacement();
 
   const TypeRecord& GetTypeRecord() const override;
@@ -32,8 +37,8 @@ class EffectTexDisplacement : public EffectState {
 
  public:
   int32_t GetEffectType() override;
-  // Draws the boxes; false when a cell count is below 1, else true (also without a mesh
-  // target, when nothing is drawn).
+  // Draws the boxes, at most MAX_CELLS along each side; false when a cell count is below 1,
+  // else true (also without a mesh target, when nothing is drawn).
   bool Draw() override;
 
   // The stored parameters, in stream order; also the order of their keys.

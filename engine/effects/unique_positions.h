@@ -15,6 +15,8 @@ struct UniquePositions {
   std::vector<int32_t> First;
   // The entry of each vertex.
   std::vector<int32_t> EntryOf;
+  // Position comparisons the grouping made: about one a vertex, through a hash of the bits.
+  int64_t Comparisons = 0;
 
   static UniquePositions Of(const Vector3f* positions, int32_t count);
 };

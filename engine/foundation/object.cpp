@@ -194,6 +194,15 @@ void Object::FindAllByName(const char* name, std::vector<Object*>& found) {
 
 Object* Object::Clone() { return nullptr; }
 
+void Object::ListLoopLinks(std::vector<Object*>& links) {
+  if (Object* head = m_controllers.Get()) links.push_back(head);
+  if (Object* next = NextController(this)) links.push_back(next);
+}
+
+void Object::CutLoopLinks(const LoopTest& on_loop) {
+  if (m_controllers && on_loop(m_controllers.Get())) m_controllers = nullptr;
+}
+
 void Object::PostLoad() {}
 
 void Object::SetName(const char* name) { m_name = CopyName(name); }

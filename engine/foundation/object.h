@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -75,6 +76,17 @@ class Object {
   // write). The table's entry when there is one; otherwise GetKeyedValue's address with width
   // 0. Classes that hand out fields of their own override both.
   virtual KeyedValue DescribeKeyedValue(int32_t key);
+  // The counted links of this object that a loop of references can run through, for the
+  // holder of a load, which cuts the loops among its objects when the graph goes (see
+  // LoadedObjects). The Object part gives its controller-list head and, for a controller, the
+  // next one.
+  virtual void ListLoopLinks(std::vector<Object*>& links);
+  // Cuts the links of ListLoopLinks that lead to objects `on_loop` accepts (they lie on a loop
+  // with this one), where a link of their kind can close a loop: a node's child slots never
+  // do (the hierarchy is a tree), and a controller's next link closes one only with a
+  // controller-list head, the link the Object part cuts.
+  using LoopTest = std::function<bool(const Object*)>;
+  virtual void CutLoopLinks(const LoopTest& on_loop);
 
   // Enters a typed field, recording its width and element type; true when the key was new.
   template <class T>

@@ -10,6 +10,7 @@
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/directional_light.h"
 #include "engine/scene/point_light.h"
+#include "engine/scene/reference_walk.h"
 #include "engine/scene/renderer.h"
 #include "engine/scene/smart_vector2f_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
@@ -75,7 +76,7 @@ void BumpMap::Link(SceneStream& stream, LinkRecord& record) {
 
 bool BumpMap::Register(SceneStream& stream) {
   if (!Node::Register(stream)) return false;
-  FieldRegistrar f(stream);
+  ReferenceWalk::Registrar f(stream);
   StreamFields(f);
   return true;
 }
@@ -125,6 +126,16 @@ void BumpMap::FindAllByName(const char* name, std::vector<Object*>& found) {
   for (Object* o : references) {
     if (o) o->FindAllByName(name, found);
   }
+}
+
+void BumpMap::ListLoopLinks(std::vector<Object*>& links) {
+  Node::ListLoopLinks(links);
+  if (m_object) links.push_back(m_object.Get());
+}
+
+void BumpMap::CutLoopLinks(const LoopTest& on_loop) {
+  Node::CutLoopLinks(on_loop);
+  if (m_object && on_loop(m_object.Get())) m_object.Reset();
 }
 
 void BumpMap::Draw(Renderer& renderer) {

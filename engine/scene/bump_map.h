@@ -43,6 +43,9 @@ class BumpMap : public Node {
   // not searched.
   Object* FindByName(const char* name) override;
   void FindAllByName(const char* name, std::vector<Object*>& found) override;
+  // The Node links, then the counted references that can lead back to this node.
+  void ListLoopLinks(std::vector<Object*>& links) override;
+  void CutLoopLinks(const LoopTest& on_loop) override;
   // The renderer's bump pass on the object.
   void Draw(Renderer& renderer) override;
   // The object's bound.

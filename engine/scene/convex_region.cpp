@@ -93,13 +93,18 @@ void ConvexRegion::UpdateWorldState(float time) {
 }
 
 void ConvexRegion::Draw(Renderer& renderer) {
-  // Regions being drawn, outermost first (main thread only).
+  // Regions being drawn, outermost first, and the entries of the outermost one's draw (main
+  // thread only).
   static int32_t s_depth = 0;
+  static int32_t s_entries = 0;
   if (m_drawing) return;
   m_drawing = 1;
+  if (s_depth == 0) s_entries = 0;
   ++s_depth;
-  // The deepest region still draws its own children; only its portals are passed over.
-  if (s_depth < MAX_PORTAL_DEPTH) {
+  ++s_entries;
+  // The deepest region, and every region past the budget, still draws its own children; only
+  // its portals are passed over.
+  if (s_depth < MAX_PORTAL_DEPTH && s_entries <= MAX_REGION_ENTRIES) {
     for (const Pointer<Portal>& portal : m_portals) {
       if (portal) portal->Draw(renderer);
     }

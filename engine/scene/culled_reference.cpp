@@ -4,6 +4,15 @@
 
 namespace zel {
 
+namespace {
+
+// Effect nodes drawing inside one another now, and the node draws since the outermost of them
+// began (main thread only).
+int32_t g_nesting = 0;
+int32_t g_passes = 0;
+
+}  // namespace
+
 bool CulledReference::IsSelfOrAncestor(const Node& owner, const Spatial* object) {
   for (const Spatial* s = &owner; s != nullptr; s = s->GetParent()) {
     if (s == object) return true;
@@ -44,6 +53,22 @@ void CulledReference::Lift() const {
 
 void CulledReference::Cull() const {
   if (m_object) m_object->SetForceCull(true);
+}
+
+DrawGuard::DrawGuard(bool& drawing) : m_drawing(drawing), m_entered(false) {
+  if (m_drawing || g_nesting >= MAX_NESTING) return;
+  if (g_nesting == 0) g_passes = 0;
+  if (g_passes >= MAX_PASSES) return;
+  m_entered = true;
+  m_drawing = true;
+  ++g_nesting;
+  ++g_passes;
+}
+
+DrawGuard::~DrawGuard() {
+  if (!m_entered) return;
+  m_drawing = false;
+  --g_nesting;
 }
 
 }  // namespace zel

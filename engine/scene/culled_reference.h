@@ -50,17 +50,23 @@ class CulledReference {
   uint8_t m_saved_force_cull = 0;
 };
 
-// Marks a node as drawing for the length of a scope, so that a chain of references leading back
-// to a node already being drawn stops instead of recursing without end.
+// Marks an effect node as drawing for the length of its draw, so that a chain of references
+// leading back to a node being drawn stops instead of recursing without end. It also counts the
+// effect nodes drawing inside one another's objects: each node's pass draws its object at
+// least twice, so a chain of k of them would draw the last object 2^k times, and a long chain
+// would run out of stack. Past MAX_NESTING nodes inside one another, or MAX_PASSES node draws
+// since the outermost one began, a node draws nothing.
 class DrawGuard {
  public:
-  explicit DrawGuard(bool& drawing) : m_drawing(drawing), m_entered(!drawing) { m_drawing = true; }
-  ~DrawGuard() {
-    if (m_entered) m_drawing = false;
-  }
+  static constexpr int32_t MAX_NESTING = 8;
+  static constexpr int32_t MAX_PASSES = 4096;
+
+  explicit DrawGuard(bool& drawing);
+  ~DrawGuard();
   DrawGuard(const DrawGuard&) = delete;
   DrawGuard& operator=(const DrawGuard&) = delete;
-  // False when the node was already being drawn.
+  // False when the node is drawing already or the nesting or the passes are used up: the node
+  // draws nothing.
   bool Entered() const { return m_entered; }
 
  private:

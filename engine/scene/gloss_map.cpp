@@ -5,6 +5,7 @@
 #include "engine/foundation/stream_fields.h"
 #include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
+#include "engine/scene/reference_walk.h"
 #include "engine/scene/renderer.h"
 
 namespace zel {
@@ -49,7 +50,7 @@ void GlossMap::Link(SceneStream& stream, LinkRecord& record) {
 
 bool GlossMap::Register(SceneStream& stream) {
   if (!Node::Register(stream)) return false;
-  FieldRegistrar f(stream);
+  ReferenceWalk::Registrar f(stream);
   StreamFields(f);
   return true;
 }
@@ -92,6 +93,16 @@ void GlossMap::FindAllByName(const char* name, std::vector<Object*>& found) {
   Node::FindAllByName(name, found);
   if (GlossTextureState) GlossTextureState->FindAllByName(name, found);
   if (Blending) Blending->FindAllByName(name, found);
+}
+
+void GlossMap::ListLoopLinks(std::vector<Object*>& links) {
+  Node::ListLoopLinks(links);
+  if (m_object) links.push_back(m_object.Get());
+}
+
+void GlossMap::CutLoopLinks(const LoopTest& on_loop) {
+  Node::CutLoopLinks(on_loop);
+  if (m_object && on_loop(m_object.Get())) m_object.Reset();
 }
 
 void GlossMap::Draw(Renderer& renderer) {

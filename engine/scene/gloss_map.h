@@ -36,6 +36,9 @@ class GlossMap : public Node {
   // The Node search, then texture state and blending state; the object is not searched.
   Object* FindByName(const char* name) override;
   void FindAllByName(const char* name, std::vector<Object*>& found) override;
+  // The Node links, then the counted references that can lead back to this node.
+  void ListLoopLinks(std::vector<Object*>& links) override;
+  void CutLoopLinks(const LoopTest& on_loop) override;
   // The renderer's gloss pass on the object.
   void Draw(Renderer& renderer) override;
   // The object's bound.

@@ -11,6 +11,7 @@
 #include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/pick_hit.h"
+#include "engine/scene/reference_walk.h"
 #include "engine/scene/renderer.h"
 
 namespace zel {
@@ -34,29 +35,8 @@ void SkipStoredUsedCount(FieldReader& f) {
 template <class Fields>
 void SkipStoredUsedCount(Fields&) {}
 
-// Levels of the subtree under `top` (1 for a leaf), counted without recursion; the count stops
-// once it passes `limit`.
-int32_t SubtreeLevels(Spatial* top, int32_t limit) {
-  const Node* node = static_cast<const Node*>(Object::CastTo(top, Node::TYPE));
-  if (!node) return 1;
-  int32_t deepest = 1;
-  std::vector<std::pair<const Node*, int32_t>> pending{{node, 1}};
-  while (!pending.empty()) {
-    auto [current, level] = pending.back();
-    pending.pop_back();
-    if (level > deepest) deepest = level;
-    if (deepest > limit) return deepest;
-    for (int32_t i = 0; i < current->GetQuantity(); ++i) {
-      Pointer<Spatial> child = current->GetChild(i);
-      const Node* inner = static_cast<const Node*>(Object::CastTo(child.Get(), Node::TYPE));
-      if (inner) {
-        pending.emplace_back(inner, level + 1);
-      } else if (child && level + 1 > deepest) {
-        deepest = level + 1;
-      }
-    }
-  }
-  return deepest;
+const Node* AsNode(const Spatial* spatial) {
+  return static_cast<const Node*>(Object::CastTo(const_cast<Spatial*>(spatial), Node::TYPE));
 }
 
 }  // namespace
@@ -154,18 +134,28 @@ std::unique_ptr<TextTree> Node::BuildTextTree(bool expanded) {
 }
 
 Object* Node::FindByName(const char* name) {
-  if (Object* found = Spatial::FindByName(name)) return found;
+  ReferenceWalk::Search search(this, name, nullptr);
+  Object* found = Spatial::FindByName(name);
   for (const Pointer<Spatial>& child : m_children) {
-    if (!child) continue;
-    if (Object* found = child->FindByName(name)) return found;
+    if (found) break;
+    if (search.Meet(child.Get())) found = child->FindByName(name);
   }
-  return nullptr;
+  return search.Finish(found);
 }
 
 void Node::FindAllByName(const char* name, std::vector<Object*>& found) {
+  ReferenceWalk::Search search(this, name, &found);
   Spatial::FindAllByName(name, found);
   for (const Pointer<Spatial>& child : m_children) {
-    if (child) child->FindAllByName(name, found);
+    if (search.Meet(child.Get())) child->FindAllByName(name, found);
+  }
+  search.Finish(nullptr);
+}
+
+void Node::ListLoopLinks(std::vector<Object*>& links) {
+  Spatial::ListLoopLinks(links);
+  for (const Pointer<Spatial>& child : m_children) {
+    if (child) links.push_back(child.Get());
   }
 }
 
@@ -252,15 +242,26 @@ int32_t Node::GetDepth() const {
 Pointer<Spatial> Node::SetChild(int32_t index, Spatial* child) {
   if (index < 0) return nullptr;
   if (child) {
-    // A node that reaches itself would make every pass recurse forever; a child held by
-    // another slot would let its two parents disagree (and hide such a loop from this test).
-    if (IsSelfOrAncestor(child)) return nullptr;
+    // A child held by another slot would let its two parents disagree (and hide a loop from
+    // the test below).
     const bool same_slot =
         index < GetQuantity() && m_children[static_cast<size_t>(index)].Get() == child;
-    if (child->GetParent() && !same_slot) return nullptr;
     if (same_slot) return child;
-    const int32_t room = MAX_DEPTH - GetDepth() - 1;
-    if (SubtreeLevels(child, room) > room) return nullptr;
+    if (child->GetParent()) return nullptr;
+    // A node that reaches itself would make every pass recurse forever. The same walk counts
+    // the levels from the root down to this node.
+    int32_t levels_above = 0;
+    for (const Spatial* s = this; s; s = s->GetParent()) {
+      if (s == child) return nullptr;
+      ++levels_above;
+    }
+    const int32_t room = MAX_DEPTH - levels_above;
+    if (room < 1) return nullptr;
+    if (const Node* inner = AsNode(child)) {
+      Node* node = const_cast<Node*>(inner);
+      if (node->m_levels > room && !node->m_levels_exact) node->RecountLevels();
+      if (node->m_levels > room) return nullptr;
+    }
   }
   if (index >= GetQuantity()) {
     // The grow-by comes from the stream: a negative one adds nothing beyond the slot, a huge one
@@ -272,6 +273,7 @@ Pointer<Spatial> Node::SetChild(int32_t index, Spatial* child) {
       child->SetParent(this);
       m_children[static_cast<size_t>(index)] = child;
       ++m_used;
+      ChildAttached(*child);
     }
     return nullptr;
   }
@@ -286,7 +288,56 @@ Pointer<Spatial> Node::SetChild(int32_t index, Spatial* child) {
     ++m_used;
   }
   slot = child;
+  if (previous) ChildDetached();
+  if (child) ChildAttached(*child);
   return previous;
+}
+
+void Node::ChildAttached(const Spatial& child) {
+  const Node* inner = AsNode(&child);
+  int32_t levels = (inner ? inner->m_levels : 1) + 1;
+  bool exact = inner ? inner->m_levels_exact : true;
+  // Up from here while the new branch is the deepest: each ancestor is one level more.
+  for (Node* node = this; node; node = node->GetParent()) {
+    if (levels <= node->m_levels) break;
+    node->m_levels = levels;
+    node->m_levels_exact = exact;
+    ++levels;
+  }
+}
+
+void Node::RecountLevels() {
+  // Depth first without recursion; a node's count is final once its last child is done.
+  std::vector<std::pair<Node*, int32_t>> path{{this, 0}};
+  m_levels = 1;
+  while (!path.empty()) {
+    Node* node = path.back().first;
+    const int32_t next = path.back().second++;
+    if (next < node->GetQuantity()) {
+      Spatial* child = node->m_children[static_cast<size_t>(next)].Get();
+      if (!child) continue;
+      if (Node* inner = const_cast<Node*>(AsNode(child))) {
+        inner->m_levels = 1;
+        path.emplace_back(inner, 0);
+      } else if (node->m_levels < 2) {
+        node->m_levels = 2;
+      }
+      continue;
+    }
+    node->m_levels_exact = true;
+    path.pop_back();
+    if (!path.empty()) {
+      Node* parent = path.back().first;
+      if (parent->m_levels < node->m_levels + 1) parent->m_levels = node->m_levels + 1;
+    }
+  }
+}
+
+void Node::ChildDetached() {
+  // The count stays as it was, an upper bound now for this node and every ancestor.
+  for (Node* node = this; node; node = node->GetParent()) {
+    node->m_levels_exact = false;
+  }
 }
 
 Pointer<Spatial> Node::DetachChildAt(int32_t index) {
@@ -297,6 +348,7 @@ Pointer<Spatial> Node::DetachChildAt(int32_t index) {
   if (previous) {
     previous->SetParent(nullptr);
     --m_used;
+    ChildDetached();
   }
   return previous;
 }

@@ -39,8 +39,14 @@ class Node : public Spatial {
   ~Node() override;
 
  public:
+  // The Spatial search, then the children in slot order. One search meets each object once,
+  // however many references lead to it (ReferenceWalk::Search).
   Object* FindByName(const char* name) override;
   void FindAllByName(const char* name, std::vector<Object*>& found) override;
+
+  // Object's links, then the children: a loop can pass through the hierarchy (never close in
+  // it), so only the links of other kinds are cut.
+  void ListLoopLinks(std::vector<Object*>& links) override;
 
   void UpdatePreprocessControllers(float time) override;
   void UpdatePostprocessControllers(float time) override;
@@ -91,9 +97,20 @@ class Node : public Spatial {
   int32_t SpatialMemorySizePlus(int32_t extra) const;
 
  private:
+  // A child came in or went: the levels above it are counted again.
+  void ChildAttached(const Spatial& child);
+  void ChildDetached();
+  // Counts the levels of this node and of every node below it again, exactly.
+  void RecountLevels();
+
   std::vector<Pointer<Spatial>> m_children;
   int32_t m_grow_by;
   int32_t m_used = 0;
+  // Levels of the subtree, kept up to date as children come (never below the true figure, so
+  // the depth check needs no walk of the child's subtree); exact until a child below goes,
+  // when the check walks the subtree once to learn the true figure again.
+  int32_t m_levels = 1;
+  bool m_levels_exact = true;
 };
 
 namespace {

@@ -5,6 +5,7 @@
 #include "engine/foundation/stream_fields.h"
 #include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
+#include "engine/scene/reference_walk.h"
 #include "engine/scene/renderer.h"
 
 namespace zel {
@@ -49,7 +50,7 @@ void PlanarReflection::Link(SceneStream& stream, LinkRecord& record) {
 
 bool PlanarReflection::Register(SceneStream& stream) {
   if (!Node::Register(stream)) return false;
-  FieldRegistrar f(stream);
+  ReferenceWalk::Registrar f(stream);
   StreamFields(f);
   return true;
 }
@@ -85,13 +86,29 @@ std::unique_ptr<TextTree> PlanarReflection::BuildTextTree(bool expanded) {
 }
 
 Object* PlanarReflection::FindByName(const char* name) {
-  if (Object* found = Node::FindByName(name)) return found;
-  return m_reflected ? m_reflected.Get()->FindByName(name) : nullptr;
+  ReferenceWalk::Search search(this, name, nullptr);
+  Object* found = Node::FindByName(name);
+  if (!found) found = search.Follow(m_reflected.Get());
+  return search.Finish(found);
 }
 
 void PlanarReflection::FindAllByName(const char* name, std::vector<Object*>& found) {
+  ReferenceWalk::Search search(this, name, &found);
   Node::FindAllByName(name, found);
-  if (m_reflected) m_reflected.Get()->FindAllByName(name, found);
+  search.Follow(m_reflected.Get());
+  search.Finish(nullptr);
+}
+
+void PlanarReflection::ListLoopLinks(std::vector<Object*>& links) {
+  Node::ListLoopLinks(links);
+  if (m_plane) links.push_back(m_plane.Get());
+  if (m_reflected) links.push_back(m_reflected.Get());
+}
+
+void PlanarReflection::CutLoopLinks(const LoopTest& on_loop) {
+  Node::CutLoopLinks(on_loop);
+  if (m_plane && on_loop(m_plane.Get())) m_plane.Reset();
+  if (m_reflected && on_loop(m_reflected.Get())) m_reflected.Reset();
 }
 
 void PlanarReflection::Draw(Renderer& renderer) {

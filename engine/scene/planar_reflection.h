@@ -31,9 +31,13 @@ class PlanarReflection : public Node {
   ~PlanarReflection() override;
 
  public:
-  // The Node search, then the reflected object; the plane is not searched.
+  // The Node search, then the reflected object (unless the search met it before); the plane is
+  // not searched.
   Object* FindByName(const char* name) override;
   void FindAllByName(const char* name, std::vector<Object*>& found) override;
+  // The Node links, then the counted references that can lead back to this node.
+  void ListLoopLinks(std::vector<Object*>& links) override;
+  void CutLoopLinks(const LoopTest& on_loop) override;
   // The renderer's reflection pass; without a plane, the reflected object alone.
   void Draw(Renderer& renderer) override;
   // The plane's bound merged with the reflected object's; the child slots do not count.

@@ -5,6 +5,7 @@
 #include "engine/foundation/stream_fields.h"
 #include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
+#include "engine/scene/reference_walk.h"
 #include "engine/scene/renderer.h"
 
 namespace zel {
@@ -49,7 +50,7 @@ void PlanarShadow::Link(SceneStream& stream, LinkRecord& record) {
 
 bool PlanarShadow::Register(SceneStream& stream) {
   if (!Node::Register(stream)) return false;
-  FieldRegistrar f(stream);
+  ReferenceWalk::Registrar f(stream);
   StreamFields(f);
   return true;
 }
@@ -81,17 +82,31 @@ std::unique_ptr<TextTree> PlanarShadow::BuildTextTree(bool expanded) {
 }
 
 Object* PlanarShadow::FindByName(const char* name) {
-  if (Object* found = Node::FindByName(name)) return found;
-  if (m_caster) {
-    if (Object* found = m_caster.Get()->FindByName(name)) return found;
-  }
-  return m_light ? m_light->FindByName(name) : nullptr;
+  ReferenceWalk::Search search(this, name, nullptr);
+  Object* found = Node::FindByName(name);
+  if (!found) found = search.Follow(m_caster.Get());
+  if (!found) found = search.Follow(m_light.Get());
+  return search.Finish(found);
 }
 
 void PlanarShadow::FindAllByName(const char* name, std::vector<Object*>& found) {
+  ReferenceWalk::Search search(this, name, &found);
   Node::FindAllByName(name, found);
-  if (m_caster) m_caster.Get()->FindAllByName(name, found);
-  if (m_light) m_light->FindAllByName(name, found);
+  search.Follow(m_caster.Get());
+  search.Follow(m_light.Get());
+  search.Finish(nullptr);
+}
+
+void PlanarShadow::ListLoopLinks(std::vector<Object*>& links) {
+  Node::ListLoopLinks(links);
+  if (m_plane) links.push_back(m_plane.Get());
+  if (m_caster) links.push_back(m_caster.Get());
+}
+
+void PlanarShadow::CutLoopLinks(const LoopTest& on_loop) {
+  Node::CutLoopLinks(on_loop);
+  if (m_plane && on_loop(m_plane.Get())) m_plane.Reset();
+  if (m_caster && on_loop(m_caster.Get())) m_caster.Reset();
 }
 
 void PlanarShadow::Draw(Renderer& renderer) {

@@ -33,9 +33,13 @@ class PlanarShadow : public Node {
   ~PlanarShadow() override;
 
  public:
-  // The Node search, then the caster, then the light; the plane is not searched.
+  // The Node search, then the caster, then the light (each unless the search met it before);
+  // the plane is not searched.
   Object* FindByName(const char* name) override;
   void FindAllByName(const char* name, std::vector<Object*>& found) override;
+  // The Node links, then the counted references that can lead back to this node.
+  void ListLoopLinks(std::vector<Object*>& links) override;
+  void CutLoopLinks(const LoopTest& on_loop) override;
   // The renderer's shadow pass; without a plane the caster alone, and without a light that
   // casts (none, or an ambient one) plane and caster without a shadow.
   void Draw(Renderer& renderer) override;

@@ -8,6 +8,7 @@
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/convex_region.h"
+#include "engine/scene/reference_walk.h"
 #include "engine/scene/renderer.h"
 
 namespace zel {
@@ -48,7 +49,8 @@ void Portal::Link(SceneStream& stream, LinkRecord& record) {
 
 bool Portal::Register(SceneStream& stream) {
   if (!Object::Register(stream)) return false;
-  FieldRegistrar f(stream);
+  // Regions behind portals chain as far as a stream likes.
+  ReferenceWalk::Registrar f(stream);
   StreamFields(f);
   return true;
 }

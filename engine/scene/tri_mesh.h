@@ -78,7 +78,9 @@ class TriMesh : public Geometry {
   void SelectBufferUsage() override;
 
   // Own virtual operations, after Geometry's, in this order.
-  // One table per triangle: the vertices its face normal goes to, ended by -1.
+  // One table per triangle saying where its face normal goes, ended by -1: a corner (a vertex
+  // index) for a triangle in group 0, else one key a corner (stored as -2 - key) standing for
+  // every vertex at the corner's position in the triangle's group.
   virtual void BuildPrimitiveTables();
   // Empties every table; the list keeps its length.
   virtual void FreePrimitiveTables();
@@ -104,7 +106,8 @@ class TriMesh : public Geometry {
   void SetIndexContainer(SmartIntDataContainer* indices);
   SmartIntDataContainer* GetSmoothingGroups() const { return m_smoothing_groups.Get(); }
   void SetSmoothingGroups(SmartIntDataContainer* groups);
-  // The normal tables, one entry per triangle (empty entries for degenerate triangles).
+  // The normal tables, one entry per triangle (empty entries for degenerate triangles); see
+  // BuildPrimitiveTables.
   const std::vector<std::unique_ptr<int32_t[]>>& GetPrimitiveTables() const { return m_tables; }
 
   // The name of a primitive type, or null outside 0 to 9.
@@ -125,6 +128,10 @@ class TriMesh : public Geometry {
   Pointer<SmartIntDataContainer> m_indices;
   Pointer<SmartIntDataContainer> m_smoothing_groups;
   std::vector<std::unique_ptr<int32_t[]>> m_tables;
+  // Built with the tables: each vertex's key (-1 for a key no table names) and room for one
+  // face-vector sum a key.
+  std::vector<int32_t> m_vertex_keys;
+  std::vector<Vector3f> m_key_sums;
 };
 
 namespace {

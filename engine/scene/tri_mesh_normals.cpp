@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -23,17 +24,34 @@ struct VertexKey {
   }
 };
 
+uint32_t BitsOf(float f) {
+  // 0 and -0 are equal keys: they hash alike. (A NaN equals nothing, so its hash is free.)
+  f += 0.0f;
+  uint32_t bits = 0;
+  memcpy(&bits, &f, 4);
+  return bits;
+}
+
 struct VertexKeyHash {
   size_t operator()(const VertexKey& key) const {
-    // NaN and huge coordinates go through the one conversion that never overflows.
-    const uint32_t x = static_cast<uint32_t>(float_to_int(key.Position.X));
-    const uint32_t y = static_cast<uint32_t>(float_to_int(key.Position.Y));
-    const uint32_t z = static_cast<uint32_t>(float_to_int(key.Position.Z));
-    return x ^ y ^ z ^ key.Group ^ 0xDEADBEEFu;
+    // Every bit of the key reaches every bit of the hash: the coordinates of a model often
+    // share their integer parts, or all of their high bits.
+    uint64_t h = (static_cast<uint64_t>(BitsOf(key.Position.X)) << 32 | BitsOf(key.Position.Y)) *
+                 0x9E3779B97F4A7C15ull;
+    h ^= (h >> 29) ^ (static_cast<uint64_t>(BitsOf(key.Position.Z)) << 32 | key.Group);
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return static_cast<size_t>(h);
   }
 };
 
-using VertexKeyMap = std::unordered_multimap<VertexKey, int32_t, VertexKeyHash>;
+// Key -> its number, in order of the first vertex that has it.
+using VertexKeyMap = std::unordered_map<VertexKey, int32_t, VertexKeyHash>;
+
+constexpr int32_t kEnd = -1;
+// A key in a table: -2 - key, below every vertex index and the end mark.
+int32_t KeyEntry(int32_t key) { return -2 - key; }
+int32_t KeyOfEntry(int32_t entry) { return -2 - entry; }
 
 bool IsDegenerate(int32_t c0, int32_t c1, int32_t c2) { return c0 == c1 || c1 == c2 || c0 == c2; }
 
@@ -81,32 +99,52 @@ void TriMesh::BuildPrimitiveTables() {
     }
   }
 
-  VertexKeyMap map;
-  map.reserve(static_cast<size_t>(vertex_count));
+  // One key a distinct (position, group) of the vertices; the tables name keys, so a face is
+  // added once a corner however many vertices share the corner's position.
+  VertexKeyMap keys;
+  keys.reserve(static_cast<size_t>(vertex_count));
+  m_vertex_keys.assign(static_cast<size_t>(vertex_count), kEnd);
+  std::vector<int32_t> key_of_vertex(static_cast<size_t>(vertex_count));
   for (int32_t k = 0; k < vertex_count; ++k) {
-    map.emplace(VertexKey{*vertex_container->At(k), vertex_groups[static_cast<size_t>(k)]}, k);
+    const VertexKey key{*vertex_container->At(k), vertex_groups[static_cast<size_t>(k)]};
+    // A NaN position equals no key, its own included: no corner finds such a vertex (and
+    // keeping it out of the map keeps a mesh of NaNs from filling one bucket).
+    key_of_vertex[static_cast<size_t>(k)] =
+        key == key ? keys.emplace(key, static_cast<int32_t>(keys.size())).first->second : kEnd;
   }
+  const auto key_count = static_cast<int32_t>(keys.size());
+  std::vector<uint8_t> named(static_cast<size_t>(key_count), 0);
 
-  std::vector<int32_t> table;
+  int32_t table[4];
   for (int32_t i = 0; i < triangles; ++i) {
     std::unique_ptr<int32_t[]>& entry = m_tables[static_cast<size_t>(i)];
     entry.reset();
     int32_t c[3];
     if (!usable_corners(i, c) || IsDegenerate(c[0], c[1], c[2])) continue;
-    table.clear();
+    int32_t size = 0;
     const uint32_t group = static_cast<uint32_t>(groups[i]);
-    if (group == 0) {
-      table.assign(c, c + 3);
-    } else {
-      for (int32_t k = 0; k < 3; ++k) {
-        auto range = map.equal_range(VertexKey{*vertex_container->At(c[k]), group});
-        for (auto it = range.first; it != range.second; ++it) table.push_back(it->second);
+    for (int32_t k = 0; k < 3; ++k) {
+      if (group == 0) {
+        table[size++] = c[k];
+        continue;
       }
+      // Two corners at one position name the key twice: its vertices get the face twice.
+      const VertexKey key{*vertex_container->At(c[k]), group};
+      if (!(key == key)) continue;
+      auto found = keys.find(key);
+      if (found == keys.end()) continue;
+      table[size++] = KeyEntry(found->second);
+      named[static_cast<size_t>(found->second)] = 1;
     }
-    table.push_back(-1);
-    entry = std::make_unique<int32_t[]>(table.size());
-    std::copy(table.begin(), table.end(), entry.get());
+    table[size++] = kEnd;
+    entry = std::make_unique<int32_t[]>(static_cast<size_t>(size));
+    std::copy(table, table + size, entry.get());
   }
+  for (int32_t k = 0; k < vertex_count; ++k) {
+    const int32_t key = key_of_vertex[static_cast<size_t>(k)];
+    if (key != kEnd && named[static_cast<size_t>(key)]) m_vertex_keys[static_cast<size_t>(k)] = key;
+  }
+  m_key_sums.assign(static_cast<size_t>(key_count), Vector3f::ZERO);
 }
 
 void TriMesh::ComputeNormals() {
@@ -122,6 +160,7 @@ void TriMesh::ComputeNormals() {
   }
   std::vector<Vector3f>& normals = normal_container->Elements();
   std::fill(normals.begin(), normals.end(), Vector3f::ZERO);
+  std::fill(m_key_sums.begin(), m_key_sums.end(), Vector3f::ZERO);
   SmartVector3fDataContainer* vertex_container = GetVertexContainer();
   if (!vertex_container) return;
   const int32_t normal_count = normal_container->GetQuantity();
@@ -140,12 +179,22 @@ void TriMesh::ComputeNormals() {
     // Every other strip triangle runs the other way round.
     const bool reversed = m_primitive_type == TRIANGLE_STRIP && (i % 2) == 1;
     const Vector3f face = reversed ? Vector3f::Cross(e2, e1) : Vector3f::Cross(e1, e2);
-    for (const int32_t* k = table; *k != -1; ++k) {
-      if (*k >= 0 && *k < normal_count) {
-        Vector3f& n = normals[static_cast<size_t>(*k)];
-        n = Vector3f::Add(n, face);
+    for (const int32_t* k = table; *k != kEnd; ++k) {
+      if (*k >= 0) {
+        if (*k < normal_count) {
+          Vector3f& n = normals[static_cast<size_t>(*k)];
+          n = Vector3f::Add(n, face);
+        }
+      } else if (const size_t key = static_cast<size_t>(KeyOfEntry(*k)); key < m_key_sums.size()) {
+        m_key_sums[key] = Vector3f::Add(m_key_sums[key], face);
       }
     }
+  }
+  // Each vertex of a key named by a table gets the key's sum.
+  const size_t keyed = std::min(m_vertex_keys.size(), static_cast<size_t>(normal_count));
+  for (size_t v = 0; v < keyed; ++v) {
+    const int32_t key = m_vertex_keys[v];
+    if (key >= 0) normals[v] = Vector3f::Add(normals[v], m_key_sums[static_cast<size_t>(key)]);
   }
 }
 

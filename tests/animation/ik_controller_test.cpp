@@ -10,7 +10,9 @@
 #include "engine/animation/ik_goal.h"
 #include "engine/animation/ik_joint.h"
 #include "engine/foundation/matrix4f.h"
+#include "engine/foundation/loaded_objects.h"
 #include "engine/foundation/pointer.h"
+#include "engine/foundation/scene_stream.h"
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/node.h"
 #include "tests/scene/scene_test_util.h"
@@ -247,6 +249,59 @@ TEST_F(TwoJointArm, TextTreesAndRoundTrip) {
   EXPECT_STREQ(joint->GetString(5), "allow rot = ( false false true )");
   EXPECT_EQ(ik->GetMemorySize(), 124 + 4 * 4);
   zel_test::ExpectRoundTrip({ik.Get()});
+}
+
+// A slider that each accepted step takes a thousandth of the way to its target: after n
+// passes it has 0.999^n of the way left, so where it stops tells how many passes ran.
+float WayLeftAfter(int32_t iterations) {
+  Pointer<Node> slider = new Node();
+  Pointer<Node> target = new Node();
+  target->SetWorldTranslate(Vector3f(1, 0, 0));
+  Pointer<IKJoint> joint = new IKJoint(slider.Get());
+  joint->SetAllowTranslation(0, true);
+  joint->SetTranslationDamping(0, 0.001f);
+  Pointer<IKController> ik = new IKController({joint}, {new IKGoal(target.Get(), slider.Get(), 1.0f)},
+                                              iterations, IKController::ROOT_TO_END);
+  ik->Update(0.0f);
+  return 1.0f - slider->GetLocalTranslate().X;
+}
+
+TEST(IKController, RunsAtMostTheStatedNumberOfPassesAFrame) {
+  EXPECT_NEAR(WayLeftAfter(10), std::pow(0.999f, 10.0f), 1e-4f);
+  EXPECT_NEAR(WayLeftAfter(IKController::MAX_ITERATIONS),
+              std::pow(0.999f, static_cast<float>(IKController::MAX_ITERATIONS)), 1e-3f);
+  // A stored count far past it runs as many passes as the cap, and keeps its value.
+  EXPECT_NEAR(WayLeftAfter(200000),
+              std::pow(0.999f, static_cast<float>(IKController::MAX_ITERATIONS)), 1e-3f);
+  Pointer<IKController> ik = new IKController({}, {}, 200000, IKController::ROOT_TO_END);
+  EXPECT_EQ(ik->GetIterations(), 200000);
+}
+
+TEST_F(TwoJointArm, AJointWhoseControllerIsItsIKControllerIsFreedWithTheLoad) {
+  // The shoulder runs the IK controller; the elbow's joint names that controller as its own,
+  // and the controller holds the joint: a loop of counted links.
+  Pointer<IKController> ik = MakeController(2);
+  m_shoulder->SetControllers(ik.Get());
+  ik->SetObject(m_shoulder.Get());
+  ASSERT_TRUE(m_joints[1]->SetControllers(ik.Get()));
+  const std::vector<uint8_t> bytes = zel_test::SaveObjects({m_shoulder.Get(), m_target.Get()});
+  m_joints[1]->SetControllers(nullptr);
+
+  Pointer<IKJoint> kept;
+  {
+    SceneStream stream;
+    ASSERT_TRUE(zel_test::LoadBytes(stream, bytes));
+    std::shared_ptr<LoadedObjects> loaded = stream.GetLoadedObjects();
+    for (int32_t i = 0; i < loaded->GetCount(); ++i) {
+      auto* joint = static_cast<IKJoint*>(Object::CastTo(loaded->Get(i), IKJoint::TYPE));
+      if (joint && joint->GetControllers()) kept = joint;
+    }
+    ASSERT_NE(kept, nullptr);
+    ASSERT_TRUE(Object::DerivesFrom(kept->GetControllers(), IKController::TYPE));
+  }
+  // Kept here past its load, the joint is held by nothing else: its controller went.
+  EXPECT_EQ(kept->GetReferenceCount(), 1);
+  EXPECT_EQ(kept->GetControllers(), nullptr);
 }
 
 }  // namespace

@@ -203,6 +203,26 @@ TEST_F(EffectStreamTest, DrawsNothingWithoutLengthOrSpatialTargetAndBoundsItsCou
   EXPECT_TRUE(Generate().empty());
 }
 
+TEST_F(EffectStreamTest, DrawsAtMostTheStatedNumberOfFlaresAThread) {
+  // A stored count of a million a thread: the threads draw as many flares as the cap, and the
+  // count keeps its value.
+  stream_->ThreadCount = 2;
+  stream_->FlareCount = 1000000;
+  int64_t flares = 0;
+  stream_->GenerateFlares(ViewAxes::FromModelview(kIdentity), kWhite,
+                          [&](const EffectStream::Flare&) { ++flares; });
+  EXPECT_EQ(flares, 2 * EffectStream::MAX_FLARES);
+  EXPECT_EQ(stream_->FlareCount, 1000000);
+  // Up to the cap every flare is drawn, the first ones as before.
+  stream_->FlareCount = 3;
+  const std::vector<EffectStream::Flare> three = Generate();
+  stream_->FlareCount = EffectStream::MAX_FLARES;
+  const std::vector<EffectStream::Flare> all = Generate();
+  ASSERT_EQ(all.size(), static_cast<size_t>(2 * EffectStream::MAX_FLARES));
+  ExpectVectorNear(Centre(all[0]), Centre(three[0]));
+  ExpectVectorNear(Centre(all[2]), Centre(three[2]));
+}
+
 TEST(EffectStreamRecord, ReadsSeventeenParameterWordsAfterTheReferences) {
   zel_test::StreamBuilder b;
   b.TopLevel();

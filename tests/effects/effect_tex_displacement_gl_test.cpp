@@ -162,6 +162,42 @@ TEST_F(EffectTexDisplacementGlTest, NoCellsOrNoMeshDrawsNothing) {
   EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D) == GL_FALSE);
 }
 
+TEST_F(EffectTexDisplacementGlTest, DrawsAtMostTheStatedNumberOfCellsEachWay) {
+  // Flat cells (height 0: a top and a bottom face each), counted as the polygons OpenGL's
+  // feedback mode reports.
+  Pointer<TexturedMesh> mesh = new TexturedMesh();
+  Pointer<EffectTexDisplacement> effect = FieldOn(*mesh, nullptr);
+  effect->HeightScale = 0.0f;
+  effect->FieldSizeX = 1.0f;
+  effect->FieldSizeY = 0.5f;
+  std::vector<GLfloat> feedback(200000);
+  auto polygons = [&](int32_t cells_x, int32_t cells_y) {
+    effect->CellsX = cells_x;
+    effect->CellsY = cells_y;
+    glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D, feedback.data());
+    glRenderMode(GL_FEEDBACK);
+    effect->Draw();
+    const GLint used = glRenderMode(GL_RENDER);
+    int64_t count = 0;
+    for (GLint i = 0; i < used;) {
+      const auto token = static_cast<GLint>(feedback[static_cast<size_t>(i)]);
+      if (token != GL_POLYGON_TOKEN) return int64_t{-1};
+      const auto corners = static_cast<GLint>(feedback[static_cast<size_t>(i + 1)]);
+      i += 2 + 3 * corners;
+      ++count;
+    }
+    return used < 0 ? int64_t{-1} : count;
+  };
+  const int64_t per_cell = polygons(1, 1);
+  ASSERT_GT(per_cell, 0);
+  constexpr int32_t kMost = EffectTexDisplacement::MAX_CELLS;
+  EXPECT_EQ(polygons(kMost, 1), per_cell * kMost);
+  EXPECT_EQ(polygons(3000, 1), per_cell * kMost);
+  EXPECT_EQ(polygons(1, 3000), per_cell * kMost);
+  EXPECT_EQ(effect->CellsX, 1);
+  EXPECT_EQ(effect->CellsY, 3000);
+}
+
 TEST_F(EffectTexDisplacementGlTest, TheImageHandsOutItsPixelsOnlyWithAFile) {
   PixelImageImportable importable(2, 2, FourTexels());
   Pointer<Image> image = host_.ImageOf(importable);

@@ -299,6 +299,52 @@ TEST(PortalTest, AChainOfRegionsStopsAtTheDepthLimit) {
   EXPECT_EQ(view.Draw(*regions[0]).size(), static_cast<size_t>(ConvexRegion::MAX_PORTAL_DEPTH));
 }
 
+namespace {
+
+// n regions in a row, each with two open portals into the next and a probe of its own: a
+// region reached again by another chain is drawn again, so a draw from the first enters the
+// regions 2^n - 1 times in all.
+struct DoubledChain {
+  std::vector<Pointer<ConvexRegion>> regions;
+  std::vector<Pointer<PlaneProbe>> probes;
+  explicit DoubledChain(int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      regions.push_back(new ConvexRegion());
+      probes.push_back(new PlaneProbe());
+      regions.back()->SetChild(BspNode::THIRD_CHILD, probes.back().Get());
+    }
+    for (int32_t i = 0; i + 1 < n; ++i) {
+      for (int32_t k = 0; k < 2; ++k) {
+        Pointer<Portal> portal = new Portal();
+        portal->SetAdjacentRegion(regions[static_cast<size_t>(i + 1)].Get());
+        portal->SetOpen(true);
+        regions[static_cast<size_t>(i)]->AddPortal(portal.Get());
+      }
+    }
+    regions[0]->UpdateWorldState(0.0f);
+  }
+};
+
+}  // namespace
+
+TEST(ConvexRegionTest, RegionsReachedAgainAreDrawnAgainWithinTheBudget) {
+  // 8 regions: 255 entries, each drawing its probe; the last region is reached 128 times.
+  DoubledChain small(8);
+  View view({-5, 0, 0});
+  EXPECT_EQ(view.Draw(*small.regions[0]).size(), 255u);
+  EXPECT_EQ(small.probes[7]->planes_seen.size(), 128u);
+
+  // 20 regions would be 1,048,575 entries: past the budget a region still draws its own
+  // children but no longer its portals, so the count stays near the budget.
+  DoubledChain large(20);
+  const size_t drawn = view.Draw(*large.regions[0]).size();
+  EXPECT_GE(drawn, static_cast<size_t>(ConvexRegion::MAX_REGION_ENTRIES));
+  EXPECT_LE(drawn, static_cast<size_t>(ConvexRegion::MAX_REGION_ENTRIES + 2 * 20));
+  // The budget belongs to one draw: the next one gets it whole again.
+  EXPECT_EQ(view.Draw(*large.regions[0]).size(), drawn);
+  EXPECT_EQ(view.Draw(*small.regions[0]).size(), 255u);
+}
+
 TEST(ConvexRegionTest, WorldUpdateMovesThePortalsButNotThePlane) {
   Pointer<ConvexRegion> region = new ConvexRegion();
   region->SetModelPlane(Plane(Vector3f(0, 0, 1), 3.0f));

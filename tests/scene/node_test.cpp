@@ -394,3 +394,85 @@ TEST(NodeStream, ADeeplyNestedStreamLoadsWithinTheLimit) {
   renderer->SetCamera(nullptr);
   EXPECT_EQ(root->FindByName("none"), nullptr);
 }
+
+namespace {
+
+// A leaf that counts how often anything asks for its class: the depth check asks each node it
+// looks at.
+class CountedLeaf : public TestLeaf {
+ public:
+  static int64_t type_queries;
+  const TypeRecord& GetTypeRecord() const override {
+    ++type_queries;
+    return TestLeaf::GetTypeRecord();
+  }
+
+ protected:
+  ~CountedLeaf() override = default;
+};
+
+int64_t CountedLeaf::type_queries = 0;
+
+}  // namespace
+
+TEST(NodeChildren, TheDepthCheckDoesNotWalkTheChildsWholeSubtreeAgain) {
+  // 1000 leaves under one node, then 500 nodes stacked on top of it from below, as a stream
+  // whose parents come after their children links them: each level is checked once, not the
+  // leaves again at every level (which would be 500,000 looks).
+  constexpr int32_t kLeaves = 1000;
+  constexpr int32_t kLevels = 500;
+  Pointer<Node> top = new Node();
+  std::vector<Pointer<CountedLeaf>> leaves;
+  for (int32_t i = 0; i < kLeaves; ++i) {
+    leaves.push_back(new CountedLeaf());
+    ASSERT_EQ(top->SetChild(i, leaves.back().Get()).Get(), nullptr);
+  }
+  CountedLeaf::type_queries = 0;
+  for (int32_t i = 0; i < kLevels; ++i) {
+    Pointer<Node> parent = new Node();
+    parent->SetChild(0, top.Get());
+    ASSERT_EQ(top->GetParent(), parent.Get()) << i;
+    top = parent;
+  }
+  EXPECT_LE(CountedLeaf::type_queries, 2 * kLeaves);
+
+  // The levels still count: the stack of 501 levels over its leaves fits under a chain of 522
+  // nodes (1024 levels with the leaves) and not under 523.
+  auto chain_of = [](int32_t length) {
+    std::vector<Pointer<Node>> chain{new Node()};
+    for (int32_t i = 1; i < length; ++i) {
+      chain.push_back(new Node());
+      chain[static_cast<size_t>(i - 1)]->SetChild(0, chain.back().Get());
+    }
+    return chain;
+  };
+  std::vector<Pointer<Node>> too_long = chain_of(Node::MAX_DEPTH - kLevels - 1);
+  too_long.back()->SetChild(0, top.Get());
+  EXPECT_EQ(top->GetParent(), nullptr);
+  std::vector<Pointer<Node>> long_enough = chain_of(Node::MAX_DEPTH - kLevels - 2);
+  long_enough.back()->SetChild(0, top.Get());
+  EXPECT_EQ(top->GetParent(), long_enough.back().Get());
+}
+
+TEST(NodeChildren, ASubtreeThatLostItsDeepPartFitsWhereItsDepthNowAllows) {
+  // A chain of 1000 nodes cut after its tenth: the ten left fit under a chain of 1014 nodes.
+  std::vector<Pointer<Node>> chain{new Node()};
+  for (int32_t i = 1; i < 1000; ++i) {
+    chain.push_back(new Node());
+    ASSERT_EQ(chain[static_cast<size_t>(i - 1)]->SetChild(0, chain.back().Get()).Get(), nullptr);
+  }
+  Pointer<Spatial> cut = chain[9]->DetachChildAt(0);
+  ASSERT_EQ(cut.Get(), chain[10].Get());
+  std::vector<Pointer<Node>> holder{new Node()};
+  for (int32_t i = 1; i < Node::MAX_DEPTH - 10; ++i) {
+    holder.push_back(new Node());
+    holder[static_cast<size_t>(i - 1)]->SetChild(0, holder.back().Get());
+  }
+  holder.back()->SetChild(0, chain[0].Get());
+  EXPECT_EQ(chain[0]->GetParent(), holder.back().Get());
+  // One more level is refused.
+  holder.back()->SetChild(0, nullptr);
+  chain[9]->SetChild(0, new Node());
+  holder.back()->SetChild(0, chain[0].Get());
+  EXPECT_EQ(chain[0]->GetParent(), nullptr);
+}

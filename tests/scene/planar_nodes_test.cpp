@@ -334,3 +334,137 @@ TEST(PlanarReflectionTest, WorldBoundIgnoresTheChildSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+// `count` reflection nodes without a plane, each reflecting the next, the last reflecting a
+// named leaf; the first is the chain's top.
+struct ReflectionChain {
+  std::vector<Pointer<PlanarReflection>> nodes;
+  Pointer<TestLeaf> leaf = new TestLeaf();
+  explicit ReflectionChain(int32_t count) {
+    leaf->SetName("end");
+    for (int32_t i = 0; i < count; ++i) nodes.push_back(new PlanarReflection());
+    for (int32_t i = 0; i + 1 < count; ++i) {
+      nodes[static_cast<size_t>(i)]->SetReflectedObject(nodes[static_cast<size_t>(i + 1)].Get());
+    }
+    nodes.back()->SetReflectedObject(leaf.Get());
+  }
+  ~ReflectionChain() {
+    for (const Pointer<PlanarReflection>& node : nodes) node->SetReflectedObject(nullptr);
+  }
+};
+
+int32_t RegisteredFrom(Object* top) {
+  SceneStream stream;
+  stream.AddTopLevel(top);
+  stream.RegisterTopLevel();
+  return stream.GetRegisteredCount();
+}
+
+}  // namespace
+
+TEST(PlanarReflectionTest, ChainsDrawWithinTheNestingLimitAndNoFurther) {
+  // Each node without a plane draws what it reflects: a chain as long as the limit draws the
+  // leaf once, one node more draws nothing.
+  ReflectionChain within(DrawGuard::MAX_NESTING);
+  EXPECT_EQ(DrawOnce(within.nodes[0].Get()), (std::vector<TestLeaf*>{within.leaf.Get()}));
+  ReflectionChain beyond(DrawGuard::MAX_NESTING + 1);
+  EXPECT_TRUE(DrawOnce(beyond.nodes[0].Get()).empty());
+  // The limit counts the nodes drawing now, not those drawn before.
+  EXPECT_EQ(DrawOnce(within.nodes[0].Get()), (std::vector<TestLeaf*>{within.leaf.Get()}));
+}
+
+TEST(PlanarReflectionTest, AChainOfAHundredThousandIsDrawnSearchedAndRegisteredInBoundedDepth) {
+  // Every walk along the chain would recurse once a node: far past the stack.
+  constexpr int32_t kNodes = 100000;
+  ReflectionChain chain(kNodes);
+  EXPECT_TRUE(DrawOnce(chain.nodes[0].Get()).empty());
+  EXPECT_EQ(chain.nodes[0]->FindByName("end"), chain.leaf.Get());
+  EXPECT_EQ(chain.nodes[0]->FindByName("none"), nullptr);
+  std::vector<Object*> found;
+  chain.nodes[0]->FindAllByName("end", found);
+  EXPECT_EQ(found, (std::vector<Object*>{chain.leaf.Get()}));
+  EXPECT_EQ(RegisteredFrom(chain.nodes[0].Get()), kNodes + 1);
+}
+
+TEST(PlanarReflectionTest, NodesReflectingEachOtherEndEverySearch) {
+  Pointer<Node> root = new Node();
+  Pointer<PlanarReflection> a = new PlanarReflection();
+  Pointer<PlanarReflection> b = new PlanarReflection();
+  Pointer<TestLeaf> leaf = new TestLeaf();
+  leaf->SetName("leaf");
+  root->SetChild(0, a.Get());
+  root->SetChild(1, b.Get());
+  b->SetChild(0, leaf.Get());
+  ASSERT_TRUE(a->SetReflectedObject(b.Get()));
+  ASSERT_TRUE(b->SetReflectedObject(a.Get()));
+  for (Object* start : {static_cast<Object*>(root.Get()), static_cast<Object*>(a.Get())}) {
+    EXPECT_EQ(start->FindByName("none"), nullptr);
+    EXPECT_EQ(start->FindByName("leaf"), leaf.Get());
+    std::vector<Object*> found;
+    start->FindAllByName("leaf", found);
+    // Reached through the hierarchy and through both references: searched once.
+    EXPECT_EQ(found, (std::vector<Object*>{leaf.Get()}));
+  }
+  EXPECT_EQ(RegisteredFrom(root.Get()), 4);
+  a->SetReflectedObject(nullptr);
+  b->SetReflectedObject(nullptr);
+}
+
+TEST(PlanarShadowTest, SearchesFollowTheCasterThenTheLightInOrder) {
+  // The shadow's children first, then the caster, then the light, each object once.
+  Pointer<Node> root = new Node();
+  Pointer<PlanarShadow> shadow = new PlanarShadow();
+  Pointer<Node> caster = new Node();
+  Pointer<TestLeaf> child = new TestLeaf();
+  Pointer<TestLeaf> in_caster = new TestLeaf();
+  Pointer<DirectionalLight> light = new DirectionalLight();
+  for (Object* o : {static_cast<Object*>(child.Get()), static_cast<Object*>(in_caster.Get()),
+                    static_cast<Object*>(light.Get())}) {
+    o->SetName("x");
+  }
+  root->SetChild(0, shadow.Get());
+  shadow->SetChild(0, child.Get());
+  caster->SetChild(0, in_caster.Get());
+  ASSERT_TRUE(shadow->SetCaster(caster.Get()));
+  shadow->SetLight(light.Get());
+  EXPECT_EQ(root->FindByName("x"), child.Get());
+  shadow->SetChild(0, nullptr);
+  EXPECT_EQ(root->FindByName("x"), in_caster.Get());
+  std::vector<Object*> found;
+  root->FindAllByName("x", found);
+  EXPECT_EQ(found, (std::vector<Object*>{in_caster.Get(), light.Get()}));
+}
+
+TEST(PlanarReflectionTest, DeepHierarchiesBehindNestedReferencesStayWithinTheStack) {
+  // Each reflection node reflects a hierarchy as deep as the limit allows, whose deepest node
+  // holds the next reflection node: every walk goes down MAX_NESTING full hierarchies.
+  constexpr int32_t kLevels = Node::MAX_DEPTH - 1;
+  std::vector<Pointer<PlanarReflection>> reflections;
+  std::vector<Pointer<Node>> tops;
+  for (int32_t r = 0; r < DrawGuard::MAX_NESTING; ++r) reflections.push_back(new PlanarReflection());
+  Pointer<TestLeaf> leaf = new TestLeaf();
+  leaf->SetName("bottom");
+  for (int32_t r = 0; r < DrawGuard::MAX_NESTING; ++r) {
+    Pointer<Node> top = new Node();
+    Node* bottom = top.Get();
+    for (int32_t i = 1; i < kLevels; ++i) {
+      Pointer<Node> next = new Node();
+      bottom->SetChild(0, next.Get());
+      bottom = next.Get();
+    }
+    const bool last = r + 1 == DrawGuard::MAX_NESTING;
+    Spatial* end = last ? static_cast<Spatial*>(leaf.Get())
+                        : static_cast<Spatial*>(reflections[static_cast<size_t>(r + 1)].Get());
+    ASSERT_EQ(bottom->SetChild(0, end).Get(), nullptr);
+    ASSERT_EQ(end->GetParent(), bottom);
+    ASSERT_TRUE(reflections[static_cast<size_t>(r)]->SetReflectedObject(top.Get()));
+    tops.push_back(top);
+  }
+  EXPECT_EQ(DrawOnce(reflections[0].Get()), (std::vector<TestLeaf*>{leaf.Get()}));
+  EXPECT_EQ(reflections[0]->FindByName("bottom"), leaf.Get());
+  EXPECT_EQ(RegisteredFrom(reflections[0].Get()),
+            DrawGuard::MAX_NESTING * (1 + kLevels) + 1);
+  for (const Pointer<PlanarReflection>& r : reflections) r->SetReflectedObject(nullptr);
+}

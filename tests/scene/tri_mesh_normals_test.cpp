@@ -108,26 +108,104 @@ TEST(TriMeshNormals, SmoothingGroupsDecideWhichFacesMeet) {
   }
 }
 
-TEST(TriMeshNormals, TheTablesListVerticesFoundThroughEachCorner) {
-  Pointer<TriMesh> mesh = MeshOf(kFolded, {0, 1, 2, 3, 4, 5, 0, 0, 1}, {1, 1, 1});
-  mesh->BuildPrimitiveTables();
-  const auto& tables = mesh->GetPrimitiveTables();
+namespace {
+
+// The normals as the tables of the mesh's first build would give them, worked out the long
+// way: every vertex at a corner's position in the triangle's group, per corner, gets the face
+// vector (a vertex found through two corners twice); group 0 gives it to the corners alone.
+std::vector<Vector3f> NormalsTheLongWay(const std::vector<Vector3f>& p,
+                                        const std::vector<int32_t>& indices,
+                                        const std::vector<int32_t>& groups) {
+  const size_t triangles = indices.size() / 3;
+  std::vector<int32_t> vertex_group(p.size(), 0);
+  for (size_t t = 0; t < triangles; ++t) {
+    const int32_t* c = &indices[3 * t];
+    if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;
+    for (int k = 0; k < 3; ++k) vertex_group[static_cast<size_t>(c[k])] = groups[t];
+  }
+  std::vector<Vector3f> normals(p.size(), Vector3f(0, 0, 0));
+  for (size_t t = 0; t < triangles; ++t) {
+    const int32_t* c = &indices[3 * t];
+    if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;
+    const Vector3f face = Vector3f::Cross(Vector3f::Subtract(p[c[1]], p[c[0]]),
+                                          Vector3f::Subtract(p[c[2]], p[c[0]]));
+    for (int k = 0; k < 3; ++k) {
+      for (size_t v = 0; v < p.size(); ++v) {
+        const bool listed = groups[t] == 0 ? static_cast<int32_t>(v) == c[k]
+                                           : p[v] == p[c[k]] && vertex_group[v] == groups[t];
+        if (listed) normals[v] = Vector3f::Add(normals[v], face);
+      }
+    }
+  }
+  return normals;
+}
+
+size_t TableEntries(const TriMesh& mesh) {
+  size_t entries = 0;
+  for (const auto& table : mesh.GetPrimitiveTables()) {
+    for (const int32_t* k = table.get(); k && *k != -1; ++k) ++entries;
+  }
+  return entries;
+}
+
+}  // namespace
+
+TEST(TriMeshNormals, TheTablesHoldAnEntryACornerWhateverSharesItsPosition) {
+  // A fan of 3,000 triangles in group 1 whose centre is a different vertex each time, all at
+  // the origin: every centre is found through every triangle, so a table that lists vertices
+  // would hold 3,000 entries a triangle.
+  constexpr int32_t kTriangles = 3000;
+  std::vector<Vector3f> points;
+  std::vector<int32_t> indices;
+  for (int32_t t = 0; t < kTriangles; ++t) {
+    const float a = 0.002f * static_cast<float>(t);
+    const int32_t base = static_cast<int32_t>(points.size());
+    points.push_back({0, 0, 0});
+    points.push_back({std::cos(a), std::sin(a), 0});
+    points.push_back({std::cos(a + 0.002f), std::sin(a + 0.002f), 0});
+    indices.insert(indices.end(), {base, base + 1, base + 2});
+  }
+  Pointer<TriMesh> mesh = MeshOf(points, indices, std::vector<int32_t>(kTriangles, 1));
+  mesh->PostLoad();
+  EXPECT_LE(TableEntries(*mesh), static_cast<size_t>(3 * kTriangles));
+  // Every centre carries the sum of all the face vectors, each in z; the rim vertices shared
+  // by neighbours get both.
+  float sum = 0.0f;
+  for (int32_t t = 0; t < kTriangles; ++t) {
+    const int32_t* c = &indices[static_cast<size_t>(3 * t)];
+    sum += Vector3f::Cross(Vector3f::Subtract(points[c[1]], points[c[0]]),
+                           Vector3f::Subtract(points[c[2]], points[c[0]])).Z;
+  }
+  ASSERT_NE(mesh->GetNormalContainer(), nullptr);
+  EXPECT_EQ(*mesh->GetNormalContainer()->At(0), *mesh->GetNormalContainer()->At(3 * 1234));
+  EXPECT_NEAR(mesh->GetNormalContainer()->At(0)->Z, sum, 1e-4f);
+
+  // Split vertices: one entry for each corner of a grouped triangle, none for a degenerate one.
+  Pointer<TriMesh> folded = MeshOf(kFolded, {0, 1, 2, 3, 4, 5, 0, 0, 1}, {1, 1, 1});
+  folded->BuildPrimitiveTables();
+  const auto& tables = folded->GetPrimitiveTables();
   ASSERT_EQ(tables.size(), 3u);
-  auto listed = [](const int32_t* table) {
-    std::vector<int32_t> out;
-    for (const int32_t* k = table; *k != -1; ++k) out.push_back(*k);
-    return out;
+  EXPECT_EQ(TableEntries(*folded), 6u);
+  EXPECT_EQ(tables[2], nullptr);
+}
+
+TEST(TriMeshNormals, GroupedKeysGiveTheNormalsOfTheVertexTables) {
+  // Split vertices, vertices shared by index across groups, a triangle in group 0 among
+  // grouped ones, a degenerate triangle and one with two corners at one position, on a grid of
+  // small integers so that every sum is exact.
+  const std::vector<Vector3f> p = {
+      {0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 0, 0}, {2, 2, 1}, {0, 2, 0}, {0, 0, 0},
+      {-2, 0, 1}, {0, 2, 0}, {2, 0, 0}, {4, 0, 0}, {2, 2, 1}, {0, 0, 0}, {2, 2, 1},
   };
-  ASSERT_NE(tables[0], nullptr);
-  std::vector<int32_t> first = listed(tables[0].get());
-  // Corner 0 finds 0; corner 1 finds 1 and 3; corner 2 finds 2 and 5 (equal keys in any order).
-  ASSERT_EQ(first.size(), 5u);
-  EXPECT_EQ(first[0], 0);
-  EXPECT_EQ(std::vector<int32_t>({std::min(first[1], first[2]), std::max(first[1], first[2])}),
-            (std::vector<int32_t>{1, 3}));
-  EXPECT_EQ(std::vector<int32_t>({std::min(first[3], first[4]), std::max(first[3], first[4])}),
-            (std::vector<int32_t>{2, 5}));
-  EXPECT_EQ(tables[2], nullptr);  // degenerate
+  // The first triangle, in group 0, reaches vertices that later grouped triangles find too.
+  const std::vector<int32_t> indices = {1, 9, 4, 0, 1, 2, 3, 4, 5, 6, 7, 8,
+                                        9, 10, 11, 12, 12, 13, 0, 6, 13, 2, 5, 7};
+  const std::vector<int32_t> groups = {0, 3, 3, 3, 5, 1, 3, 5};
+  Pointer<TriMesh> mesh = MeshOf(p, indices, groups);
+  mesh->PostLoad();
+  ASSERT_NE(mesh->GetNormalContainer(), nullptr);
+  EXPECT_EQ(mesh->GetNormalContainer()->Elements(), NormalsTheLongWay(p, indices, groups));
+  EXPECT_EQ(mesh->GetPrimitiveTables()[5], nullptr);  // degenerate
 }
 
 TEST(TriMeshNormals, AFlatStripPointsOneWay) {

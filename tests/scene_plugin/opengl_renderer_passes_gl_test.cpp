@@ -14,6 +14,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/directional_light.h"
 #include "engine/scene/effect_state.h"
+#include "engine/scene/gloss_map.h"
 #include "engine/scene/node.h"
 #include "engine/scene/planar_reflection.h"
 #include "engine/scene/planar_shadow.h"
@@ -238,6 +239,80 @@ TEST_F(PassesGlTest, BumpMappedQuadTakesTheLightVectorsAsColours) {
   EXPECT_FALSE(renderer_->KeepTexture);
   EXPECT_FALSE(renderer_->KeepBlending);
   EXPECT_EQ(node->Blending->Enabled, 0);
+}
+
+// Counts the draws of the mesh it is attached to.
+class DrawCounter : public zel::EffectState {
+ public:
+  explicit DrawCounter(int64_t& draws) : m_draws(draws) {}
+  int32_t GetEffectType() override { return 0; }
+  bool Draw() override {
+    ++m_draws;
+    return true;
+  }
+
+ private:
+  int64_t& m_draws;
+};
+
+// Gloss nodes each glossing the next, the last a mesh: each draws its object twice (the
+// specular pass and the rest), so the mesh is drawn 2^length times.
+struct GlossChain {
+  std::vector<Pointer<zel::GlossMap>> nodes;
+  Pointer<TriMesh> mesh = Rectangle(-1, -1, 1, 1, 0, {1, 1, 1});
+  GlossChain(int32_t length, int64_t& draws) {
+    mesh->AttachEffectState(new DrawCounter(draws));
+    for (int32_t i = 0; i < length; ++i) nodes.push_back(new zel::GlossMap());
+    for (int32_t i = 0; i + 1 < length; ++i) {
+      nodes[static_cast<size_t>(i)]->SetObject(nodes[static_cast<size_t>(i + 1)].Get());
+    }
+    nodes.back()->SetObject(mesh.Get());
+  }
+};
+
+TEST_F(PassesGlTest, ChainedGlossNodesDrawTwiceALevelWithinTheNestingLimit) {
+  int64_t draws = 0;
+  GlossChain three(3, draws);
+  DrawInFrame(*three.nodes[0]);
+  EXPECT_EQ(draws, 8);
+
+  draws = 0;
+  GlossChain at_the_limit(zel::DrawGuard::MAX_NESTING, draws);
+  DrawInFrame(*at_the_limit.nodes[0]);
+  EXPECT_EQ(draws, int64_t{1} << zel::DrawGuard::MAX_NESTING);
+
+  // 18 levels would be 262,144 draws of the mesh: the nodes past the limit draw nothing.
+  draws = 0;
+  GlossChain long_chain(18, draws);
+  DrawInFrame(*long_chain.nodes[0]);
+  EXPECT_LE(draws, int64_t{1} << zel::DrawGuard::MAX_NESTING);
+  EXPECT_EQ(renderer_->PassMode, 0);
+  EXPECT_FALSE(renderer_->KeepBlending);
+}
+
+TEST_F(PassesGlTest, EffectNodesDrawnInsideOneOuterNodeStayWithinTheBudget) {
+  // A gloss node over a group of 4,000 gloss nodes, each over a mesh of its own: the group is
+  // drawn twice and each mesh twice a time, 16,000 mesh draws in 8,001 node draws. Past the
+  // budget of node draws a node draws nothing.
+  constexpr int32_t kInner = 4000;
+  int64_t draws = 0;
+  Pointer<zel::Node> group = new zel::Node();
+  std::vector<Pointer<TriMesh>> meshes;
+  for (int32_t i = 0; i < kInner; ++i) {
+    meshes.push_back(Rectangle(-1, -1, 1, 1, 0, {1, 1, 1}));
+    meshes.back()->AttachEffectState(new DrawCounter(draws));
+    Pointer<zel::GlossMap> inner = new zel::GlossMap();
+    ASSERT_TRUE(inner->SetObject(meshes.back().Get()));
+    group->SetChild(i, inner.Get());
+  }
+  Pointer<zel::GlossMap> outer = new zel::GlossMap();
+  ASSERT_TRUE(outer->SetObject(group.Get()));
+  DrawInFrame(*outer);
+  EXPECT_EQ(draws, 2 * (zel::DrawGuard::MAX_PASSES - 1));
+  // The next outer draw has the whole budget again.
+  draws = 0;
+  DrawInFrame(*outer);
+  EXPECT_EQ(draws, 2 * (zel::DrawGuard::MAX_PASSES - 1));
 }
 
 }  // namespace
