@@ -1,9 +1,9 @@
 # Helpers for the test, benchmark and fuzz programs.
 find_package(GTest REQUIRED)
 
-# Test code is compiled to build quickly: light optimisation, line tables only. The code under
+# Test code is compiled to build quickly: no optimisation, line tables only. The code under
 # test keeps the build's own flags, and the floating-point flags hold for both.
-set(SORVANTE_TEST_COMPILE_OPTIONS -O1 -g1)
+set(SORVANTE_TEST_COMPILE_OPTIONS -O0 -g1)
 
 # sorvante_compile_as_test(TARGET): compiles the target's sources as test code.
 function(sorvante_compile_as_test target)
