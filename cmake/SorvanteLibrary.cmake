@@ -55,12 +55,16 @@ function(sorvante_add_test_folder)
       # Object libraries pass their objects only to the targets that link them directly, so
       # the program links the fixtures itself.
       sorvante_add_test_program(${program} LIBS ${libs} ${gl})
+      if(fixtures)
+        set_property(GLOBAL APPEND PROPERTY SORVANTE_LINKED_OBJECTS
+                     ${folder}_test_fixtures=${program})
+      endif()
     endif()
     add_library(${stem} OBJECT ${test})
     target_link_libraries(${stem} PRIVATE ${libs} GTest::gtest GTest::gmock)
     sorvante_compile_as_test(${stem})
     target_link_libraries(${program} PRIVATE ${stem})
-    set_property(GLOBAL APPEND PROPERTY SORVANTE_LINKED_TESTS ${stem})
+    set_property(GLOBAL APPEND PROPERTY SORVANTE_LINKED_OBJECTS ${stem}=${program})
     sorvante_register_test(${stem} ${program} ARGS --test_file=${stem} ${gl})
   endforeach()
 endfunction()

@@ -66,15 +66,18 @@ endfunction()
 
 # sorvante_add_test_groups(): after every test folder, the target sorvante_tests_without_gl
 # builds the test programs that do not draw (and, through their dependencies, what they run),
-# so that the sanitizer pass builds no more than it runs. What a test file's object library
-# depends on (the modules and programs its tests run) becomes a dependency of its program,
-# since a program built on its own would not build it.
+# so that the sanitizer pass builds no more than it runs. What the object library of a test
+# file or of a folder's fixtures depends on (the modules and programs its tests run) becomes a
+# dependency of the program it is linked into, since building the program alone would not
+# build it.
 function(sorvante_add_test_groups)
-  get_property(linked_tests GLOBAL PROPERTY SORVANTE_LINKED_TESTS)
-  foreach(test ${linked_tests})
-    get_target_property(dependencies ${test} MANUALLY_ADDED_DEPENDENCIES)
+  get_property(linked GLOBAL PROPERTY SORVANTE_LINKED_OBJECTS)
+  foreach(pair ${linked})
+    string(REPLACE "=" ";" pair ${pair})
+    list(GET pair 0 objects)
+    list(GET pair 1 program)
+    get_target_property(dependencies ${objects} MANUALLY_ADDED_DEPENDENCIES)
     if(dependencies)
-      sorvante_test_program(${test} program)
       add_dependencies(${program} ${dependencies})
     endif()
   endforeach()
