@@ -4,6 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
+# The compiler cache (ccache's own folder, outside the checkout) hits across clones and build
+# folders: paths below the checkout are hashed relative to it, as in test.sh.
+export CCACHE_BASEDIR=$PWD
+export CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if ! cmake --build build --target help | grep -q '^demo:'; then
   echo "The demo executable is not part of this build yet."

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole suite under Xvfb, the tests
 # that do not draw once more under AddressSanitizer and UndefinedBehaviorSanitizer, and each
-# fuzzer for a bounded number of runs from its seeds. Each pass builds only what it runs, and
-# a compiler cache outside the checkout serves every pass and every clone.
+# fuzzer for a bounded number of runs from its seeds. The second pass is one clang build that
+# serves both the sanitized tests and the fuzzers. Each pass builds only what it runs, and a
+# compiler cache outside the checkout serves every pass and every clone.
 #
-# Fuzzers: every fuzz_* target of the fuzz build (sorvante_add_fuzzer) runs with the flags of
-# build-fuzz/fuzz/<name>.options (its run count); FUZZ_RUNS, when set, overrides every count.
-# Its corpus starts from the seeds in tests/<folder>/corpus/<name>/ (kept in the source tree)
-# and build-fuzz/fuzz/seeds/<name>/ (made at build time, sorvante_add_fuzz_seeds), copied into
-# build-fuzz/corpus/<name>/ so that no run writes to either.
+# Fuzzers: every fuzz_* target of that build (sorvante_add_fuzzer) runs with the flags of
+# build-sanitize/fuzz/<name>.options (its run count); FUZZ_RUNS, when set, overrides every
+# count. Its corpus starts from the seeds in tests/<folder>/corpus/<name>/ (kept in the source
+# tree) and build-sanitize/fuzz/seeds/<name>/ (made at build time, sorvante_add_fuzz_seeds),
+# copied into build-sanitize/corpus/<name>/ so that no run writes to either.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
@@ -21,14 +22,27 @@ export SORVANTE_UNATTENDED=${SORVANTE_UNATTENDED:-window}
 export CCACHE_BASEDIR=$PWD
 export CCACHE_NOHASHDIR=1
 
+# Wall and CPU time per pass; the CPU time is that of every finished child of this shell.
 timings=()
 pass_start=0
+pass_cpu_start=0
+cpu_ticks() {
+  local stat
+  stat=$(</proc/$$/stat)
+  stat=${stat##*) }
+  local fields
+  read -r -a fields <<<"$stat"
+  # The children's user and system time, in clock ticks.
+  echo $((fields[13] + fields[14]))
+}
 begin_pass() {
   echo "== $1"
   pass_start=$SECONDS
+  pass_cpu_start=$(cpu_ticks)
 }
 end_pass() {
-  timings+=("$1: $((SECONDS - pass_start)) s")
+  local cpu=$((($(cpu_ticks) - pass_cpu_start) / $(getconf CLK_TCK)))
+  timings+=("$1: $((SECONDS - pass_start)) s, $cpu s of CPU")
 }
 
 # Everything, drawing tests included; a drawing test that finds no X server fails here
@@ -40,41 +54,38 @@ SORVANTE_REQUIRE_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build --output-on-failure -j "$jobs"
 end_pass "build and test"
 
-# The tests that do not draw, and only what they need.
-begin_pass "sanitizers"
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANTE_SANITIZE=ON \
-  -DSORVANTE_BENCHMARKS=OFF >/dev/null
-cmake --build build-sanitize -j "$jobs" --target sorvante_tests_without_gl
+# The tests that do not draw, and the fuzzers, from one build instrumented for both: address
+# and undefined-behaviour sanitizers and the fuzzers' coverage (which the tests do not mind).
+# Light optimisation keeps the instrumented runs quick; line tables name the lines of a report.
+begin_pass "sanitizers and fuzzers"
+CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
+  -DSORVANTE_SANITIZE=ON -DSORVANTE_FUZZ=ON -DSORVANTE_BENCHMARKS=OFF >/dev/null
+fuzzers=()
+for f in $(cmake --build build-sanitize --target help | sed -n 's/^\(fuzz_[a-z0-9_]*\):.*/\1/p'); do
+  # Only the programs: their seed targets share the prefix.
+  if [ -f "build-sanitize/fuzz/$f.options" ]; then fuzzers+=("$f"); fi
+done
+cmake --build build-sanitize -j "$jobs" --target sorvante_tests_without_gl "${fuzzers[@]}"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE gl
-end_pass "sanitizers"
-
-# The fuzzers alone, each for a bounded number of runs.
-begin_pass "fuzzers"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSORVANTE_FUZZ=ON -DSORVANTE_BENCHMARKS=OFF >/dev/null
-fuzzers=()
-for f in $(cmake --build build-fuzz --target help | sed -n 's/^\(fuzz_[a-z0-9_]*\):.*/\1/p'); do
-  # Only the programs: their seed targets share the prefix.
-  if [ -f "build-fuzz/fuzz/$f.options" ]; then fuzzers+=("$f"); fi
-done
 # One fuzzer a core at a time; each prints its summary, or the end of its log, when done.
 run_fuzzer() {
   local f=$1
-  local corpus="build-fuzz/corpus/$f"
-  local artifacts="build-fuzz/artifacts/$f"
-  local log="build-fuzz/$f.log"
+  local corpus="build-sanitize/corpus/$f"
+  local artifacts="build-sanitize/artifacts/$f"
+  local log="build-sanitize/$f.log"
   rm -rf "$corpus"
   mkdir -p "$corpus" "$artifacts"
-  for seeds in tests/*/corpus/"$f" "build-fuzz/fuzz/seeds/$f"; do
+  for seeds in tests/*/corpus/"$f" "build-sanitize/fuzz/seeds/$f"; do
     if [ -d "$seeds" ]; then cp -R "$seeds/." "$corpus/"; fi
   done
   local options
-  options=$(cat "build-fuzz/fuzz/$f.options")
+  options=$(cat "build-sanitize/fuzz/$f.options")
   # The target's own output (a refused document's message box) is closed off; libFuzzer and
   # the sanitizers still report. Findings land in the build folder, not the checkout.
   # shellcheck disable=SC2086
-  if "build-fuzz/fuzz/$f" -runs=200000 $options ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} \
+  if "build-sanitize/fuzz/$f" -runs=200000 $options ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} \
       -timeout=60 -close_fd_mask=3 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1; then
     echo "== $f: $(tail -n 1 "$log")"
     return 0
@@ -84,7 +95,6 @@ run_fuzzer() {
   return 1
 }
 if [ ${#fuzzers[@]} -gt 0 ]; then
-  cmake --build build-fuzz -j "$jobs" --target "${fuzzers[@]}"
   failures=0
   running=0
   for f in "${fuzzers[@]}"; do
@@ -104,7 +114,7 @@ if [ ${#fuzzers[@]} -gt 0 ]; then
     exit 1
   fi
 fi
-end_pass "fuzzers"
+end_pass "sanitizers and fuzzers"
 
 echo "== time per pass"
 printf '%s\n' "${timings[@]}"

@@ -1,32 +1,90 @@
 # Helpers for the test, benchmark and fuzz programs.
 find_package(GTest REQUIRED)
 
-# sorvante_add_test(NAME SOURCES ... LIBS ... [GL])
-# A GL test draws and needs an X server (Xvfb in test.sh); it carries the label "gl"
-# so that the sanitizer pass can leave it out.
-function(sorvante_add_test name)
-  cmake_parse_arguments(T "GL" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  if(SORVANTE_FUZZ)
+# Test code is compiled to build quickly: no optimisation, line tables only. The code under
+# test keeps the build's own flags, and the floating-point flags hold for both.
+set(SORVANTE_TEST_COMPILE_OPTIONS -O0 -g1)
+
+# sorvante_compile_as_test(TARGET): compiles the target's sources as test code.
+function(sorvante_compile_as_test target)
+  target_compile_options(${target} PRIVATE ${SORVANTE_TEST_COMPILE_OPTIONS})
+endfunction()
+
+# The main of every test program: with --test_file=NAME it runs only the tests of NAME.cpp.
+add_library(sorvante_test_main OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp)
+target_link_libraries(sorvante_test_main PUBLIC GTest::gtest)
+sorvante_compile_as_test(sorvante_test_main)
+
+# sorvante_add_test_program(PROGRAM LIBS ... [GL]): an empty test program that test files are
+# linked into (sorvante_add_test_folder). A GL program's tests draw and need an X server.
+function(sorvante_add_test_program program)
+  cmake_parse_arguments(P "GL" "" "LIBS" ${ARGN})
+  add_executable(${program})
+  target_link_libraries(${program} PRIVATE ${P_LIBS} sorvante_test_main GTest::gtest GTest::gmock)
+  sorvante_compile_as_test(${program})
+  if(NOT P_GL)
+    set_property(GLOBAL APPEND PROPERTY SORVANTE_TEST_PROGRAMS_WITHOUT_GL ${program})
+  endif()
+endfunction()
+
+# sorvante_register_test(NAME PROGRAM ARGS ... [GL]): the test NAME runs PROGRAM with ARGS. A GL
+# test draws and needs an X server (Xvfb in test.sh); it carries the label "gl" so that the
+# sanitizer pass can leave it out. Fuzz builds run no tests, sanitizer builds do.
+function(sorvante_register_test name program)
+  cmake_parse_arguments(T "GL" "" "ARGS" ${ARGN})
+  set_property(GLOBAL PROPERTY SORVANTE_TEST_PROGRAM_${name} ${program})
+  if(SORVANTE_FUZZ AND NOT SORVANTE_SANITIZE)
     return()
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${program} ${T_ARGS})
   if(T_GL)
     set_tests_properties(${name} PROPERTIES LABELS gl)
-  else()
-    set_property(GLOBAL APPEND PROPERTY SORVANTE_TESTS_WITHOUT_GL ${name})
   endif()
+endfunction()
+
+# sorvante_test_program(NAME VAR): VAR is the program that runs test NAME, for what must be
+# set on the link (link options, sources shared by several tests of one program).
+function(sorvante_test_program name var)
+  get_property(program GLOBAL PROPERTY SORVANTE_TEST_PROGRAM_${name})
+  if(NOT program)
+    message(FATAL_ERROR "No test program runs ${name}")
+  endif()
+  set(${var} ${program} PARENT_SCOPE)
+endfunction()
+
+# sorvante_add_test(NAME SOURCES ... LIBS ... [GL]): a test that is a program of its own.
+function(sorvante_add_test name)
+  cmake_parse_arguments(T "GL" "" "SOURCES;LIBS" ${ARGN})
+  set(gl "")
+  if(T_GL)
+    set(gl GL)
+  endif()
+  sorvante_add_test_program(${name} LIBS ${T_LIBS} ${gl})
+  target_sources(${name} PRIVATE ${T_SOURCES})
+  sorvante_register_test(${name} ${name} ${gl})
 endfunction()
 
 # sorvante_add_test_groups(): after every test folder, the target sorvante_tests_without_gl
 # builds the test programs that do not draw (and, through their dependencies, what they run),
-# so that the sanitizer pass builds no more than it runs.
+# so that the sanitizer pass builds no more than it runs. What the object library of a test
+# file or of a folder's fixtures depends on (the modules and programs its tests run) becomes a
+# dependency of the program it is linked into, since building the program alone would not
+# build it.
 function(sorvante_add_test_groups)
-  get_property(tests GLOBAL PROPERTY SORVANTE_TESTS_WITHOUT_GL)
+  get_property(linked GLOBAL PROPERTY SORVANTE_LINKED_OBJECTS)
+  foreach(pair ${linked})
+    string(REPLACE "=" ";" pair ${pair})
+    list(GET pair 0 objects)
+    list(GET pair 1 program)
+    get_target_property(dependencies ${objects} MANUALLY_ADDED_DEPENDENCIES)
+    if(dependencies)
+      add_dependencies(${program} ${dependencies})
+    endif()
+  endforeach()
+  get_property(programs GLOBAL PROPERTY SORVANTE_TEST_PROGRAMS_WITHOUT_GL)
   add_custom_target(sorvante_tests_without_gl)
-  if(tests)
-    add_dependencies(sorvante_tests_without_gl ${tests})
+  if(programs)
+    add_dependencies(sorvante_tests_without_gl ${programs})
   endif()
 endfunction()
 
