@@ -9,6 +9,7 @@
 // first input, successfully, unless SORVANTE_REQUIRE_DISPLAY says a display must be there.
 
 #include <GL/glew.h>
+#include <dlfcn.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +86,18 @@ void draw_frame(UlkPlayerEffect& effect, int tick) {
 
 }  // namespace
 
+// GLEW looks every entry point up again at each call (some 30 ms here), and the importer and
+// the effect call it whenever they are initialised, that is for every input: the first lookup
+// stands for the whole process, whose one context never changes. Calls from the player's code
+// come here instead of to the library.
+extern "C" GLenum GLEWAPIENTRY glewInit() {
+  static const GLenum first = [] {
+    auto* library = reinterpret_cast<GLenum (*)()>(dlsym(RTLD_NEXT, "glewInit"));
+    return library != nullptr ? library() : static_cast<GLenum>(GLEW_ERROR_NO_GL_VERSION);
+  }();
+  return first;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A message box of the player goes to stderr, never waiting for a click.
   ::setenv("SORVANTE_UNATTENDED", "window", 1);
@@ -113,6 +126,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::exit(1);
   }
   g_device->activate();
+  // Every entry point, as the scene player asks for them.
+  glewExperimental = GL_TRUE;
+  glewInit();
   return 0;
 }
 
