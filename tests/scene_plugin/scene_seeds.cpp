@@ -96,8 +96,9 @@ zel::Node* as_node(zel::Object* object) {
   return static_cast<zel::Node*>(zel::Object::CastTo(object, zel::Node::TYPE));
 }
 
-// The part of the scene (whole: its body) along the path of slots: from the root down, each node keeps its
-// states, its cameras and only the child of the path's slot; the last one keeps its subtree.
+// The part of the scene (whole: its body) along the path of slots: from the root down, each
+// node keeps its states, its cameras and only the child of the path's slot; the last one keeps
+// its subtree.
 bool write_part(const Bytes& whole, const std::vector<int32_t>& path, const std::string& name) {
   zel::SceneStream copy;
   if (!copy.LoadFromMemory(0, static_cast<int32_t>(whole.size()), whole.data())) return false;
@@ -181,7 +182,11 @@ int main(int argc, char** argv) {
     auto* importer = dynamic_cast<UlkSceneImporter*>(files->get_file(i)->get_importable());
     if (importer == nullptr || !importer->GetRoot()) continue;
     std::string stem = importer->get_file_name();
-    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".ulk") == 0) stem.resize(stem.size() - 4);
+    const std::string extension = ".ulk";
+    if (stem.size() > extension.size() &&
+        stem.compare(stem.size() - extension.size(), extension.size(), extension) == 0) {
+      stem.resize(stem.size() - extension.size());
+    }
     stem = folder + "/" + stem;
     const Bytes body = ulk_fixture::scene_body(importer->GetRoot().Get());
     if (!write_whole(stem, stream_of(importer->GetRoot().Get())) ||
