@@ -11,9 +11,6 @@
 // The document is loaded with the classes the executable registers (the tool is linked as it
 // is). Fails when the document does not load, holds no scene, or a file cannot be written.
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,46 +30,21 @@
 #include "runtime/player.h"
 #include "tests/scene_plugin/ulk_player_fixture.h"
 #include "tests/scene_plugin/ulk_scene_fixture.h"
+#include "tests/whole_file.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-bool read_whole(const char* path, Bytes& bytes) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  uint8_t buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
-}
-
-bool write_whole(const std::string& path, const Bytes& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
-}
-
-// Seeds of an earlier run go first: a scene with fewer parts must not leave old ones.
-void remove_old_seeds(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (entry->d_name[0] != '.') ::unlink((folder + "/" + entry->d_name).c_str());
-  }
-  ::closedir(dir);
-}
 
 // Whole scene files instead of bodies (--files).
 bool g_files = false;
 
 Bytes stream_of(zel::Object* top_level) {
   return g_files ? ulk_fixture::scene_file(top_level) : ulk_fixture::scene_body(top_level);
+}
+
+bool write_whole(const std::string& path, const Bytes& bytes) {
+  return test_files::write_whole_file(path, bytes.data(), bytes.size());
 }
 
 bool is_camera(zel::Spatial* spatial) {
@@ -163,7 +135,7 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[2];
   Bytes document;
-  if (!read_whole(argv[1], document)) {
+  if (!test_files::read_whole_file(argv[1], document)) {
     std::perror(argv[1]);
     return 1;
   }
@@ -175,7 +147,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s does not load\n", argv[0], argv[1]);
     return 1;
   }
-  remove_old_seeds(folder);
+  test_files::remove_files_starting_with(folder, "");
   int scenes = 0;
   FileListC* files = player.get_file_list();
   for (int i = 0; i < files->get_file_count(); ++i) {
