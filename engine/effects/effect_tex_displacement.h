@@ -19,9 +19,10 @@ class EffectTexDisplacement : public EffectState {
   enum Direction : int32_t { BOTH = 0, RAISED_ONLY = 1, SUNK_ONLY = 2 };
 
   // Most cells drawn along each side, whatever counts are stored: more cells split the same
-  // field more finely (a box a texel of a 256 x 256 texture at most), and every box is five
-  // quads a frame.
-  static constexpr int32_t MAX_CELLS = 256;
+  // field more finely (a box a texel of a 128 x 128 texture at most), and every box is five
+  // quads a frame sent one vertex a call, so the full 128 x 128 is some 330,000 vertices,
+  // about half a second a frame under a software rasteriser.
+  static constexpr int32_t MAX_CELLS = 128;
 
   EffectTexDisplacement();
 
