@@ -22,8 +22,9 @@ class EffectStream : public EffectState {
 
   static constexpr int32_t MAX_THREADS = 16;
   // Most flares a thread draws, whatever count is stored: a scene uses a few hundred, and each
-  // flare samples up to five tracks.
-  static constexpr int32_t MAX_FLARES = 10000;
+  // flare samples up to five tracks and is four vertices sent one a call, so all threads full
+  // are 128,000 vertices, a few tenths of a second a frame under a software rasteriser.
+  static constexpr int32_t MAX_FLARES = 2000;
 
   // One flare: corners in the order (0, 0), (1, 0), (1, 1), (0, 1) of texture coordinate.
   struct Flare {
