@@ -6,10 +6,12 @@
 # compiler cache outside the checkout serves every pass and every clone.
 #
 # Fuzzers: every fuzz_* target of that build (sorvante_add_fuzzer) runs with the flags of
-# build-sanitize/fuzz/<name>.options (its run count); FUZZ_RUNS, when set, overrides every
-# count. Its corpus starts from the seeds in tests/<folder>/corpus/<name>/ (kept in the source
-# tree) and build-sanitize/fuzz/seeds/<name>/ (made at build time, sorvante_add_fuzz_seeds),
-# copied into build-sanitize/corpus/<name>/ so that no run writes to either.
+# build-sanitize/fuzz/<name>.options (its run count, its limits); FUZZ_RUNS, when set, overrides
+# every count. A target marked build-sanitize/fuzz/<name>.display draws: it runs under an Xvfb of
+# its own and must find it.
+# Its corpus starts from the seeds in tests/<folder>/corpus/<name>/ (kept in the source tree)
+# and build-sanitize/fuzz/seeds/<name>/ (made at build time, sorvante_add_fuzz_seeds), copied into
+# build-sanitize/corpus/<name>/ so that no run writes to either.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
@@ -85,11 +87,16 @@ run_fuzzer() {
   done
   local options
   options=$(cat "build-sanitize/fuzz/$f.options")
+  local display=()
+  if [ -f "build-sanitize/fuzz/$f.display" ]; then
+    display=(env SORVANTE_REQUIRE_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24")
+  fi
   # The target's own output (a refused document's message box) is closed off; libFuzzer and
   # the sanitizers still report. Findings land in the build folder, not the checkout.
   # shellcheck disable=SC2086
-  if "build-sanitize/fuzz/$f" -runs=200000 $options ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} \
-      -timeout=60 -close_fd_mask=3 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1; then
+  if "${display[@]}" "build-sanitize/fuzz/$f" -runs=200000 -timeout=60 $options \
+      ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -close_fd_mask=3 -artifact_prefix="$artifacts/" "$corpus" \
+      >"$log" 2>&1; then
     echo "== $f: $(tail -n 1 "$log")"
     return 0
   fi

@@ -99,13 +99,26 @@ function(sorvante_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# sorvante_add_fuzzer(NAME SOURCES ... LIBS ... [RUNS n]): only in a SORVANTE_FUZZ build. The
-# program is fuzz/NAME of the build; test.sh runs every fuzz_* target for a bounded number of
-# runs: RUNS when given (a target whose runs are slow), else its default. The count goes to
+# sorvante_add_fuzzer(NAME SOURCES ... LIBS ... [RUNS n] [OPTIONS flag...] [LIKE_DEMO] [DISPLAY]):
+# only in a SORVANTE_FUZZ build. The program is fuzz/NAME of the build; test.sh runs every fuzz_*
+# target for a bounded number of runs: RUNS when given (a target whose runs are slow), else its
+# default. The count and the OPTIONS (libFuzzer flags: limits of memory and time) go to
 # fuzz/NAME.options, the flags test.sh passes. Seeds: see sorvante_add_fuzz_seeds.
+# LIKE_DEMO links the target as the demo executable is linked (every class the executable
+# registers); such a target also gets, in every build but the fuzz build, a stand-alone twin
+# NAME_standalone made from the same sources and libraries with a plain entry point, through
+# which the executable's class test checks what the link brought in (and which replays inputs).
+# DISPLAY: the target draws and needs an X server (fuzz/NAME.display marks it for test.sh).
 function(sorvante_add_fuzzer name)
-  cmake_parse_arguments(F "" "RUNS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "LIKE_DEMO;DISPLAY" "RUNS" "SOURCES;LIBS;OPTIONS" ${ARGN})
   if(NOT SORVANTE_FUZZ)
+    if(F_LIKE_DEMO)
+      set(twin ${name}_standalone)
+      add_executable(${twin} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/player/fuzz_standalone_main.cpp)
+      target_link_libraries(${twin} PRIVATE ${F_LIBS})
+      sorvante_link_like_demo(${twin})
+      set_property(GLOBAL APPEND PROPERTY SORVANTE_FUZZ_TWINS ${name})
+    endif()
     return()
   endif()
   add_executable(${name} ${F_SOURCES})
@@ -113,11 +126,21 @@ function(sorvante_add_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  if(F_LIKE_DEMO)
+    sorvante_link_like_demo(${name})
+  endif()
   set(options "")
   if(F_RUNS)
     set(options "-runs=${F_RUNS}")
   endif()
+  list(APPEND options ${F_OPTIONS})
+  list(JOIN options " " options)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/${name}.options CONTENT "${options}\n")
+  if(F_DISPLAY)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/${name}.display CONTENT "\n")
+  else()
+    file(REMOVE ${CMAKE_BINARY_DIR}/fuzz/${name}.display)
+  endif()
 endfunction()
 
 # sorvante_add_fuzz_seeds(NAME OUTPUTS file... COMMAND ... DEPENDS ...): seeds of fuzzer NAME

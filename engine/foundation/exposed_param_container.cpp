@@ -25,6 +25,7 @@ constexpr size_t COUNT_LIMIT = 0xFFFF;
 
 ExposedParamContainer::~ExposedParamContainer() {
   if (!is_undo_copy()) Clear();
+  for (ExposedParamGroup* group : m_dropped_groups) delete group;
 }
 
 CoreObjectC* ExposedParamContainer::create() { return new ExposedParamContainer(); }
@@ -214,13 +215,13 @@ int ExposedParamContainer::LoadGroups(ChunkReaderC* reader) {
     auto* group = new ExposedParamGroup();
     status = group->load(reader);
     if (status != IO_OK && status != IO_END) {
-      delete group;
+      m_dropped_groups.push_back(group);
       break;
     }
-    // A second group stored under the same id replaces the first, which nothing else holds.
+    // A second group stored under the same id replaces the first.
     auto it = m_groups.find(id);
     if (it != m_groups.end()) {
-      delete it->second;
+      m_dropped_groups.push_back(it->second);
       it->second = group;
     } else {
       m_groups[id] = group;
@@ -247,6 +248,11 @@ int ExposedParamContainer::LoadRecords(ChunkReaderC* reader) {
 
 int ExposedParamContainer::load(ChunkReaderC* reader) {
   ChunkDepthGuardC depth_guard(reader);
+  // The groups of an earlier load may hold references that are still to be filled in.
+  if (!is_undo_copy()) {
+    for (const auto& entry : m_groups) m_dropped_groups.push_back(entry.second);
+    m_groups.clear();
+  }
   Clear();
   // The three chunks come in a fixed order; their ids and versions are not looked at.
   int status = reader->open_chunk();

@@ -41,6 +41,8 @@ class ExposedParamContainer : public EditableC {
   // last write.
   int save(ChunkWriterC* writer) override;
   // Reads the three chunks in that order; the first failing status, else that of the last read.
+  // The groups held before, a group that fails and a group that a later one of the same id
+  // replaces are no longer offered, but are freed only with the container.
   int load(ChunkReaderC* reader) override;
 
   // The id when a group has it; otherwise a new group under it (parent the owner, ParamGroupC id
@@ -91,6 +93,10 @@ class ExposedParamContainer : public EditableC {
   std::vector<int32_t> m_ordered_ids;
   std::map<KeyPair, Location> m_records;
   EffectC* m_owner = nullptr;
+  // Groups a load gave up on or replaced. A file parameter records the address of its handle
+  // with the reader, and the document loader fills the handles in only after its last chunk:
+  // these go with the container, never while a load may still write into them.
+  std::vector<ExposedParamGroup*> m_dropped_groups;
 };
 
 }  // namespace zel

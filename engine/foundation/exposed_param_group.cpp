@@ -166,11 +166,10 @@ int ExposedParamGroup::LoadParameters(ChunkReaderC* reader) {
     ParamC* param = CreateParameter(type, name, param_id, style);
     if (param != nullptr) {
       status = param->load(reader);
-      if (status != IO_OK && status != IO_END) {
-        release_object(param);
-        return status;
-      }
+      // Kept also when its load failed, as the group that fails with it is: it may have
+      // recorded a file reference, which must point into a live object.
       m_params.push_back(param);
+      if (status != IO_OK && status != IO_END) return status;
     }
     status = reader->close_chunk();
     if (status != IO_OK) return status;

@@ -33,6 +33,7 @@ class ExposedParamGroup : public ParamGroupC {
   // Chunk 0x1000 (group part, flags) and chunk 0x1500 (count, one chunk per parameter); 0.
   int save(ChunkWriterC* writer) override;
   // Reads those chunks, creating each stored parameter by its type; the first failing status.
+  // A parameter whose load fails is kept (with what it read), as the group that then fails.
   int load(ChunkReaderC* reader) override;
   int get_parameter_count() override;
   // Null for an index outside the list.

@@ -79,7 +79,19 @@ void TriMesh::Link(SceneStream& stream, LinkRecord& record) {
 }
 
 bool TriMesh::Register(SceneStream& stream) {
-  if (!Geometry::Register(stream)) return false;
+  // A mesh with smoothing groups writes no normal reference (see Save), so its normals are
+  // not registered either: a record that nothing refers to would come back unreferenced and
+  // be left out of the next save, and saving a reloaded graph would not give the same bytes.
+  bool registered;
+  if (HasSmoothingGroups()) {
+    Pointer<SmartVector3fDataContainer> normals = GetNormalContainer();
+    SetNormalContainer(nullptr);
+    registered = Geometry::Register(stream);
+    SetNormalContainer(normals.Get());
+  } else {
+    registered = Geometry::Register(stream);
+  }
+  if (!registered) return false;
   NonEmptyRegistrar f(stream);
   StreamFields(f);
   return true;
@@ -87,7 +99,7 @@ bool TriMesh::Register(SceneStream& stream) {
 
 void TriMesh::Save(SceneStream& stream) {
   if (HasSmoothingGroups()) {
-    // The normal container is still registered and written; only this reference is dropped.
+    // Only this reference is dropped; the mesh keeps its normals.
     Pointer<SmartVector3fDataContainer> normals = GetNormalContainer();
     SetNormalContainer(nullptr);
     Geometry::Save(stream);

@@ -48,9 +48,9 @@ class TriMesh : public Geometry {
   const TypeRecord& GetTypeRecord() const override;
   void Load(SceneStream& stream, LinkRecord& record) override;
   void Link(SceneStream& stream, LinkRecord& record) override;
+  // A mesh with smoothing groups registers no normal container of its own and is saved
+  // without its normal reference: its normals are computed again after the load.
   bool Register(SceneStream& stream) override;
-  // A mesh with smoothing groups is saved without its normal reference: its normals are
-  // computed again after the load.
   void Save(SceneStream& stream) override;
   std::unique_ptr<TextTree> BuildTextTree(bool expanded) override;
   int32_t GetMemorySize() const override;

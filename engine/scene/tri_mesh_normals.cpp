@@ -153,15 +153,19 @@ void TriMesh::ComputeNormals() {
     BuildPrimitiveTables();
   }
   if (m_primitive_type != TRIANGLES && m_primitive_type != TRIANGLE_STRIP) return;
+  SmartVector3fDataContainer* vertex_container = GetVertexContainer();
   SmartVector3fDataContainer* normal_container = GetNormalContainer();
   if (!normal_container || normal_container->IsEmpty()) {
-    SetNormalContainer(new SmartVector3fDataContainer(std::max(GetVertexQuantity(), 0)));
+    // One normal a vertex, but never more than there are stored positions: the stored count
+    // alone is no bound, and a broken one would have the load allocate gigabytes.
+    const int32_t positions = vertex_container ? vertex_container->GetQuantity() : 0;
+    const int32_t count = std::clamp(GetVertexQuantity(), 0, positions);
+    SetNormalContainer(new SmartVector3fDataContainer(count));
     normal_container = GetNormalContainer();
   }
   std::vector<Vector3f>& normals = normal_container->Elements();
   std::fill(normals.begin(), normals.end(), Vector3f::ZERO);
   std::fill(m_key_sums.begin(), m_key_sums.end(), Vector3f::ZERO);
-  SmartVector3fDataContainer* vertex_container = GetVertexContainer();
   if (!vertex_container) return;
   const int32_t normal_count = normal_container->GetQuantity();
   for (int32_t i = 0; i < static_cast<int32_t>(m_tables.size()); ++i) {

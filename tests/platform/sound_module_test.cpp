@@ -1,8 +1,7 @@
 // The sound module across its boundary: loaded by path as the player loads it, driven only
 // through its exported entry points, with MP3s made in code.
 
-#include "platform/module_loader.h"
-#include "platform/sound_module/sound_api.h"
+#include "tests/sound_module_calls.h"
 #include "tools/music/mp3_encoder.h"
 #include "tools/music/tune_synth.h"
 
@@ -28,47 +27,9 @@ using Bytes = std::vector<uint8_t>;
 constexpr unsigned int kMemoryMode = 0x802B;  // as the player opens its music block
 constexpr unsigned int kFileMode = 0x2B;
 
-struct SoundApi {
-  platform::Module* module = nullptr;
-  FSOUND_SetOutput_fn set_output = nullptr;
-  FSOUND_SetBufferSize_fn set_buffer_size = nullptr;
-  FSOUND_Init_fn init = nullptr;
-  FSOUND_Close_fn close = nullptr;
-  FSOUND_GetError_fn get_error = nullptr;
-  FSOUND_Stream_Open_fn open = nullptr;
-  FSOUND_Stream_Play_fn play = nullptr;
-  FSOUND_Stream_Stop_fn stop = nullptr;
-  FSOUND_Stream_Close_fn close_stream = nullptr;
-  FSOUND_Stream_SetTime_fn set_time = nullptr;
-  FSOUND_Stream_GetTime_fn get_time = nullptr;
-  FSOUND_SetPan_fn set_pan = nullptr;
-};
-
-template <typename T>
-void bind(platform::Module* module, const char* name, T* slot) {
-  *slot = reinterpret_cast<T>(platform::find_module_symbol(module, &name, 1));
-}
-
-const SoundApi& api() {
-  static const SoundApi loaded = [] {
-    SoundApi a;
-    a.module = platform::open_module(SORVANTE_SOUND_MODULE);
-    if (a.module == nullptr) return a;
-    bind(a.module, "FSOUND_SetOutput", &a.set_output);
-    bind(a.module, "FSOUND_SetBufferSize", &a.set_buffer_size);
-    bind(a.module, "FSOUND_Init", &a.init);
-    bind(a.module, "FSOUND_Close", &a.close);
-    bind(a.module, "FSOUND_GetError", &a.get_error);
-    bind(a.module, "FSOUND_Stream_Open", &a.open);
-    bind(a.module, "FSOUND_Stream_Play", &a.play);
-    bind(a.module, "FSOUND_Stream_Stop", &a.stop);
-    bind(a.module, "FSOUND_Stream_Close", &a.close_stream);
-    bind(a.module, "FSOUND_Stream_SetTime", &a.set_time);
-    bind(a.module, "FSOUND_Stream_GetTime", &a.get_time);
-    bind(a.module, "FSOUND_SetPan", &a.set_pan);
-    return a;
-  }();
-  return loaded;
+// The module the build made, bound once for the program.
+const sound_module_test::SoundModuleCalls& api() {
+  return sound_module_test::sound_module_calls(SORVANTE_SOUND_MODULE);
 }
 
 const Bytes& tune(int seconds) {

@@ -6,9 +6,6 @@
 // own reader; the tool fails when the document does not walk cleanly, when it has no chunk
 // small enough, or when a file cannot be written.
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,45 +15,9 @@
 
 #include "runtime/chunk_reader.h"
 #include "runtime/mem_chunk_reader.h"
-
-namespace {
+#include "tests/whole_file.h"
 
 using Bytes = std::vector<uint8_t>;
-
-bool read_whole(const char* path, Bytes& bytes) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  uint8_t buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
-}
-
-bool write_whole(const std::string& path, const uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
-}
-
-// Seeds of an earlier run go first: a document with fewer chunks must not leave old ones.
-void remove_old_seeds(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.rfind("chunk_", 0) == 0) {
-      ::unlink((folder + "/" + name).c_str());
-    }
-  }
-  ::closedir(dir);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -71,7 +32,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Bytes document;
-  if (!read_whole(argv[1], document)) {
+  if (!test_files::read_whole_file(argv[1], document)) {
     std::perror(argv[1]);
     return 1;
   }
@@ -82,7 +43,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s is not a document\n", argv[0], argv[1]);
     return 1;
   }
-  remove_old_seeds(folder);
+  test_files::remove_files_starting_with(folder, "chunk_");
   int index = 0;
   int written = 0;
   int status;
@@ -102,7 +63,7 @@ int main(int argc, char** argv) {
     if (size <= most) {
       char name[32];
       std::snprintf(name, sizeof name, "chunk_%03d", written);
-      if (!write_whole(folder + "/" + name, document.data() + begin, size)) {
+      if (!test_files::write_whole_file(folder + "/" + name, document.data() + begin, size)) {
         std::fprintf(stderr, "%s: cannot write %s/%s\n", argv[0], folder.c_str(), name);
         return 1;
       }

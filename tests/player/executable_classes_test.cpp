@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,11 @@
 #endif
 #ifndef SORVANTE_SURFACES_LINKED
 #define SORVANTE_SURFACES_LINKED 0
+#endif
+// "name=program|name=program": the stand-alone twin of each fuzz target linked like the
+// executable (tests/player/CMakeLists.txt).
+#ifndef SORVANTE_FUZZ_TWINS
+#define SORVANTE_FUZZ_TWINS ""
 #endif
 
 namespace {
@@ -98,6 +106,59 @@ TEST(ExecutableClasses, EveryLinkedLibraryRegisteredItsClasses) {
     if (!library.linked) continue;
     for (const std::string& key : library.keys) {
       EXPECT_NE(zel::FactoryMap::Find(key.c_str()), nullptr) << library.name << ": " << key;
+    }
+  }
+}
+
+// The fuzz target of each name, by its twin's program.
+std::map<std::string, std::string> fuzz_twins() {
+  std::map<std::string, std::string> twins;
+  const std::string list = SORVANTE_FUZZ_TWINS;
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t end = list.find('|', at);
+    if (end == std::string::npos) end = list.size();
+    const std::string entry = list.substr(at, end - at);
+    const size_t equals = entry.find('=');
+    if (equals != std::string::npos) twins[entry.substr(0, equals)] = entry.substr(equals + 1);
+    at = end + 1;
+  }
+  return twins;
+}
+
+// The class keys the program's factory map holds, as it prints them; empty when it fails.
+std::set<std::string> keys_of(const std::string& program) {
+  std::set<std::string> keys;
+  std::FILE* pipe = ::popen(("'" + program + "' --classes").c_str(), "r");
+  if (pipe == nullptr) return keys;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::string key(line);
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
+    if (!key.empty()) keys.insert(key);
+  }
+  if (::pclose(pipe) != 0) keys.clear();
+  return keys;
+}
+
+// A fuzz target that loads what a document or a scene stream names must be able to create
+// every class the executable can: its twin, linked from the same sources and libraries, holds
+// every key this program (linked as the executable) holds.
+TEST(ExecutableClasses, EveryFuzzTargetHoldsEveryClassOfTheExecutable) {
+#ifdef SORVANTE_FUZZ_TWINS_ELSEWHERE
+  GTEST_SKIP() << "the fuzz targets' twins are built, and checked, in the build without libFuzzer";
+#endif
+  const std::map<std::string, std::string> twins = fuzz_twins();
+  for (const char* name :
+       {"fuzz_document_loader", "fuzz_scene_stream", "fuzz_scene_file", "fuzz_scene_draw"}) {
+    EXPECT_EQ(twins.count(name), 1u) << name << " is not linked like the executable";
+  }
+  ASSERT_NE(zel::FactoryMap::Get(), nullptr);
+  for (const auto& [name, program] : twins) {
+    const std::set<std::string> keys = keys_of(program);
+    ASSERT_FALSE(keys.empty()) << name << ": " << program << " lists no class";
+    for (const auto& entry : *zel::FactoryMap::Get()) {
+      EXPECT_EQ(keys.count(entry.first), 1u) << name << " lacks " << entry.first;
     }
   }
 }

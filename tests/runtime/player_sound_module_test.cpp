@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/module_loader.h"
-#include "platform/sound_module/sound_api.h"
 #include "player_fixture.h"
 #include "runtime/player.h"
 #include "runtime/scene.h"
 #include "runtime/sound_calls.h"
+#include "tests/sound_module_calls.h"
 #include "tools/music/mp3_encoder.h"
 #include "tools/music/tune_synth.h"
 
@@ -22,46 +21,9 @@ using namespace player_test;
 
 namespace {
 
-// The module's entry points, bound by name as the player's binding does.
-struct ModuleCalls {
-  platform::Module* module = nullptr;
-  FSOUND_SetOutput_fn set_output = nullptr;
-  FSOUND_Init_fn init = nullptr;
-  FSOUND_Close_fn close = nullptr;
-  FSOUND_GetError_fn get_error = nullptr;
-  FSOUND_Stream_Open_fn open = nullptr;
-  FSOUND_Stream_Play_fn play = nullptr;
-  FSOUND_Stream_Stop_fn stop = nullptr;
-  FSOUND_Stream_Close_fn close_stream = nullptr;
-  FSOUND_Stream_SetTime_fn set_time = nullptr;
-  FSOUND_Stream_GetTime_fn get_time = nullptr;
-  FSOUND_SetPan_fn set_pan = nullptr;
-};
-
-template <typename T>
-void bind(platform::Module* module, const char* name, T* slot) {
-  *slot = reinterpret_cast<T>(platform::find_module_symbol(module, &name, 1));
-}
-
-const ModuleCalls& module_calls() {
-  static const ModuleCalls calls = [] {
-    ModuleCalls c;
-    c.module = platform::open_module(SORVANTE_SOUND_MODULE);
-    if (c.module == nullptr) return c;
-    bind(c.module, "FSOUND_SetOutput", &c.set_output);
-    bind(c.module, "FSOUND_Init", &c.init);
-    bind(c.module, "FSOUND_Close", &c.close);
-    bind(c.module, "FSOUND_GetError", &c.get_error);
-    bind(c.module, "FSOUND_Stream_Open", &c.open);
-    bind(c.module, "FSOUND_Stream_Play", &c.play);
-    bind(c.module, "FSOUND_Stream_Stop", &c.stop);
-    bind(c.module, "FSOUND_Stream_Close", &c.close_stream);
-    bind(c.module, "FSOUND_Stream_SetTime", &c.set_time);
-    bind(c.module, "FSOUND_Stream_GetTime", &c.get_time);
-    bind(c.module, "FSOUND_SetPan", &c.set_pan);
-    return c;
-  }();
-  return calls;
+// The module the build made, bound once for the program.
+const sound_module_test::SoundModuleCalls& module_calls() {
+  return sound_module_test::sound_module_calls(SORVANTE_SOUND_MODULE);
 }
 
 FSOUND_STREAM* as_stream(void* stream) { return static_cast<FSOUND_STREAM*>(stream); }

@@ -208,7 +208,9 @@ TEST(GeometryUsage, SkinAndMorphControllersMakeVerticesAndNormalsDynamic) {
     if (!row.with_normals) mesh->SetNormalContainer(new SmartVector3fDataContainer());
     mesh->SetTextureContainer(2, new SmartVector2fDataContainer());  // empty
     mesh->SetTextureContainer(3, nullptr);
-    if (row.controller) ASSERT_TRUE(mesh->SetControllers(row.controller));
+    if (row.controller) {
+      ASSERT_TRUE(mesh->SetControllers(row.controller));
+    }
     mesh->SelectBufferUsage();
     EXPECT_EQ(mesh->GetVertexContainer()->GetUsage(), row.vertices);
     EXPECT_EQ(mesh->GetNormalContainer()->GetUsage(), row.normals);

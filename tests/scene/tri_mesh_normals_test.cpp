@@ -295,6 +295,17 @@ TEST(TriMeshNormals, MeshesWithoutGroupsOrOfOtherTypesKeepTheirNormals) {
   }
 }
 
+// A stored vertex quantity larger than the positions stored (a broken stream) makes no more
+// normals than there are positions: the count alone would have a load allocate gigabytes.
+TEST(TriMeshNormals, NormalsAreMadeForTheStoredPositionsOnly) {
+  Pointer<TriMesh> mesh = MeshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, {1});
+  mesh->SetVertexQuantity(1000);
+  mesh->PostLoad();
+  ASSERT_NE(mesh->GetNormalContainer(), nullptr);
+  EXPECT_EQ(mesh->GetNormalContainer()->Elements(),
+            (std::vector<Vector3f>{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}));
+}
+
 TEST(TriMeshNormals, RecomputingAfterTheVerticesMoveReusesTheTables) {
   Pointer<TriMesh> mesh = MeshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, {1});
   mesh->PostLoad();

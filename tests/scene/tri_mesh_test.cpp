@@ -146,7 +146,8 @@ TEST(TriMeshStream, GroupsDropTheNormalReferenceAndTheLoadComputesThemAgain) {
   const size_t spatial_end = 13 + mesh->Spatial::GetDiskSize();
   EXPECT_NE(ReadUInt32(block, spatial_end + 20), 0u);  // vertices
   EXPECT_EQ(ReadUInt32(block, spatial_end + 24), 0u);  // normals
-  EXPECT_EQ(static_cast<int32_t>(block.size()), mesh->GetDiskSize() + normals->GetDiskSize() +
+  // Nor is their record written: nothing would refer to it.
+  EXPECT_EQ(static_cast<int32_t>(block.size()), mesh->GetDiskSize() +
                                                     mesh->GetVertexContainer()->GetDiskSize() +
                                                     mesh->GetIndexContainer()->GetDiskSize() +
                                                     mesh->GetSmoothingGroups()->GetDiskSize() + 13);
@@ -180,13 +181,16 @@ TEST(TriMeshStream, WithoutGroupsTheStoredNormalsStay) {
   EXPECT_EQ(loaded->GetPrimitiveType(), TriMesh::TRIANGLES);
 }
 
+// Saved, loaded and saved again, the bytes are the same: also for a mesh with smoothing groups
+// and normals, whose reload has no normals until the import passes run.
 TEST(TriMeshStream, RoundTripsOfMeshesWithGroupsAndStrips) {
   Pointer<TriMesh> grouped = Square(Ints({1, 2}));
-  grouped->SetNormalContainer(nullptr);
   grouped->SetName("grouped");
+  Pointer<TriMesh> grouped_without_normals = Square(Ints({1, 2}));
+  grouped_without_normals->SetNormalContainer(nullptr);
   Pointer<TriMesh> strip = Square(nullptr);
   strip->SetPrimitiveType(TriMesh::TRIANGLE_STRIP);
-  zel_test::ExpectRoundTrip({grouped.Get(), strip.Get()});
+  zel_test::ExpectRoundTrip({grouped.Get(), grouped_without_normals.Get(), strip.Get()});
 }
 
 TEST(TriMeshStream, TheMeshFieldsFromBytes) {

@@ -75,7 +75,9 @@ TEST_F(RenderStatesGlTest, AlphaStateWithCompareFromTheTable) {
     renderer_->SetAlphaState(*state);
     EXPECT_EQ(IsOn(GL_ALPHA_TEST), c.on) << c.compare;
     EXPECT_EQ(GetInt(GL_ALPHA_TEST_FUNC), c.func) << c.compare;
-    if (c.on) EXPECT_FLOAT_EQ(Floats(GL_ALPHA_TEST_REF, 1)[0], 0.5f);
+    if (c.on) {
+      EXPECT_FLOAT_EQ(Floats(GL_ALPHA_TEST_REF, 1)[0], 0.5f);
+    }
   }
 }
 

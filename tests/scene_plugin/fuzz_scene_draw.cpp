@@ -1,0 +1,149 @@
+// Feeds arbitrary bytes to the scene player as the body of a scene file stored in a document,
+// with every class the executable registers, and plays it as the player does: the importer
+// loads the stream and runs the import passes, makes its buffer objects, and a scene player
+// effect shows camera 0 of it in a window of its own, updating the graph and drawing a frame at
+// each of a few times, forwards and back. The frames are finished before the next input, so
+// whatever the driver reads is read while this input is the one being run.
+//
+// The target needs an X server (test.sh runs it under Xvfb). Without one it stops before the
+// first input, successfully, unless SORVANTE_REQUIRE_DISPLAY says a display must be there.
+
+#include <GL/glew.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/x11_display.h"
+#include "plugins/scene/ulk_player_effect.h"
+#include "plugins/scene/ulk_scene_importer.h"
+#include "runtime/box2.h"
+#include "runtime/chunk_reader.h"
+#include "runtime/color.h"
+#include "runtime/device_context.h"
+#include "runtime/file_handle.h"
+#include "runtime/file_list.h"
+#include "runtime/gl_entry_points.h"
+#include "runtime/graphics_device.h"
+#include "runtime/mem_chunk_reader.h"
+#include "runtime/mem_chunk_writer.h"
+#include "runtime/opengl_device_desc.h"
+#include "runtime/time_context.h"
+#include "runtime/vector2.h"
+#include "runtime/viewport.h"
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+// Larger bodies are passed over: the show's largest scene is about 130 KB.
+constexpr size_t kLargestBody = 1u << 20;
+// The ticks of the frames drawn (2048 ticks a second at the clock below): the start, 1.5 s,
+// 100 s, then back to 0.5 s.
+constexpr int kFrameTicks[] = {0, 3072, 204800, 1024};
+
+DeviceContextC* g_devices = nullptr;
+GraphicsDeviceC* g_device = nullptr;
+TimeContextC g_clock(120, 4, 2);
+
+bool display_required() {
+  const char* required = std::getenv("SORVANTE_REQUIRE_DISPLAY");
+  return required != nullptr && required[0] != '\0' && std::strcmp(required, "0") != 0;
+}
+
+// The importer's chunks as a document stores them, inside the file entry's chunk: its settings
+// and the body.
+std::vector<uint8_t> importer_document(const uint8_t* body, size_t size) {
+  MemChunkWriterC writer;
+  writer.open_memory(DOCUMENT_MAGIC, DOCUMENT_MAGIC_LENGTH);
+  writer.begin_chunk(0x1000, 0x10000);
+  writer.begin_chunk(0x1000, 104);
+  writer.write_string("fuzz.ulk");
+  const int32_t timing[4] = {25, 7, 0, 1000};
+  for (int32_t value : timing) writer.write_i32(value);
+  writer.end_chunk();
+  writer.begin_chunk(0x2000, 104);
+  writer.write_i32(static_cast<int32_t>(size));
+  if (size > 0) writer.write(body, static_cast<uint32_t>(size));
+  writer.end_chunk();
+  writer.end_chunk();
+  writer.close();
+  return writer.get_bytes();
+}
+
+void draw_frame(UlkPlayerEffect& effect, int tick) {
+  g_device->activate();
+  g_device->begin_frame();
+  g_device->clear(15, ColorC(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+  g_device->begin_effects();
+  effect.do_frame(tick, g_devices, &g_clock);
+  g_device->end_effects();
+  g_device->end_frame();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // A message box of the player goes to stderr, never waiting for a click.
+  ::setenv("SORVANTE_UNATTENDED", "window", 1);
+  // A software driver draws in this thread: one fuzzing process keeps to one core.
+  ::setenv("LP_NUM_THREADS", "0", 0);
+  if (platform::X11Display::get() == nullptr) {
+    if (display_required()) {
+      std::fprintf(stderr, "fuzz_scene_draw: no X server answers, and "
+                           "SORVANTE_REQUIRE_DISPLAY is set\n");
+      std::exit(1);
+    }
+    std::fprintf(stderr, "fuzz_scene_draw: no X server, nothing to draw in\n");
+    std::exit(0);
+  }
+  g_devices = new DeviceContextC();
+  g_device = static_cast<GraphicsDeviceC*>(get_opengl_device_desc()->create());
+  g_devices->add_device(g_device);
+  const Box2C box(Vector2C(0, 0), Vector2C(kWidth, kHeight));
+  auto* viewport = static_cast<ViewportC*>(g_device->query_interface(SUPERCLASS_VIEWPORT));
+  if (viewport == nullptr) std::abort();
+  viewport->set_layout(box);
+  viewport->set_frame(box);
+  if (!g_device->create_window(nullptr, nullptr, 1, GraphicsDeviceC::MODE_FRAMED, kWidth,
+                               kHeight, 0, nullptr)) {
+    std::fprintf(stderr, "fuzz_scene_draw: no OpenGL window\n");
+    std::exit(1);
+  }
+  g_device->activate();
+  // Every entry point, as the scene player asks for them.
+  load_gl_entry_points();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kLargestBody) return 0;
+  const std::vector<uint8_t> document = importer_document(data, size);
+
+  FileListC files;
+  auto* importer = new UlkSceneImporter();
+  FileHandleC* handle = files.add_file(importer, 0);
+  {
+    MemChunkReaderC reader(nullptr);
+    if (reader.open_memory(document.data(), document.size(), DOCUMENT_MAGIC,
+                           DOCUMENT_MAGIC_LENGTH) != IO_OK ||
+        reader.open_chunk() != IO_OK) {
+      std::abort();  // the frame is made here
+    }
+    importer->load(&reader);
+  }
+  if (!importer->GetRoot()) return 0;
+
+  g_device->activate();
+  importer->initialize(1, g_devices, &g_clock);
+  auto* effect = new UlkPlayerEffect();
+  effect->set_default_file(0, handle);
+  effect->initialize(1, g_devices, &g_clock);
+  for (int tick : kFrameTicks) draw_frame(*effect, tick);
+  glFinish();
+  effect->release();
+  return 0;
+}
