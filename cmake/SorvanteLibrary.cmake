@@ -24,7 +24,10 @@ endfunction()
 # an object library: compile definitions, include folders, sources, libraries and dependencies
 # set on it reach its program. A test that needs a link of its own (link options, whole-archive
 # overrides) is named in ALONE, or the folder says EACH_ALONE: it is then a program of its own.
-# sorvante_test_program gives the program that runs a test.
+# sorvante_test_program gives the program that runs a test. Files whose object libraries end up
+# alike are compiled several to a translation unit (sorvante_batch_test_files), so the names a
+# file keeps to itself (anonymous namespaces, statics, macros) differ from those of the other
+# files of its folder.
 function(sorvante_add_test_folder)
   cmake_parse_arguments(F "EACH_ALONE" "" "LIBS;ALONE" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
