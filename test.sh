@@ -48,9 +48,12 @@ end_pass() {
 }
 
 # Everything, drawing tests included; a drawing test that finds no X server fails here
-# instead of skipping, since the run provides one. Benchmarks are not run, so not built.
+# instead of skipping, since the run provides one. Benchmarks are not run, so not built. Line
+# tables are all the debug information a failure's report reads.
 begin_pass "build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANTE_BENCHMARKS=OFF >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+  -DSORVANTE_BENCHMARKS=OFF >/dev/null
 cmake --build build -j "$jobs"
 SORVANTE_REQUIRE_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build --output-on-failure -j "$jobs"

@@ -18,7 +18,7 @@ namespace {
 
 using zel_test::AnimationHost;
 
-Pointer<SmartVector3fDataContainer> Vertices(std::vector<Vector3f> points) {
+Pointer<SmartVector3fDataContainer> MorphTargetVertices(std::vector<Vector3f> points) {
   Pointer<SmartVector3fDataContainer> container = new SmartVector3fDataContainer();
   container->Elements() = std::move(points);
   return container;
@@ -39,13 +39,14 @@ class MorphControllerTest : public AnimationHost {
  protected:
   void SetUp() override {
     AnimationHost::SetUp();
-    auto vertices = Vertices({{9, 9, 9}});
+    auto vertices = MorphTargetVertices({{9, 9, 9}});
     m_mesh = new TriMesh(1, vertices.Get(), nullptr, nullptr, nullptr, 0, nullptr, nullptr,
                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     m_controller->SetHostLinked(true);
     m_controller->SetObject(m_mesh.Get());
-    *m_controller->GetTargets() = {Vertices({{1, 0, 0}}), Vertices({{0, 1, 0}}),
-                                   Vertices({{0, 0, 1}})};
+    *m_controller->GetTargets() = {MorphTargetVertices({{1, 0, 0}}),
+                                   MorphTargetVertices({{0, 1, 0}}),
+                                   MorphTargetVertices({{0, 0, 1}})};
   }
   Vector3f Vertex() const { return m_mesh->GetVertexContainer()->Elements()[0]; }
 
@@ -114,7 +115,8 @@ TEST_F(MorphControllerTest, RoundTripsWithKeysTargetsAndTrack) {
     Pointer<MorphVantController> controller = new MorphVantController();
     controller->SetHostLinked(true);
     controller->SetType(type);
-    *controller->GetTargets() = {Vertices({{1, 2, 3}}), nullptr, Vertices({{4, 5, 6}})};
+    *controller->GetTargets() = {MorphTargetVertices({{1, 2, 3}}), nullptr,
+                                 MorphTargetVertices({{4, 5, 6}})};
     controller->SetRawKeys(Keys({{0.0f, {1, 0, 0.5f}}, {0.125f, {0, 2}}}));
     ASSERT_EQ(controller->ResolveHostFiles(&m_context), 0);
     (*controller->GetRawKeys())[1].OutFromNext = 0.75f;

@@ -19,9 +19,9 @@ namespace {
 using zel_test::AnimationHost;
 
 // An object with fields of several widths under keys 1 to 4.
-class Target : public Object {
+class ScalarTarget : public Object {
  public:
-  Target() {
+  ScalarTarget() {
     SetName("Box01");
     AddKeyedValue(1, &Value);
     AddKeyedValue(2, &Narrow);
@@ -57,7 +57,7 @@ class ScalarControllerTest : public AnimationHost {
     return controller;
   }
 
-  Pointer<Target> m_target = new Target();
+  Pointer<ScalarTarget> m_target = new ScalarTarget();
 };
 
 TEST_F(ScalarControllerTest, FloatControllerWritesItsFieldThroughTheKeyedValue) {

@@ -29,9 +29,9 @@ namespace {
 using zel_test::AnimationHost;
 
 // Fields of several widths under keys 1 to 4.
-class Target : public Object {
+class VectorTarget : public Object {
  public:
-  Target() {
+  VectorTarget() {
     SetName("Box01");
     AddKeyedValue(1, &Position);
     AddKeyedValue(2, &Narrow);
@@ -45,7 +45,7 @@ class Target : public Object {
 };
 
 // Keys of (time, channel values).
-std::unique_ptr<RawKeyList> Keys(std::initializer_list<std::pair<float, RawKey>> keys) {
+std::unique_ptr<RawKeyList> VectorKeys(std::initializer_list<std::pair<float, RawKey>> keys) {
   auto list = std::make_unique<RawKeyList>();
   for (const auto& [time, key] : keys) {
     RawKey& added = list->Add();
@@ -75,14 +75,14 @@ class VectorControllerTest : public AnimationHost {
     return controller;
   }
 
-  Pointer<Target> m_target = new Target();
+  Pointer<VectorTarget> m_target = new VectorTarget();
 };
 
 TEST_F(VectorControllerTest, Vector3ControllerStartsAtTheFieldAndWritesThreeFloats) {
   m_target->Position = Vector3f(4, 5, 6);
-  auto controller = Make<Vector3VantController>(
-      m_target.Get(), 1, VantController::LINEAR,
-      Keys({{0.0f, Value(0, 0, 0)}, {1.0f, Value(2, 4, -6)}}));
+  auto controller =
+      Make<Vector3VantController>(m_target.Get(), 1, VantController::LINEAR,
+                                  VectorKeys({{0.0f, Value(0, 0, 0)}, {1.0f, Value(2, 4, -6)}}));
   ASSERT_EQ(controller->BindHostParameters(&m_context), 0);
   auto* param = static_cast<Vector3ParamC*>(m_container.FindParameter(controller->GetID(), 1));
   ASSERT_NE(param, nullptr);
@@ -95,7 +95,7 @@ TEST_F(VectorControllerTest, Vector3ControllerStartsAtTheFieldAndWritesThreeFloa
   // Without keys on the time grid the parameter keeps the field's value.
   m_target->Position = Vector3f(4, 5, 6);
   auto off_grid = Make<Vector3VantController>(m_target.Get(), 1, VantController::LINEAR,
-                                               Keys({{0.01f, Value(9, 9, 9)}}));
+                                              VectorKeys({{0.01f, Value(9, 9, 9)}}));
   ASSERT_EQ(off_grid->BindHostParameters(&m_context), 0);
   auto* held = static_cast<Vector3ParamC*>(m_container.FindParameter(off_grid->GetID(), 1));
   ASSERT_NE(held, nullptr);
@@ -106,14 +106,14 @@ TEST_F(VectorControllerTest, Vector3ControllerStartsAtTheFieldAndWritesThreeFloa
 
 TEST_F(VectorControllerTest, VectorControllersWriteNothingIntoAFieldTooNarrow) {
   auto three = Make<Vector3VantController>(m_target.Get(), 2, VantController::LINEAR,
-                                           Keys({{0.0f, Value(1, 2, 3)}}));
+                                           VectorKeys({{0.0f, Value(1, 2, 3)}}));
   auto two = Make<Vector2VantController>(m_target.Get(), 2, VantController::BEZIER,
-                                         Keys({{0.0f, Value(1, 2)}}));
+                                         VectorKeys({{0.0f, Value(1, 2)}}));
   auto colour = Make<ColorRGBVantController>(m_target.Get(), 2, VantController::LINEAR,
-                                             Keys({{0.0f, Value(1, 1, 1, 1)}}));
+                                             VectorKeys({{0.0f, Value(1, 1, 1, 1)}}));
   // The colour field holds three floats; a vector of two fits, the position does not.
   auto into_flat = Make<Vector3VantController>(m_target.Get(), 4, VantController::LINEAR,
-                                               Keys({{0.0f, Value(1, 2, 3)}}));
+                                               VectorKeys({{0.0f, Value(1, 2, 3)}}));
   for (VantController* c :
        std::initializer_list<VantController*>{three.Get(), two.Get(), colour.Get(), into_flat.Get()}) {
     ASSERT_EQ(c->BindHostParameters(&m_context), 0);
@@ -127,7 +127,7 @@ TEST_F(VectorControllerTest, VectorControllersWriteNothingIntoAFieldTooNarrow) {
 TEST_F(VectorControllerTest, ColourKeysHaveAlphaOneAndWrittenChannelsAreClamped) {
   auto colour = Make<ColorRGBVantController>(
       m_target.Get(), 3, VantController::LINEAR,
-      Keys({{0.0f, Value(0.1f, 0.2f, 0.3f, 0.2f)}, {1.0f, Value(0.5f, 0.5f, 0.5f, 0.2f)}}));
+      VectorKeys({{0.0f, Value(0.1f, 0.2f, 0.3f, 0.2f)}, {1.0f, Value(0.5f, 0.5f, 0.5f, 0.2f)}}));
   ASSERT_EQ(colour->BindHostParameters(&m_context), 0);
   auto* param = static_cast<ColorParamC*>(m_container.FindParameter(colour->GetID(), 3));
   ASSERT_NE(param, nullptr);
@@ -149,7 +149,7 @@ TEST_F(VectorControllerTest, ColourKeysHaveAlphaOneAndWrittenChannelsAreClamped)
     high.InTangents[c] = {0, 1.0f / 3, c == 1 ? -1.0f : 1.0f};
   }
   auto curved = Make<ColorRGBVantController>(m_target.Get(), 3, VantController::BEZIER,
-                                             Keys({{0.0f, high}, {1.0f, high}}));
+                                             VectorKeys({{0.0f, high}, {1.0f, high}}));
   ASSERT_EQ(curved->BindHostParameters(&m_context), 0);
   curved->Update(0.5f);
   EXPECT_EQ(m_target->Color.R, 1.0f);
@@ -174,7 +174,7 @@ class CompoundControllerTest : public VectorControllerTest {
       const float end = 10.0f * static_cast<float>(axis + 1);
       m_components[axis] = Make<FloatVantController>(
           compound.Get(), CompoundVantController::KEY_X + axis, VantController::LINEAR,
-          Keys({{0.0f, Value(0, 0)}, {1.0f, Value(end, 0)}}));
+          VectorKeys({{0.0f, Value(0, 0)}, {1.0f, Value(end, 0)}}));
       EXPECT_EQ(m_components[axis]->BindHostParameters(&m_context), 0);
       references[static_cast<size_t>(axis)] = m_components[axis].Get();
     }
@@ -228,7 +228,7 @@ TEST(CompoundNames, ComponentNamesCarryTheAxis) {
 }
 
 // Records of every interpolation type with distinct values in every field they store.
-std::unique_ptr<RawKeyList> ShapedKeys(int32_t count) {
+std::unique_ptr<RawKeyList> ShapedVectorKeys(int32_t count) {
   auto list = std::make_unique<RawKeyList>();
   for (int32_t i = 0; i < count; ++i) {
     RawKey& key = list->Add();
@@ -254,14 +254,14 @@ TEST(VectorStream, RoundTripsOfEveryClassAndRecordLayout) {
     three->SetType(type);
     three->SetOutOfRangeType(0, 2);
     three->SetParamId(1027);
-    three->SetRawKeys(ShapedKeys(2));
+    three->SetRawKeys(ShapedVectorKeys(2));
     Pointer<Vector2VantController> two = new Vector2VantController();
     two->SetType(type);
-    two->SetRawKeys(ShapedKeys(3));
+    two->SetRawKeys(ShapedVectorKeys(3));
     Pointer<ColorRGBVantController> colour = new ColorRGBVantController();
     colour->SetType(type);
     colour->SetExposed(true);
-    colour->SetRawKeys(ShapedKeys(1));
+    colour->SetRawKeys(ShapedVectorKeys(1));
     Pointer<Vector3VantController> bare = new Vector3VantController();
     zel_test::ExpectRoundTrip({three.Get(), two.Get(), colour.Get(), bare.Get()});
   }
@@ -274,7 +274,7 @@ TEST(VectorStream, RoundTripsOfEveryClassAndRecordLayout) {
   for (int32_t i = 0; i < 3; ++i) {
     controllers[i]->SetType(VantController::BEZIER);
     const int32_t without = controllers[i]->GetDiskSize();
-    controllers[i]->SetRawKeys(ShapedKeys(2));
+    controllers[i]->SetRawKeys(ShapedVectorKeys(2));
     EXPECT_EQ(controllers[i]->GetDiskSize(), without + 4 + 2 * sizes[i]) << i;
   }
 }
@@ -287,7 +287,7 @@ TEST(VectorStream, CompoundRoundTripKeepsItsComponentsAndValues) {
   Pointer<FloatVantController> x = new FloatVantController();
   x->SetObject(compound.Get());
   x->SetParamId(CompoundVantController::KEY_X);
-  x->SetRawKeys(ShapedKeys(2));
+  x->SetRawKeys(ShapedVectorKeys(2));
   compound->SetReferences({x.Get(), nullptr, x.Get()});
   zel_test::ExpectRoundTrip({compound.Get()});
 

@@ -28,7 +28,7 @@ using zel_test::ExpectVectorNear;
 
 namespace {
 
-constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr float kTrailIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // Places its spatial at (time, 0, 0): a node that moves along x at one unit a second.
 class SlideController : public Controller {
@@ -44,7 +44,7 @@ class SlideController : public Controller {
   ~SlideController() override = default;
 };
 
-Vector3f Position(const InterleavedVertex& v) { return {v.X, v.Y, v.Z}; }
+Vector3f QuadPosition(const InterleavedVertex& v) { return {v.X, v.Y, v.Z}; }
 
 float Jitter(float amplitude) {
   return (static_cast<float>(platform::crt_rand()) * (1.0f / 32767.0f) - 0.5f) * amplitude * 2.0f;
@@ -106,25 +106,25 @@ TEST(EffectBillboardWithTrail, QuadsAtTheOriginOrEachDistinctVertexRebuiltOnAMod
   Pointer<EffectBillboardWithTrail> effect = new EffectBillboardWithTrail();
   ASSERT_TRUE(cube->AttachEffectState(effect.Get()));
   EXPECT_FALSE(effect->HasQuads());
-  ASSERT_TRUE(effect->Fill(kIdentity));
+  ASSERT_TRUE(effect->Fill(kTrailIdentity));
   ASSERT_EQ(effect->GetQuads().size(), 4u);
   // One 5 x 5 quad about the origin, in texture order.
-  ExpectVectorNear(Position(effect->GetQuads()[0]), {-2.5f, -2.5f, 0}, 1e-6f);
-  ExpectVectorNear(Position(effect->GetQuads()[1]), {2.5f, -2.5f, 0}, 1e-6f);
-  ExpectVectorNear(Position(effect->GetQuads()[2]), {2.5f, 2.5f, 0}, 1e-6f);
-  ExpectVectorNear(Position(effect->GetQuads()[3]), {-2.5f, 2.5f, 0}, 1e-6f);
+  ExpectVectorNear(QuadPosition(effect->GetQuads()[0]), {-2.5f, -2.5f, 0}, 1e-6f);
+  ExpectVectorNear(QuadPosition(effect->GetQuads()[1]), {2.5f, -2.5f, 0}, 1e-6f);
+  ExpectVectorNear(QuadPosition(effect->GetQuads()[2]), {2.5f, 2.5f, 0}, 1e-6f);
+  ExpectVectorNear(QuadPosition(effect->GetQuads()[3]), {-2.5f, 2.5f, 0}, 1e-6f);
   EXPECT_FLOAT_EQ(effect->GetQuads()[0].NZ, 1.0f);
 
   auto* mode = static_cast<int32_t*>(effect->GetKeyedValue(10240));
   ASSERT_EQ(mode, &effect->EmitterMode);
   *mode = 1;
   EXPECT_EQ(effect->GetEmitterCount(), 1);
-  ASSERT_TRUE(effect->Fill(kIdentity));
+  ASSERT_TRUE(effect->Fill(kTrailIdentity));
   EXPECT_EQ(effect->GetEmitterCount(), 8);
   EXPECT_EQ(effect->GetQuads().size(), 32u);
   // Another mode keeps the emitters built before.
   effect->EmitterMode = 7;
-  ASSERT_TRUE(effect->Fill(kIdentity));
+  ASSERT_TRUE(effect->Fill(kTrailIdentity));
   EXPECT_EQ(effect->GetEmitterCount(), 8);
 
   // Rotation 90 with size 10 x 2: 2 wide along right, 10 high along up.
@@ -132,9 +132,9 @@ TEST(EffectBillboardWithTrail, QuadsAtTheOriginOrEachDistinctVertexRebuiltOnAMod
   effect->SizeX = 10.0f;
   effect->SizeY = 2.0f;
   effect->Rotation = 90.0f;
-  ASSERT_TRUE(effect->Fill(kIdentity));
+  ASSERT_TRUE(effect->Fill(kTrailIdentity));
   const Vector3f across =
-      Vector3f::Subtract(Position(effect->GetQuads()[2]), Position(effect->GetQuads()[0]));
+      Vector3f::Subtract(QuadPosition(effect->GetQuads()[2]), QuadPosition(effect->GetQuads()[0]));
   EXPECT_NEAR(std::fabs(across.X), 2.0f, 1e-5f);
   EXPECT_NEAR(std::fabs(across.Y), 10.0f, 1e-5f);
 
@@ -142,7 +142,7 @@ TEST(EffectBillboardWithTrail, QuadsAtTheOriginOrEachDistinctVertexRebuiltOnAMod
   Pointer<Node> node = new Node();
   Pointer<EffectBillboardWithTrail> on_node = new EffectBillboardWithTrail();
   on_node->SetTarget(node.Get());
-  EXPECT_FALSE(on_node->Fill(kIdentity));
+  EXPECT_FALSE(on_node->Fill(kTrailIdentity));
   EXPECT_FALSE(on_node->HasQuads());
   EXPECT_TRUE(Sample(*on_node).empty());
 }
@@ -154,7 +154,7 @@ TEST(EffectBillboardWithTrail, UpdatesAreIgnoredOnlyWhileTheTrailIsSampled) {
   mesh->UpdateWorldState(2.0f);
   EXPECT_FLOAT_EQ(effect->GetTime(), 2.0f);
   // The samples pass over the target at earlier times; its effect keeps the frame's.
-  ASSERT_TRUE(effect->Fill(kIdentity));
+  ASSERT_TRUE(effect->Fill(kTrailIdentity));
   EXPECT_EQ(Sample(*effect).size(), 5u);
   EXPECT_FLOAT_EQ(effect->GetTime(), 2.0f);
   EXPECT_FALSE(effect->IsSampling());
@@ -200,7 +200,7 @@ class EffectBillboardWithTrailTreeTest : public ::testing::Test {
     effect_->TrailLength = 2.0f;
     root_->UpdateWorldState(2.0f);
     root_->UpdateWorldBound();
-    ASSERT_TRUE(effect_->Fill(kIdentity));
+    ASSERT_TRUE(effect_->Fill(kTrailIdentity));
   }
 
   Pointer<Node> root_;

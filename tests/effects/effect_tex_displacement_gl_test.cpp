@@ -69,11 +69,11 @@ class EffectTexDisplacementGlTest : public effects_test::EffectGlTest {
   PixelHost host_;
 };
 
-const Rgb kBlack = {0, 0, 0};
-const Rgb kRed = {255, 0, 0};
-const Rgb kGreen = {0, 255, 0};
-const Rgb kBlue = {0, 0, 255};
-const Rgb kMagenta = {255, 0, 255};
+const Rgb kTexBlack = {0, 0, 0};
+const Rgb kTexRed = {255, 0, 0};
+const Rgb kTexGreen = {0, 255, 0};
+const Rgb kTexBlue = {0, 0, 255};
+const Rgb kTexMagenta = {255, 0, 255};
 
 TEST_F(EffectTexDisplacementGlTest, EachCellShowsItsTexelUnlessKeyedOrFacingAway) {
   struct Row {
@@ -84,14 +84,14 @@ TEST_F(EffectTexDisplacementGlTest, EachCellShowsItsTexelUnlessKeyedOrFacingAway
     std::vector<Rgb> cells;
   };
   const Row rows[] = {
-      {"every texel", false, 0.0f, 0, {kRed, kGreen, kBlue, kMagenta}},
-      {"magenta keyed out", true, 0.0f, 0, {kRed, kGreen, kBlue, kBlack}},
-      {"raised only", false, 0.0f, 1, {kRed, kGreen, kBlue, kMagenta}},
-      {"sunk only, all raised", false, 0.0f, 2, {kBlack, kBlack, kBlack, kBlack}},
-      {"raised only, all sunk", false, -0.75f, 1, {kBlack, kBlack, kBlack, kBlack}},
-      {"sunk only, all sunk", false, -0.75f, 2, {kRed, kGreen, kBlue, kMagenta}},
-      {"flat at height 0", false, -0.5f, 1, {kRed, kGreen, kBlue, kMagenta}},
-      {"unknown direction", false, -0.75f, 7, {kRed, kGreen, kBlue, kMagenta}},
+      {"every texel", false, 0.0f, 0, {kTexRed, kTexGreen, kTexBlue, kTexMagenta}},
+      {"magenta keyed out", true, 0.0f, 0, {kTexRed, kTexGreen, kTexBlue, kTexBlack}},
+      {"raised only", false, 0.0f, 1, {kTexRed, kTexGreen, kTexBlue, kTexMagenta}},
+      {"sunk only, all raised", false, 0.0f, 2, {kTexBlack, kTexBlack, kTexBlack, kTexBlack}},
+      {"raised only, all sunk", false, -0.75f, 1, {kTexBlack, kTexBlack, kTexBlack, kTexBlack}},
+      {"sunk only, all sunk", false, -0.75f, 2, {kTexRed, kTexGreen, kTexBlue, kTexMagenta}},
+      {"flat at height 0", false, -0.5f, 1, {kTexRed, kTexGreen, kTexBlue, kTexMagenta}},
+      {"unknown direction", false, -0.75f, 7, {kTexRed, kTexGreen, kTexBlue, kTexMagenta}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -158,7 +158,7 @@ TEST_F(EffectTexDisplacementGlTest, NoCellsOrNoMeshDrawsNothing) {
   Pointer<EffectTexDisplacement> on_node = new EffectTexDisplacement();
   ASSERT_TRUE(node->AttachEffectState(on_node.Get()));
   EXPECT_TRUE(on_node->Draw());
-  EXPECT_EQ(Cells(), (std::vector<Rgb>{kBlack, kBlack, kBlack, kBlack}));
+  EXPECT_EQ(Cells(), (std::vector<Rgb>{kTexBlack, kTexBlack, kTexBlack, kTexBlack}));
   EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D) == GL_FALSE);
 }
 

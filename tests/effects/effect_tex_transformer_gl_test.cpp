@@ -19,9 +19,9 @@ using effects_test::MakeQuadMesh;
 namespace {
 
 using Rgb = std::vector<uint8_t>;
-const Rgb kRed = {255, 0, 0};
-const Rgb kGreen = {0, 255, 0};
-const Rgb kBlue = {0, 0, 255};
+const Rgb kTransformerRed = {255, 0, 0};
+const Rgb kTransformerGreen = {0, 255, 0};
+const Rgb kTransformerBlue = {0, 0, 255};
 
 class EffectTexTransformerGlTest : public effects_test::EffectGlTest {
  protected:
@@ -82,15 +82,15 @@ TEST_F(EffectTexTransformerGlTest, EachOrderBuildsItsMatrixOnTheChosenUnits) {
     Rgb far;
   };
   const Row rows[] = {
-      {"order 0 is T x S", 0, 0, kGreen, kBlue},
-      {"order 1 is T x S", 1, 0, kGreen, kBlue},
-      {"order 2 is T x S", 2, 0, kGreen, kBlue},
-      {"order 3 is S x T", 3, 0, kBlue, kGreen},
-      {"order 4 is S x T", 4, 0, kBlue, kGreen},
-      {"order 5 is S x T", 5, 0, kBlue, kGreen},
-      {"unknown order keeps the identity", 6, 0, kBlue, kBlue},
-      {"unit 1 is the textured one", 0, 1, kGreen, kBlue},
-      {"unit 2 leaves unit 0 alone", 0, 2, kBlue, kBlue},
+      {"order 0 is T x S", 0, 0, kTransformerGreen, kTransformerBlue},
+      {"order 1 is T x S", 1, 0, kTransformerGreen, kTransformerBlue},
+      {"order 2 is T x S", 2, 0, kTransformerGreen, kTransformerBlue},
+      {"order 3 is S x T", 3, 0, kTransformerBlue, kTransformerGreen},
+      {"order 4 is S x T", 4, 0, kTransformerBlue, kTransformerGreen},
+      {"order 5 is S x T", 5, 0, kTransformerBlue, kTransformerGreen},
+      {"unknown order keeps the identity", 6, 0, kTransformerBlue, kTransformerBlue},
+      {"unit 1 is the textured one", 0, 1, kTransformerGreen, kTransformerBlue},
+      {"unit 2 leaves unit 0 alone", 0, 2, kTransformerBlue, kTransformerBlue},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -136,7 +136,8 @@ TEST_F(EffectTexTransformerGlTest, ATexturedUnitSwitchesTheOthersOffForTheDrawOn
     int32_t textured_unit;
     Rgb near;
   };
-  for (const Row& row : {Row{0, kBlue}, Row{1, kBlue}, Row{2, kRed}}) {
+  for (const Row& row :
+       {Row{0, kTransformerBlue}, Row{1, kTransformerBlue}, Row{2, kTransformerRed}}) {
     SCOPED_TRACE(row.textured_unit);
     ClearToBlack();
     glActiveTextureARB(GL_TEXTURE0_ARB);

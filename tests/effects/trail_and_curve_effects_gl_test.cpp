@@ -20,7 +20,7 @@ using namespace zel;
 
 namespace {
 
-const std::vector<uint8_t> kBlack = {0, 0, 0};
+const std::vector<uint8_t> kTrailBlack = {0, 0, 0};
 
 // A one-vertex mesh at the origin with a material attached, as a loaded scene attaches it.
 class MaterialMesh : public TriMesh {
@@ -45,7 +45,7 @@ class TrailAndCurveGlTest : public effects_test::EffectGlTest {
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
         const std::vector<uint8_t> p = Pixel(x, y);
-        if (p == kBlack) continue;
+        if (p == kTrailBlack) continue;
         ++lit;
         EXPECT_EQ(p, colour) << x << ", " << y;
       }
@@ -73,8 +73,8 @@ TEST_F(TrailAndCurveGlTest, TrailQuadTakesTheTrailColourAndTheStackIsLeftAsFound
   glPopMatrix();
   EXPECT_EQ(Pixel(8, 8), (std::vector<uint8_t>{0, 255, 0}));
   EXPECT_EQ(Pixel(5, 5), (std::vector<uint8_t>{0, 255, 0}));
-  EXPECT_EQ(Pixel(1, 1), kBlack);
-  EXPECT_EQ(Pixel(14, 14), kBlack);
+  EXPECT_EQ(Pixel(1, 1), kTrailBlack);
+  EXPECT_EQ(Pixel(14, 14), kTrailBlack);
   EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));
   EXPECT_FALSE(effect->IsSampling());
 
@@ -101,9 +101,9 @@ TEST_F(TrailAndCurveGlTest, TrailLinesFollowTheOffsetBackInTime) {
   glPopMatrix();
   EXPECT_GT(CountLit({255, 0, 255}), 0);
   // The line y = 0 runs between rows 7 and 8; it reaches x = 0.8 sin(-1), not the right half.
-  EXPECT_TRUE(Pixel(3, 7) != kBlack || Pixel(3, 8) != kBlack);
-  EXPECT_EQ(Pixel(12, 7), kBlack);
-  EXPECT_EQ(Pixel(12, 8), kBlack);
+  EXPECT_TRUE(Pixel(3, 7) != kTrailBlack || Pixel(3, 8) != kTrailBlack);
+  EXPECT_EQ(Pixel(12, 7), kTrailBlack);
+  EXPECT_EQ(Pixel(12, 8), kTrailBlack);
 }
 
 TEST_F(TrailAndCurveGlTest, CurveFieldDrawsItsStripsInTheMaterialColour) {

@@ -18,8 +18,8 @@ using effects_test::MakePointMesh;
 
 namespace {
 
-const std::vector<uint8_t> kGreen = {0, 255, 0};
-const std::vector<uint8_t> kBlack = {0, 0, 0};
+const std::vector<uint8_t> kQuadGreen = {0, 255, 0};
+const std::vector<uint8_t> kQuadBlack = {0, 0, 0};
 
 class VertexQuadEffectsGlTest : public effects_test::EffectGlTest {
  protected:
@@ -58,10 +58,10 @@ TEST_F(VertexQuadEffectsGlTest, BillboardDrawsAQuadAtEachVertex) {
   SetUpMeshArrays();
   EXPECT_TRUE(effect->Draw());
   ExpectMeshArraysRestored();
-  EXPECT_EQ(Pixel(12, 12), kGreen);
-  EXPECT_EQ(Pixel(4, 4), kGreen);
-  EXPECT_EQ(Pixel(8, 8), kBlack);
-  EXPECT_EQ(Pixel(4, 12), kBlack);
+  EXPECT_EQ(Pixel(12, 12), kQuadGreen);
+  EXPECT_EQ(Pixel(4, 4), kQuadGreen);
+  EXPECT_EQ(Pixel(8, 8), kQuadBlack);
+  EXPECT_EQ(Pixel(4, 12), kQuadBlack);
 }
 
 TEST_F(VertexQuadEffectsGlTest, SpikesDrawTheQuadAcrossANormalTowardsTheViewer) {
@@ -74,9 +74,9 @@ TEST_F(VertexQuadEffectsGlTest, SpikesDrawTheQuadAcrossANormalTowardsTheViewer) 
   SetUpMeshArrays();
   EXPECT_TRUE(effect->Draw());
   ExpectMeshArraysRestored();
-  EXPECT_EQ(Pixel(12, 8), kGreen);
-  EXPECT_EQ(Pixel(12, 11), kBlack);
-  EXPECT_EQ(Pixel(4, 8), kBlack);
+  EXPECT_EQ(Pixel(12, 8), kQuadGreen);
+  EXPECT_EQ(Pixel(12, 11), kQuadBlack);
+  EXPECT_EQ(Pixel(4, 8), kQuadBlack);
 }
 
 TEST_F(VertexQuadEffectsGlTest, EffectsWithoutAMeshDrawNothing) {
@@ -84,5 +84,5 @@ TEST_F(VertexQuadEffectsGlTest, EffectsWithoutAMeshDrawNothing) {
   Pointer<EffectSpikes> spikes = new EffectSpikes();
   EXPECT_TRUE(billboard->Draw());
   EXPECT_TRUE(spikes->Draw());
-  EXPECT_EQ(Pixel(8, 8), kBlack);
+  EXPECT_EQ(Pixel(8, 8), kQuadBlack);
 }

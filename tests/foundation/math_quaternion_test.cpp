@@ -17,7 +17,8 @@ void ExpectQuaternion(const Quaternion& expected, const Quaternion& actual,
   EXPECT_NEAR(expected.Z, actual.Z, tolerance);
 }
 
-void ExpectMatrix(const Matrix3f& expected, const Matrix3f& actual, float tolerance = 1e-6f) {
+void ExpectRotationMatrix(const Matrix3f& expected, const Matrix3f& actual,
+                          float tolerance = 1e-6f) {
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(expected.Data()[i], actual.Data()[i], tolerance) << i;
 }
 
@@ -72,15 +73,16 @@ TEST(QuaternionTest, AxisAngle) {
 }
 
 TEST(QuaternionTest, ToRotationMatrix) {
-  ExpectMatrix(Matrix3f::IDENTITY, Quaternion::ToRotationMatrix(Quaternion::IDENTITY), 0.0f);
-  ExpectMatrix(Matrix3f::IDENTITY, Quaternion::ToRotationMatrix(Quaternion::ZERO), 0.0f);
+  ExpectRotationMatrix(Matrix3f::IDENTITY, Quaternion::ToRotationMatrix(Quaternion::IDENTITY),
+                       0.0f);
+  ExpectRotationMatrix(Matrix3f::IDENTITY, Quaternion::ToRotationMatrix(Quaternion::ZERO), 0.0f);
   const Quaternion q = Quaternion::FromAxisAngle(HalfPi(), {0.0f, 0.0f, 1.0f});
-  ExpectMatrix({0.0f, -1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f},
-               Quaternion::ToRotationMatrix(q));
+  ExpectRotationMatrix({0.0f, -1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f},
+                       Quaternion::ToRotationMatrix(q));
   // Agrees with the axis-angle matrix for a general rotation.
   const Vector3f axis{0.48f, 0.6f, 0.64f};
-  ExpectMatrix(Matrix3f::FromAxisAngle(axis, 1.1f),
-               Quaternion::ToRotationMatrix(Quaternion::FromAxisAngle(1.1f, axis)));
+  ExpectRotationMatrix(Matrix3f::FromAxisAngle(axis, 1.1f),
+                       Quaternion::ToRotationMatrix(Quaternion::FromAxisAngle(1.1f, axis)));
 }
 
 TEST(QuaternionTest, FromRotationMatrixCoversEveryBranch) {

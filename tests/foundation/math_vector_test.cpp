@@ -11,7 +11,7 @@
 namespace zel {
 namespace {
 
-void ExpectVector(const Vector3f& expected, const Vector3f& actual, float tolerance = 0.0f) {
+void ExpectVector3(const Vector3f& expected, const Vector3f& actual, float tolerance = 0.0f) {
   EXPECT_NEAR(expected.X, actual.X, tolerance);
   EXPECT_NEAR(expected.Y, actual.Y, tolerance);
   EXPECT_NEAR(expected.Z, actual.Z, tolerance);
@@ -29,22 +29,22 @@ TEST(MathConstantsTest, AreTheSinglePrecisionValues) {
 TEST(Vector3fTest, Arithmetic) {
   const Vector3f a{1.0f, 2.0f, 3.0f};
   const Vector3f b{-4.0f, 0.5f, 2.0f};
-  ExpectVector({-3.0f, 2.5f, 5.0f}, Vector3f::Add(a, b));
-  ExpectVector({5.0f, 1.5f, 1.0f}, Vector3f::Subtract(a, b));
-  ExpectVector({2.0f, 4.0f, 6.0f}, Vector3f::Scale(a, 2.0f));
-  ExpectVector({0.5f, 1.0f, 1.5f}, Vector3f::Divide(a, 2.0f));
+  ExpectVector3({-3.0f, 2.5f, 5.0f}, Vector3f::Add(a, b));
+  ExpectVector3({5.0f, 1.5f, 1.0f}, Vector3f::Subtract(a, b));
+  ExpectVector3({2.0f, 4.0f, 6.0f}, Vector3f::Scale(a, 2.0f));
+  ExpectVector3({0.5f, 1.0f, 1.5f}, Vector3f::Divide(a, 2.0f));
   EXPECT_EQ(Vector3f::Dot(a, b), -4.0f + 1.0f + 6.0f);
-  ExpectVector({2.5f, -14.0f, 8.5f}, Vector3f::Cross(a, b));
+  ExpectVector3({2.5f, -14.0f, 8.5f}, Vector3f::Cross(a, b));
 }
 
 TEST(Vector3fTest, DivideByZeroGivesMax) {
-  ExpectVector({MAX, MAX, MAX}, Vector3f::Divide({1.0f, -2.0f, 0.0f}, 0.0f));
+  ExpectVector3({MAX, MAX, MAX}, Vector3f::Divide({1.0f, -2.0f, 0.0f}, 0.0f));
   Vector3f v{0.0f, 0.0f, 0.0f};
   Vector3f::DivideInPlace(v, 0.0f);
-  ExpectVector({MAX, MAX, MAX}, v);
+  ExpectVector3({MAX, MAX, MAX}, v);
   Vector3f w{3.0f, 6.0f, 9.0f};
   Vector3f::DivideInPlace(w, 3.0f);
-  ExpectVector({1.0f, 2.0f, 3.0f}, w, 1e-6f);
+  ExpectVector3({1.0f, 2.0f, 3.0f}, w, 1e-6f);
 }
 
 struct NormalizeCase {
@@ -65,7 +65,7 @@ TEST(Vector3fTest, NormalizeTable) {
   for (const NormalizeCase& c : cases) {
     Vector3f v = c.input;
     EXPECT_FLOAT_EQ(Vector3f::Normalize(v), c.length);
-    ExpectVector(c.result, v, 1e-6f);
+    ExpectVector3(c.result, v, 1e-6f);
   }
 }
 
@@ -76,7 +76,7 @@ TEST(Vector3fTest, NormalizeWithToleranceLeavesShortVectors) {
 
   Vector3f w{0.0f, 3.0f, 4.0f};
   EXPECT_FLOAT_EQ(Vector3f::NormalizeWithTolerance(w, 1e-6f), 5.0f);
-  ExpectVector({0.0f, 0.6f, 0.8f}, w, 1e-6f);
+  ExpectVector3({0.0f, 0.6f, 0.8f}, w, 1e-6f);
 
   // A negative tolerance must not divide the zero vector by its length.
   Vector3f zero;
@@ -85,19 +85,20 @@ TEST(Vector3fTest, NormalizeWithToleranceLeavesShortVectors) {
 }
 
 TEST(Vector3fTest, NormalizedCross) {
-  ExpectVector({0.0f, 0.0f, 1.0f}, Vector3f::NormalizedCross({2.0f, 0.0f, 0.0f}, {0.0f, 5.0f, 0.0f}));
-  ExpectVector(Vector3f::ZERO, Vector3f::NormalizedCross({1.0f, 2.0f, 3.0f}, {2.0f, 4.0f, 6.0f}));
-  ExpectVector(Vector3f::ZERO, Vector3f::NormalizedCross(Vector3f::ZERO, {0.0f, 1.0f, 0.0f}));
+  ExpectVector3({0.0f, 0.0f, 1.0f},
+                Vector3f::NormalizedCross({2.0f, 0.0f, 0.0f}, {0.0f, 5.0f, 0.0f}));
+  ExpectVector3(Vector3f::ZERO, Vector3f::NormalizedCross({1.0f, 2.0f, 3.0f}, {2.0f, 4.0f, 6.0f}));
+  ExpectVector3(Vector3f::ZERO, Vector3f::NormalizedCross(Vector3f::ZERO, {0.0f, 1.0f, 0.0f}));
 }
 
 TEST(PlaneTest, FromPoints) {
   const Plane plane = Plane::FromPoints({0.0f, 0.0f, 2.0f}, {1.0f, 0.0f, 2.0f}, {0.0f, 1.0f, 2.0f});
-  ExpectVector({0.0f, 0.0f, 1.0f}, plane.Normal);
+  ExpectVector3({0.0f, 0.0f, 1.0f}, plane.Normal);
   EXPECT_EQ(plane.Constant, 2.0f);
 
   // Reversed winding flips the normal and the constant.
   const Plane flipped = Plane::FromPoints({0.0f, 0.0f, 2.0f}, {0.0f, 1.0f, 2.0f}, {1.0f, 0.0f, 2.0f});
-  ExpectVector({0.0f, 0.0f, -1.0f}, flipped.Normal);
+  ExpectVector3({0.0f, 0.0f, -1.0f}, flipped.Normal);
   EXPECT_EQ(flipped.Constant, -2.0f);
 
   const Plane degenerate = Plane::FromPoints({1.0f, 1.0f, 1.0f}, {2.0f, 2.0f, 2.0f}, {3.0f, 3.0f, 3.0f});

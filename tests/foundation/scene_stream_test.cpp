@@ -42,7 +42,7 @@ TestNode* Node(Object* object) {
 }
 
 // root -> (a, b), a -> (shared), b -> (shared): a graph where one object is reached twice.
-Pointer<TestNode> MakeGraph() {
+Pointer<TestNode> MakeStreamGraph() {
   Pointer<TestNode> root(new TestNode());
   root->SetName("root");
   root->value = 1;
@@ -329,7 +329,7 @@ TEST(SceneStream, ControllerIdNamingAnotherKindOfObjectLinksNothing) {
 }
 
 TEST(SceneStream, SaveWritesSharedObjectsOnceWithFreshIds) {
-  Pointer<TestNode> root = MakeGraph();
+  Pointer<TestNode> root = MakeStreamGraph();
   std::vector<uint8_t> block = Save(root.Get());
   // Registration order: root, a, shared, b. Sizes: 13 for the mark plus each disk size.
   int32_t sizes = 0;
@@ -362,7 +362,7 @@ TEST(SceneStream, SaveWritesSharedObjectsOnceWithFreshIds) {
 }
 
 TEST(SceneStream, RoundTripKeepsBytesIdsAndTextTrees) {
-  Pointer<TestNode> root = MakeGraph();
+  Pointer<TestNode> root = MakeStreamGraph();
   std::vector<uint8_t> first = Save(root.Get());
   Pointer<Object> loaded;
   {
@@ -385,7 +385,7 @@ TEST(SceneStream, RoundTripKeepsBytesIdsAndTextTrees) {
 }
 
 TEST(SceneStream, SecondTopLevelMarkStandsAtItsPlaceInTheTraversal) {
-  Pointer<TestNode> root = MakeGraph();
+  Pointer<TestNode> root = MakeStreamGraph();
   TestNode* a = Node(root->children[0].Get());
   std::vector<uint8_t> block = Save(root.Get(), a);
   // Registration: root, a, shared, b; a's mark precedes its record (second place).
@@ -425,7 +425,7 @@ TEST(SceneStream, AddTopLevelRefusesDuplicates) {
 }
 
 TEST(SceneStream, PassesRegisterRunAndClear) {
-  Pointer<TestNode> root = MakeGraph();
+  Pointer<TestNode> root = MakeStreamGraph();
   Node(root->children[0].Get())->resolve_result = 2;
   Node(root->children[1].Get())->resolve_result = 8;
   SceneStream stream;

@@ -24,9 +24,9 @@ using composition_test::with_magic;
 
 namespace {
 
-class RecordingUndo : public UndoC {
+class ParameterRecordingUndo : public UndoC {
  public:
-  ~RecordingUndo() override {
+  ~ParameterRecordingUndo() override {
     for (EditableC* copy : copies) copy->release();
   }
   void record_copy(EditableC* copy) override { copies.push_back(copy); }
@@ -274,7 +274,7 @@ TEST(ParamTest, NotificationReachesTheEffect) {
 }
 
 TEST(ParamTest, UndoCopySharesTheControllerAndCopyClonesKeys) {
-  RecordingUndo undo;
+  ParameterRecordingUndo undo;
   FloatParamC* param = unclamped_float();
   param->add_flags(PARAM_ANIMATED);
   param->set_val(0, 1.0f);

@@ -23,21 +23,21 @@ using zel_test::TestNode;
 
 namespace {
 
-StreamBuilder& NodeRecord(StreamBuilder& b, uint32_t stored_id, const std::string& name,
-                          uint32_t controller_id) {
+StreamBuilder& ControllerTestNodeRecord(StreamBuilder& b, uint32_t stored_id,
+                                        const std::string& name, uint32_t controller_id) {
   b.ObjectPart("ZelTestNode", stored_id, name, 0, static_cast<int32_t>(stored_id), controller_id);
   return b.Int32(0).Int32(0).UInt32(0);
 }
 
-StreamBuilder& ControllerRecord(StreamBuilder& b, uint32_t stored_id, const std::string& name,
-                                uint32_t object_id, uint32_t next_id, int32_t mode = 1,
-                                uint32_t own_controllers = 0) {
+StreamBuilder& ControllerTestRecord(StreamBuilder& b, uint32_t stored_id, const std::string& name,
+                                    uint32_t object_id, uint32_t next_id, int32_t mode = 1,
+                                    uint32_t own_controllers = 0) {
   b.ObjectPart("ZelTestController", stored_id, name, 0, static_cast<int32_t>(stored_id),
                own_controllers);
   return b.ControllerPart(2, 1.0f, 3.0f, 0.5f, 2.0f, mode, object_id, next_id);
 }
 
-bool Load(SceneStream& stream, const std::vector<uint8_t>& bytes) {
+bool LoadStream(SceneStream& stream, const std::vector<uint8_t>& bytes) {
   return stream.LoadFromMemory(0, static_cast<int32_t>(bytes.size()), bytes.data());
 }
 
@@ -119,12 +119,12 @@ TEST(Controller, ListLoadsLinksAndUpdates) {
   int before = TestController::live_count + TestNode::live_count;
   {
     StreamBuilder b;
-    ControllerRecord(b, 0x30, "second", 0x10, 0, Controller::PREPROCESS);
+    ControllerTestRecord(b, 0x30, "second", 0x10, 0, Controller::PREPROCESS);
     b.TopLevel();
-    NodeRecord(b, 0x10, "node", 0x20);
-    ControllerRecord(b, 0x20, "first", 0x10, 0x30);
+    ControllerTestNodeRecord(b, 0x10, "node", 0x20);
+    ControllerTestRecord(b, 0x20, "first", 0x10, 0x30);
     SceneStream stream;
-    ASSERT_TRUE(Load(stream, b.bytes));
+    ASSERT_TRUE(LoadStream(stream, b.bytes));
     Object* node = stream.GetTopLevel(0);
     ASSERT_NE(node, nullptr);
     TestController* first = AsTest(node->GetControllers());
@@ -192,7 +192,7 @@ TEST(Controller, RoundTripAndTextTrees) {
   Pointer<Object> loaded;
   {
     SceneStream stream;
-    ASSERT_TRUE(Load(stream, first));
+    ASSERT_TRUE(LoadStream(stream, first));
     loaded = stream.GetTopLevel(0);
   }
   std::vector<uint8_t> second;
@@ -235,23 +235,23 @@ TEST(Controller, StreamLinksThatCloseALoopAreCut) {
   {
     StreamBuilder b;
     b.TopLevel();
-    NodeRecord(b, 1, "node", 2);
-    ControllerRecord(b, 2, "self", 1, 2);      // next is itself
-    ControllerRecord(b, 3, "p", 1, 4);         // p -> q -> p
-    ControllerRecord(b, 4, "q", 1, 3);
-    ControllerRecord(b, 5, "r", 1, 1);         // next is not a controller
-    ControllerRecord(b, 7, "t", 1, 0, 1, 7);   // heads its own controller list
-    ControllerRecord(b, 8, "u", 1, 0, 1, 9);   // u's list: v, whose next is u
-    ControllerRecord(b, 9, "v", 1, 8);
-    ControllerRecord(b, 11, "w", 11, 0);       // controls itself
-    ControllerRecord(b, 12, "x", 13, 0);       // x controls y, y controls x
-    ControllerRecord(b, 13, "y", 12, 0);
-    ControllerRecord(b, 14, "z", 1, 15);       // z's next controls z
-    ControllerRecord(b, 15, "zz", 14, 0);
+    ControllerTestNodeRecord(b, 1, "node", 2);
+    ControllerTestRecord(b, 2, "self", 1, 2);  // next is itself
+    ControllerTestRecord(b, 3, "p", 1, 4);     // p -> q -> p
+    ControllerTestRecord(b, 4, "q", 1, 3);
+    ControllerTestRecord(b, 5, "r", 1, 1);        // next is not a controller
+    ControllerTestRecord(b, 7, "t", 1, 0, 1, 7);  // heads its own controller list
+    ControllerTestRecord(b, 8, "u", 1, 0, 1, 9);  // u's list: v, whose next is u
+    ControllerTestRecord(b, 9, "v", 1, 8);
+    ControllerTestRecord(b, 11, "w", 11, 0);  // controls itself
+    ControllerTestRecord(b, 12, "x", 13, 0);  // x controls y, y controls x
+    ControllerTestRecord(b, 13, "y", 12, 0);
+    ControllerTestRecord(b, 14, "z", 1, 15);  // z's next controls z
+    ControllerTestRecord(b, 15, "zz", 14, 0);
     b.TopLevel();
-    NodeRecord(b, 10, "loop", 3);
+    ControllerTestNodeRecord(b, 10, "loop", 3);
     SceneStream stream;
-    ASSERT_TRUE(Load(stream, b.bytes));
+    ASSERT_TRUE(LoadStream(stream, b.bytes));
     auto find = [&](const char* name) {
       for (int32_t i = 0; i < stream.GetLoadedObjects()->GetCount(); ++i) {
         Object* o = stream.GetLoadedObjects()->Get(i);
@@ -302,13 +302,13 @@ TEST(Controller, ControllersMayControlControllersAndEffects) {
     // controls the compound; a third controller animates an effect on the node.
     StreamBuilder b;
     b.TopLevel();
-    NodeRecord(b, 0x10, "node", 0x20);
-    ControllerRecord(b, 0x20, "compound", 0x10, 0x40, 1, 0x30);
-    ControllerRecord(b, 0x30, "component", 0x20, 0);
-    ControllerRecord(b, 0x40, "fade", 0x50, 0);
+    ControllerTestNodeRecord(b, 0x10, "node", 0x20);
+    ControllerTestRecord(b, 0x20, "compound", 0x10, 0x40, 1, 0x30);
+    ControllerTestRecord(b, 0x30, "component", 0x20, 0);
+    ControllerTestRecord(b, 0x40, "fade", 0x50, 0);
     b.ObjectPart("ZelTestEffect", 0x50, "effect", 0, 5, 0).EffectPart(0x10, 0);
     SceneStream stream;
-    ASSERT_TRUE(Load(stream, b.bytes));
+    ASSERT_TRUE(LoadStream(stream, b.bytes));
     Object* node = stream.GetTopLevel(0);
     TestController* compound = AsTest(node->GetControllers());
     ASSERT_NE(compound, nullptr);
@@ -344,7 +344,7 @@ TEST(Controller, ControllersMayControlControllersAndEffects) {
     out.AddTopLevel(node);
     ASSERT_TRUE(out.SaveToMemory(first));
     SceneStream again;
-    ASSERT_TRUE(Load(again, first));
+    ASSERT_TRUE(LoadStream(again, first));
     TestController* reloaded = AsTest(again.GetTopLevel(0)->GetControllers());
     ASSERT_NE(reloaded, nullptr);
     ASSERT_NE(reloaded->GetControllers(), nullptr);
@@ -361,10 +361,10 @@ TEST(Controller, ControllersMayControlControllersAndEffects) {
 TEST(Controller, UnresolvedObjectLinksAControllerWithoutObject) {
   StreamBuilder b;
   b.TopLevel();
-  NodeRecord(b, 1, "node", 2);
-  ControllerRecord(b, 2, "c", 0xDEAD, 0);
+  ControllerTestNodeRecord(b, 1, "node", 2);
+  ControllerTestRecord(b, 2, "c", 0xDEAD, 0);
   SceneStream stream;
-  ASSERT_TRUE(Load(stream, b.bytes));
+  ASSERT_TRUE(LoadStream(stream, b.bytes));
   TestController* c = AsTest(stream.GetTopLevel(0)->GetControllers());
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->GetObject(), nullptr);
@@ -377,6 +377,6 @@ TEST(Controller, AbstractControllerKeyFailsTheLoad) {
   b.TopLevel();
   b.ObjectPart("ZelController", 1, "", 0, 1, 0).ControllerPart(0, 0, 0, 0, 1, 1, 0, 0);
   SceneStream stream;
-  EXPECT_FALSE(Load(stream, b.bytes));
+  EXPECT_FALSE(LoadStream(stream, b.bytes));
   EXPECT_EQ(stream.GetTopLevelCount(), 0);
 }

@@ -71,7 +71,7 @@ const Pixel RED{255, 0, 0};
 const Pixel GREEN{0, 255, 0};
 const Pixel BLUE{0, 0, 255};
 
-constexpr int kLength = 100000;
+constexpr int kClassesLength = 100000;
 // Pixels per scene unit at z = 0, seen from the fixture's camera.
 constexpr float kPixelsPerUnit = 16.0f;
 
@@ -572,7 +572,7 @@ class DocumentClasses : public PlayerLayerTest, public ::testing::WithParamInter
 TEST_P(DocumentClasses, PlayedThroughThePlayer) {
   const Case& c = GetParam();
   zel::Pointer<zel::Node> root = c.scene();
-  open(square_document(root.Get(), LayerSetup{}, kBackground, kLength));
+  open(square_document(root.Get(), LayerSetup{}, kBackground, kClassesLength));
   ASSERT_NE(importer(), nullptr);
   ASSERT_TRUE(importer()->GetRoot());
   draw();

@@ -41,15 +41,15 @@ namespace {
 using gl_test::Pixel;
 using gl_test::read_back;
 
-const Pixel RED{255, 0, 0};
+const Pixel CONTROLLERS_RED{255, 0, 0};
 const Pixel GREEN{0, 255, 0};
-const Pixel BLUE{0, 0, 255};
+const Pixel CONTROLLERS_BLUE{0, 0, 255};
 
-constexpr int kLength = 100000;
+constexpr int kControllersLength = 100000;
 // 120 beats per minute with beat division 4: the scene's ticks per second.
-constexpr int kTicksPerSecond = 2048;
+constexpr int kControllersTicksPerSecond = 2048;
 // One scene unit at the square's distance, in pixels.
-constexpr float kPixelsPerUnit = kWidth / 2.0f / kCameraDistance;
+constexpr float kControllersPixelsPerUnit = kWidth / 2.0f / kCameraDistance;
 
 // The lit scene's material and light, held by its root.
 zel::MaterialState* material_of(zel::Node* root) {
@@ -177,8 +177,8 @@ const Case kCases[] = {
        key<zel::IntVantController>(cull, 1276, {zel::CullState::BACK}, {zel::CullState::FRONT});
        return root;
      },
-     {{{0, 0}, RED}},
-     {{{0, 0}, BLUE}}},
+     {{{0, 0}, CONTROLLERS_RED}},
+     {{{0, 0}, CONTROLLERS_BLUE}}},
     {"IntAsBooleanHidesTheNode",
      [](Kept&) {
        zel::Node* root = plain_scene();
@@ -186,8 +186,8 @@ const Case kCases[] = {
            ->SetValueKind(zel::IntVantController::BOOLEAN);
        return root;
      },
-     {{{0, 0}, RED}},
-     {{{0, 0}, BLUE}}},
+     {{{0, 0}, CONTROLLERS_RED}},
+     {{{0, 0}, CONTROLLERS_BLUE}}},
     {"Vector2MovesTheNodeInItsPlane",
      [](Kept&) {
        zel::Node* root = plain_scene();
@@ -195,8 +195,8 @@ const Case kCases[] = {
                                        {0, 0}, {2, 1.5f});
        return root;
      },
-     {{{0, 0}, RED}, {{2, 1.5f}, BLUE}},
-     {{{0, 0}, BLUE}, {{2, 1.5f}, RED}, {{2.7f, 2.2f}, RED}}},
+     {{{0, 0}, CONTROLLERS_RED}, {{2, 1.5f}, CONTROLLERS_BLUE}},
+     {{{0, 0}, CONTROLLERS_BLUE}, {{2, 1.5f}, CONTROLLERS_RED}, {{2.7f, 2.2f}, CONTROLLERS_RED}}},
     {"Vector3ScalesTheNode",
      [](Kept&) {
        zel::Node* root = plain_scene();
@@ -204,18 +204,29 @@ const Case kCases[] = {
                                        {2, 2, 2});
        return root;
      },
-     {{{0, 0}, RED}, {{1.5f, 1.5f}, BLUE}, {{-1.5f, 0}, BLUE}},
-     {{{0, 0}, RED}, {{1.5f, 1.5f}, RED}, {{-1.5f, 0}, RED}, {{2.5f, 0}, BLUE}}},
+     {{{0, 0}, CONTROLLERS_RED}, {{1.5f, 1.5f}, CONTROLLERS_BLUE}, {{-1.5f, 0}, CONTROLLERS_BLUE}},
+     {{{0, 0}, CONTROLLERS_RED},
+      {{1.5f, 1.5f}, CONTROLLERS_RED},
+      {{-1.5f, 0}, CONTROLLERS_RED},
+      {{2.5f, 0}, CONTROLLERS_BLUE}}},
     // Turned by 45 degrees the square stands on a corner: the corner region empties and the
     // axis beyond the old side fills.
     {"EulerTurnsTheNode",
      turning_scene,
-     {{{0.8f, 0.8f}, RED}, {{1.25f, 0}, BLUE}, {{0, 1.25f}, BLUE}},
-     {{{0.8f, 0.8f}, BLUE}, {{1.25f, 0}, RED}, {{0, 1.25f}, RED}}},
+     {{{0.8f, 0.8f}, CONTROLLERS_RED},
+      {{1.25f, 0}, CONTROLLERS_BLUE},
+      {{0, 1.25f}, CONTROLLERS_BLUE}},
+     {{{0.8f, 0.8f}, CONTROLLERS_BLUE},
+      {{1.25f, 0}, CONTROLLERS_RED},
+      {{0, 1.25f}, CONTROLLERS_RED}}},
     {"QuaternionTurnsTheNode",
      quaternion_turning_scene,
-     {{{0.8f, 0.8f}, RED}, {{1.25f, 0}, BLUE}, {{0, 1.25f}, BLUE}},
-     {{{0.8f, 0.8f}, BLUE}, {{1.25f, 0}, RED}, {{0, 1.25f}, RED}},
+     {{{0.8f, 0.8f}, CONTROLLERS_RED},
+      {{1.25f, 0}, CONTROLLERS_BLUE},
+      {{0, 1.25f}, CONTROLLERS_BLUE}},
+     {{{0.8f, 0.8f}, CONTROLLERS_BLUE},
+      {{1.25f, 0}, CONTROLLERS_RED},
+      {{0, 1.25f}, CONTROLLERS_RED}},
      0},
     {"ColorRGBKeysTheMaterial",
      [](Kept&) {
@@ -225,8 +236,8 @@ const Case kCases[] = {
        key<zel::ColorRGBVantController>(material, 1074, {1, 0, 0, 1}, {0, 1, 0, 1});
        return root;
      },
-     {{{0, 0}, RED}, {{1.5f, 0}, BLUE}},
-     {{{0, 0}, GREEN}, {{1.5f, 0}, BLUE}}},
+     {{{0, 0}, CONTROLLERS_RED}, {{1.5f, 0}, CONTROLLERS_BLUE}},
+     {{{0, 0}, GREEN}, {{1.5f, 0}, CONTROLLERS_BLUE}}},
     {"ColorRGBKeysTheLight",
      [](Kept&) {
        zel::Node* root = plain_scene(true);
@@ -236,7 +247,7 @@ const Case kCases[] = {
                                         {0.5f, 0.5f, 0.5f, 1});
        return root;
      },
-     {{{0, 0}, RED}},
+     {{{0, 0}, CONTROLLERS_RED}},
      {{{0, 0}, Pixel{128, 0, 0}}}},
 };
 
@@ -244,8 +255,10 @@ class DocumentControllers : public PlayerLayerTest, public ::testing::WithParamI
  protected:
   void expect(const std::vector<Probe>& probes) {
     for (const Probe& probe : probes) {
-      const int x = kWidth / 2 + static_cast<int>(std::lround(probe.at.x * kPixelsPerUnit));
-      const int y = kHeight / 2 + static_cast<int>(std::lround(probe.at.y * kPixelsPerUnit));
+      const int x =
+          kWidth / 2 + static_cast<int>(std::lround(probe.at.x * kControllersPixelsPerUnit));
+      const int y =
+          kHeight / 2 + static_cast<int>(std::lround(probe.at.y * kControllersPixelsPerUnit));
       const Pixel seen = read_back(x, y);
       SCOPED_TRACE(testing::Message() << "at (" << probe.at.x << ", " << probe.at.y << ") "
                                       << seen << " for " << probe.expected);
@@ -262,7 +275,7 @@ TEST_P(DocumentControllers, KeyedValueShowsAtBothKeys) {
   zel::Pointer<zel::Node> root = c.scene(kept);
   const std::string path = ulk_fixture::write_temp_file(std::string(c.name) + ".ulk",
                                                         ulk_fixture::scene_file(root.Get()));
-  open(imported_document(path.c_str(), LayerSetup{}, kBackground, kLength));
+  open(imported_document(path.c_str(), LayerSetup{}, kBackground, kControllersLength));
   // The document brought the track's parameter, if it has one.
   ASSERT_NE(effect()->GetExposedParams(), nullptr);
   ASSERT_EQ(effect()->GetExposedParams()->GetGroupCount(), c.exposed_groups);
@@ -273,7 +286,7 @@ TEST_P(DocumentControllers, KeyedValueShowsAtBothKeys) {
   }
   {
     SCOPED_TRACE("last key");
-    draw(kTicksPerSecond);
+    draw(kControllersTicksPerSecond);
     expect(c.last);
   }
 }

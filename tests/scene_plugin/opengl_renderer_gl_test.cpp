@@ -94,7 +94,7 @@ TEST_F(OpenGLRendererGlTest, ProbeReadsTheContext) {
                                           renderer->TextureUnitCount > 1);
 }
 
-const char* const kVertexProgram =
+const char* const kRendererVertexProgram =
     "!!ARBvp1.0\n"
     "MOV result.position, vertex.position;\n"
     "END\n";
@@ -104,14 +104,14 @@ TEST_F(OpenGLRendererGlTest, VertexProgramsByVersion) {
   renderer->ProbeExtensions();
   if (renderer->VertexProgramVersion == 0) GTEST_SKIP() << "no ARB vertex programs";
   Pointer<zel::VertexShader> newer(new zel::VertexShader());
-  newer->SetProgram(0, kVertexProgram);  // version 11: above what is supported
+  newer->SetProgram(0, kRendererVertexProgram);  // version 11: above what is supported
   EXPECT_FALSE(renderer->SupportsVertexShader(newer.Get()));
   EXPECT_FALSE(renderer->SetVertexShader(newer.Get()));
   EXPECT_FALSE(IsOn(GL_VERTEX_PROGRAM_ARB));
   EXPECT_EQ(zel::OpenGLRenderer::GetProgramName(*newer), 0u);
 
   Pointer<zel::VertexShader> shader(new zel::VertexShader());
-  shader->SetProgram(0, kVertexProgram);
+  shader->SetProgram(0, kRendererVertexProgram);
   shader->SetVersion(0, 9);
   EXPECT_TRUE(renderer->SetVertexShader(shader.Get()));
   EXPECT_TRUE(IsOn(GL_VERTEX_PROGRAM_ARB));

@@ -35,7 +35,7 @@ using zel::Vector3f;
 
 // Stands in for the model effect: draws the target mesh's triangles from the arrays the
 // renderer has set up.
-class TriangleDrawer : public zel::EffectState {
+class PassTriangleDrawer : public zel::EffectState {
  public:
   int32_t GetEffectType() override { return 0; }
   bool Draw() override {
@@ -67,7 +67,7 @@ Pointer<TriMesh> Rectangle(float x0, float y0, float x1, float y1, float z, cons
   Pointer<TriMesh> mesh =
       new TriMesh(4, vertices.Get(), normals.Get(), colors.Get(), uv.Get(), 2, indices.Get(),
                   nullptr, nullptr, nullptr, uv.Get(), nullptr, nullptr, nullptr);
-  mesh->AttachEffectState(new TriangleDrawer());
+  mesh->AttachEffectState(new PassTriangleDrawer());
   return mesh;
 }
 

@@ -12,7 +12,7 @@ namespace show_frames {
 
 namespace {
 
-int channel(float value) { return static_cast<int>(value * 255.0f + 0.5f); }
+int puppet_channel(float value) { return static_cast<int>(value * 255.0f + 0.5f); }
 
 // Moments close to where the swing rests at a side: off and on the beat about the swing out
 // to the right, and about the one out to the left on the next bar.
@@ -25,22 +25,24 @@ bool swung_right(double beat) {
 
 // Whether the pixel is near either glow.
 bool glows(const Frame& frame, int x, int y) {
-  return patch_is(frame, x, y, 0, channel(puppet_scene::kGlowOnRed),
-                  channel(puppet_scene::kGlowOnGreen), channel(puppet_scene::kGlowOnBlue), 40) ||
-         patch_is(frame, x, y, 0, channel(puppet_scene::kGlowOffRed),
-                  channel(puppet_scene::kGlowOffGreen), channel(puppet_scene::kGlowOffBlue), 40);
+  return patch_is(frame, x, y, 0, puppet_channel(puppet_scene::kGlowOnRed),
+                  puppet_channel(puppet_scene::kGlowOnGreen),
+                  puppet_channel(puppet_scene::kGlowOnBlue), 40) ||
+         patch_is(frame, x, y, 0, puppet_channel(puppet_scene::kGlowOffRed),
+                  puppet_channel(puppet_scene::kGlowOffGreen),
+                  puppet_channel(puppet_scene::kGlowOffBlue), 40);
 }
 
-void check(const Frame& frame, int asked_tick) {
+void check_puppet(const Frame& frame, int asked_tick) {
   EXPECT_LT(largest_colour_share(frame, 6), 0.9) << "a flat screen at " << frame.tick
                                                  << " for " << asked_tick;
   // What the frame shows is what the document keys for the tick it was drawn for, which may
   // come a little after the one asked for.
   const double beat = static_cast<double>(frame.tick) / BEAT;
   const bool on = beat - static_cast<int>(beat) < puppet_scene::kGlowOnShare;
-  const int r = channel(on ? puppet_scene::kGlowOnRed : puppet_scene::kGlowOffRed);
-  const int g = channel(on ? puppet_scene::kGlowOnGreen : puppet_scene::kGlowOffGreen);
-  const int b = channel(on ? puppet_scene::kGlowOnBlue : puppet_scene::kGlowOffBlue);
+  const int r = puppet_channel(on ? puppet_scene::kGlowOnRed : puppet_scene::kGlowOffRed);
+  const int g = puppet_channel(on ? puppet_scene::kGlowOnGreen : puppet_scene::kGlowOffGreen);
+  const int b = puppet_channel(on ? puppet_scene::kGlowOnBlue : puppet_scene::kGlowOffBlue);
   const bool right = swung_right(beat);
   const float lit_x = right ? puppet_scene::kLanternRightX : puppet_scene::kLanternLeftX;
   const float lit_y = right ? puppet_scene::kLanternRightY : puppet_scene::kLanternLeftY;
@@ -59,11 +61,10 @@ void check(const Frame& frame, int asked_tick) {
       << asked_tick << ": " << pixel_at(frame, ox, oy);
   const int bx = static_cast<int>(puppet_scene::kBodyInsideX * frame.width);
   const int by = static_cast<int>(puppet_scene::kBodyInsideY * frame.height);
-  EXPECT_TRUE(patch_is(frame, bx, by, 3, channel(puppet_scene::kBodyLitRed),
-                       channel(puppet_scene::kBodyLitGreen), channel(puppet_scene::kBodyLitBlue),
-                       24))
-      << "lit body at " << frame.tick << " for " << asked_tick << ": "
-      << pixel_at(frame, bx, by);
+  EXPECT_TRUE(patch_is(frame, bx, by, 3, puppet_channel(puppet_scene::kBodyLitRed),
+                       puppet_channel(puppet_scene::kBodyLitGreen),
+                       puppet_channel(puppet_scene::kBodyLitBlue), 24))
+      << "lit body at " << frame.tick << " for " << asked_tick << ": " << pixel_at(frame, bx, by);
 }
 
 }  // namespace
@@ -71,7 +72,7 @@ void check(const Frame& frame, int asked_tick) {
 StretchChecks puppet_checks() {
   std::vector<int> ticks;
   for (double beat : kMoments) ticks.push_back(static_cast<int>(beat * BEAT));
-  return {"puppet", ticks, static_cast<int>(puppet_scene::kToBeat * BEAT), check};
+  return {"puppet", ticks, static_cast<int>(puppet_scene::kToBeat * BEAT), check_puppet};
 }
 
 }  // namespace show_frames

@@ -11,11 +11,12 @@ namespace show_frames {
 
 namespace {
 
-int channel(float value) { return static_cast<int>(value * 255 + 0.5f); }
+int sparks_channel(float value) { return static_cast<int>(value * 255 + 0.5f); }
 
-void check(const Frame& frame, int asked_tick) {
-  const int core[3] = {channel(sparks_scene::kCoreRed), channel(sparks_scene::kCoreGreen),
-                       channel(sparks_scene::kCoreBlue)};
+void check_sparks(const Frame& frame, int asked_tick) {
+  const int core[3] = {sparks_channel(sparks_scene::kCoreRed),
+                       sparks_channel(sparks_scene::kCoreGreen),
+                       sparks_channel(sparks_scene::kCoreBlue)};
   const int inside_x = static_cast<int>(sparks_scene::kCoreInsideX * frame.width);
   const int inside_y = static_cast<int>(sparks_scene::kCoreInsideY * frame.height);
   EXPECT_TRUE(patch_is(frame, inside_x, inside_y, 4, core[0], core[1], core[2], 3))
@@ -61,7 +62,7 @@ StretchChecks sparks_checks() {
           {static_cast<int>(sparks_scene::kCalmBeat * BEAT),
            static_cast<int>(sparks_scene::kBurstBeat * BEAT)},
           to,
-          check};
+          check_sparks};
 }
 
 }  // namespace show_frames

@@ -68,7 +68,7 @@ TEST(TerrainPageTest, RebuildWithoutSimplificationEmitsNothing) {
   EXPECT_EQ(page->GetVertexQuantity(), 0);
 }
 
-std::vector<uint8_t> Save(Object* object) {
+std::vector<uint8_t> SavePage(Object* object) {
   SceneStream stream;
   stream.AddTopLevel(object);
   std::vector<uint8_t> block;
@@ -84,7 +84,7 @@ TEST(TerrainPageTest, RoundTripKeepsTheFieldsAndTheFullGridCounts) {
   SceneStream sizer;
   sizer.AddTopLevel(page.Get());
   const int32_t disk_size = sizer.GetDiskSize();
-  const std::vector<uint8_t> block = Save(page.Get());
+  const std::vector<uint8_t> block = SavePage(page.Get());
   EXPECT_EQ(static_cast<int32_t>(block.size()), disk_size + SceneStream::TOP_LEVEL_MARK_SIZE);
   EXPECT_EQ(page->GetTriangleQuantity(), 0);
 
@@ -99,12 +99,12 @@ TEST(TerrainPageTest, RoundTripKeepsTheFieldsAndTheFullGridCounts) {
   EXPECT_EQ(copy->GetSpacing(), 0.5f);
   EXPECT_EQ(copy->GetTriangleQuantity(), 32);
   EXPECT_EQ(copy->GetVertexQuantity(), 25);
-  EXPECT_EQ(Save(copy), block);
+  EXPECT_EQ(SavePage(copy), block);
 }
 
 TEST(TerrainPageTest, StoredSizeOutsideTheSupportedOnesFailsTheLoad) {
   Pointer<TerrainPage> page = MakePage(3);
-  std::vector<uint8_t> block = Save(page.Get());
+  std::vector<uint8_t> block = SavePage(page.Get());
   // The page's record starts at its key's length; its size field comes right after the mesh
   // part, 40 bytes before the record's end (size, nine heights, origin, elevations, spacing).
   const std::string key = "ZelTerrainPage";
