@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "engine/foundation/factory_map.h"
 #include "engine/foundation/link_record.h"
@@ -227,9 +228,10 @@ void Geometry::FitModelBound() {
     m_model_bound = Sphere();
     return;
   }
-  // Never past the positions the container holds, whatever the stored quantity says.
+  // Never past the positions the container holds, whatever the stored quantity says. Read
+  // only: a writable access would count as a change and fill the buffer object again.
   const int32_t count = std::min(m_vertex_quantity, m_vertices->GetQuantity());
-  m_model_bound = Sphere::FromPoints(m_vertices->Elements().data(), count);
+  m_model_bound = Sphere::FromPoints(std::as_const(*m_vertices).Elements().data(), count);
 }
 
 void Geometry::ComputeNormals() {}

@@ -46,7 +46,7 @@ bool SmartDataContainer::HasBufferObjects() {
 }
 
 bool SmartDataContainer::CreateBuffer() { return CreateBufferAt(ARRAY_BUFFER); }
-bool SmartDataContainer::BindBuffer() { return BindBufferAt(ARRAY_BUFFER); }
+bool SmartDataContainer::BindBuffer() { return BindCurrentBufferAt(ARRAY_BUFFER); }
 bool SmartDataContainer::UnbindBuffer() { return UnbindBufferAt(ARRAY_BUFFER); }
 
 bool SmartDataContainer::CreateBufferAt(uint32_t target) {

@@ -15,7 +15,7 @@ namespace zel {
 // Every write through the typed access (Set, the writable At and Elements) counts as a change
 // (GetRevision); code that writes through GetData or an element pointer kept past such a call
 // calls MarkChanged when it is done. What is worked out from the elements (the index checks,
-// the index buffer's refill) is worked out again only after a change.
+// a STATIC buffer's refill) is worked out again only after a change.
 class SmartDataContainer : public Object {
  public:
   static const TypeRecord TYPE;
@@ -55,8 +55,8 @@ class SmartDataContainer : public Object {
   // buffer object) when OpenGL reports an error for the upload.
   virtual bool CreateBuffer();
   virtual void ReleaseBuffer();
-  // Binds the buffer object (0 without one), re-specifying DYNAMIC data (and, for indices,
-  // STATIC data that changed since the buffer was filled).
+  // Binds the buffer object (0 without one), re-specifying DYNAMIC data and STATIC data that
+  // changed since the buffer was filled.
   virtual bool BindBuffer();
   virtual bool UnbindBuffer();
   virtual uint32_t GetBufferId() const;

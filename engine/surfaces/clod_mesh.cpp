@@ -9,6 +9,7 @@
 #include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/smart_int_data_container.h"
+#include "engine/scene/smart_typed_data_container.h"
 #include "engine/surfaces/clod_mesh_builder.h"
 
 namespace zel {
@@ -22,10 +23,12 @@ constexpr int32_t kOwnMemorySize = 16;
 constexpr int32_t kRecordDiskSize = 20;
 constexpr int32_t kRecordMemorySize = 24;
 
-template <class Container>
-auto* ArrayOf(Container* container, int32_t needed) {
+// The builder's in-place access to a container's elements, taken without counting a change:
+// the constructor marks each container the builder rewrote once it is done.
+template <class Element>
+Element* ArrayOf(SmartTypedDataContainer<Element>* container, int32_t needed) {
   return container != nullptr && container->GetQuantity() >= needed && needed > 0
-             ? container->At(0)
+             ? static_cast<Element*>(container->GetData())
              : nullptr;
 }
 
@@ -54,12 +57,18 @@ ClodMesh::ClodMesh(int32_t vertex_quantity, SmartVector3fDataContainer* vertices
     Vector3f* positions = ArrayOf(vertices, vertex_quantity);
     int32_t* index_array = ArrayOf(indices, 3 * triangle_quantity);
     if (positions != nullptr && (index_array != nullptr || triangle_quantity <= 0)) {
-      ClodMeshBuilder builder(vertex_quantity, positions, ArrayOf(normals, vertex_quantity),
-                              ArrayOf(colors, vertex_quantity),
-                              ArrayOf(texture0, vertex_quantity), triangle_quantity,
-                              index_array, m_records);
-      // The builder rewrote the indices through their element pointer.
-      if (indices != nullptr) indices->MarkChanged();
+      Vector3f* normal_array = ArrayOf(normals, vertex_quantity);
+      ColorRGB* color_array = ArrayOf(colors, vertex_quantity);
+      Vector2f* texture_array = ArrayOf(texture0, vertex_quantity);
+      ClodMeshBuilder builder(vertex_quantity, positions, normal_array, color_array,
+                              texture_array, triangle_quantity, index_array, m_records);
+      // The builder reordered these arrays through their element pointers: a buffer object
+      // made from them before holds the old order until it is filled again.
+      vertices->MarkChanged();
+      if (normal_array != nullptr) normals->MarkChanged();
+      if (color_array != nullptr) colors->MarkChanged();
+      if (texture_array != nullptr) texture0->MarkChanged();
+      if (index_array != nullptr) indices->MarkChanged();
     } else {
       // Containers too short for the quantities cannot be simplified: full detail only.
       m_records.resize(1);

@@ -1,6 +1,6 @@
 // Buffer objects under a real OpenGL context: the size threshold, the targets, the stream's
-// buffer passes over a loaded mesh, DYNAMIC re-upload, STATIC indices filled again after they
-// changed, what an array call can read, stale errors and release.
+// buffer passes over a loaded mesh, DYNAMIC re-upload, STATIC indices and arrays filled again
+// after they changed, what an array call can read, stale errors and release.
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -180,6 +180,30 @@ TEST_F(BufferObjectGlTest, AStaticIndexBufferIsFilledAgainAtTheBindAfterItsIndic
   EXPECT_EQ(c->GetReadableElementCount(), 1024);
   EXPECT_EQ(last_in_buffer(1025), 12);
   EXPECT_EQ(c->GetReadableElementCount(), 1025);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// So are per-vertex arrays (a level-of-detail mesh reorders its arrays in place): a write
+// through the element pointer reaches the buffer once it is marked, and only then.
+TEST_F(BufferObjectGlTest, AStaticVertexBufferIsFilledAgainAtTheBindAfterItsElementsChanged) {
+  Pointer<SmartVector3fDataContainer> c = new SmartVector3fDataContainer(400);
+  c->SetUsage(SmartDataContainer::STATIC);
+  ASSERT_TRUE(c->CreateBuffer());
+  ASSERT_NE(c->GetBufferId(), 0u);
+  const auto last_in_buffer = [&c] {
+    EXPECT_TRUE(c->BindBuffer());
+    Vector3f last;
+    glGetBufferSubDataARB(GL_ARRAY_BUFFER_ARB, 399 * 12, 12, &last);
+    c->UnbindBuffer();
+    return last;
+  };
+  c->Set(399, Vector3f(1, 2, 3));
+  EXPECT_EQ(last_in_buffer(), Vector3f(1, 2, 3));
+
+  static_cast<Vector3f*>(c->GetData())[399] = Vector3f(4, 5, 6);
+  EXPECT_EQ(last_in_buffer(), Vector3f(1, 2, 3));
+  c->MarkChanged();
+  EXPECT_EQ(last_in_buffer(), Vector3f(4, 5, 6));
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

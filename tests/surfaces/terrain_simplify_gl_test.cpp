@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <set>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/effects/effect_model.h"
@@ -17,7 +21,9 @@
 #include "engine/foundation/quaternion.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/node.h"
+#include "engine/scene/smart_color_rgb_data_container.h"
 #include "engine/scene/smart_int_data_container.h"
+#include "engine/scene/smart_vector2f_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/surfaces/clod_mesh.h"
 #include "engine/surfaces/terrain_page.h"
@@ -341,6 +347,125 @@ TEST_F(SurfacesGlTest, PageBelowAMovedParentIsSeenFromAbove) {
   EXPECT_GT(page->GetTriangleQuantity(), 0);
   EXPECT_EQ(Pixel(8, 8), kWhite);
   EXPECT_EQ(Pixel(1, 14), kWhite);
+}
+
+// The arrays of a grid over [-4, 4]^2 at z = 0, every vertex's values its own and the colours
+// by corner parity, so that a permuted array shows in the frame (the view sees the middle
+// quarter, about three pixels a cell). 23 x 23 vertices: 4232 bytes of texture coordinates,
+// the smallest array, so every one of them goes into a buffer object.
+struct GridArrays {
+  static constexpr int32_t kCells = 22;
+  static constexpr int32_t kSide = kCells + 1;
+  static constexpr int32_t kVertices = kSide * kSide;
+  static constexpr int32_t kTriangles = 2 * kCells * kCells;
+
+  GridArrays()
+      : vertices(new SmartVector3fDataContainer(kVertices)),
+        normals(new SmartVector3fDataContainer(kVertices)),
+        colors(new SmartColorRGBDataContainer(kVertices)),
+        texture(new SmartVector2fDataContainer(kVertices)),
+        indices(new SmartIntDataContainer()) {
+    for (int32_t j = 0; j < kSide; ++j) {
+      for (int32_t i = 0; i < kSide; ++i) {
+        const float u = static_cast<float>(i) / kCells;
+        const float v = static_cast<float>(j) / kCells;
+        const int32_t n = j * kSide + i;
+        vertices->Set(n, Vector3f(8.0f * u - 4.0f, 8.0f * v - 4.0f, 0.0f));
+        normals->Set(n, Vector3f(u - 0.5f, v - 0.5f, 1.0f));
+        colors->Set(n, ColorRGB(static_cast<float>(i % 2), static_cast<float>(j % 2), 0.5f));
+        texture->Set(n, Vector2f(u, v));
+      }
+    }
+    for (int32_t j = 0; j < kCells; ++j) {
+      for (int32_t i = 0; i < kCells; ++i) {
+        const int32_t a = j * kSide + i, b = a + 1, c = a + kSide, d = c + 1;
+        indices->Elements().insert(indices->Elements().end(), {a, b, d, a, d, c});
+      }
+    }
+  }
+
+  Pointer<ClodMesh> BuildMesh() const {
+    Pointer<ClodMesh> mesh = new ClodMesh(kVertices, vertices.Get(), normals.Get(), colors.Get(),
+                                          texture.Get(), kTriangles, indices.Get());
+    mesh->AttachEffectState(new EffectModel());
+    return mesh;
+  }
+
+  // Each array with the buffer target OpenGL reads it from.
+  std::vector<std::tuple<const char*, SmartDataContainer*, GLenum>> All() const {
+    return {{"vertices", vertices.Get(), GL_ARRAY_BUFFER_ARB},
+            {"normals", normals.Get(), GL_ARRAY_BUFFER_ARB},
+            {"colours", colors.Get(), GL_ARRAY_BUFFER_ARB},
+            {"texture coordinates", texture.Get(), GL_ARRAY_BUFFER_ARB},
+            {"indices", indices.Get(), GL_ELEMENT_ARRAY_BUFFER_ARB}};
+  }
+
+  Pointer<SmartVector3fDataContainer> vertices;
+  Pointer<SmartVector3fDataContainer> normals;
+  Pointer<SmartColorRGBDataContainer> colors;
+  Pointer<SmartVector2fDataContainer> texture;
+  Pointer<SmartIntDataContainer> indices;
+};
+
+// Whether the bytes OpenGL reads from the container's buffer object at a bind are those in
+// memory.
+bool BufferHoldsTheElements(SmartDataContainer& container, GLenum target) {
+  std::vector<uint8_t> held(static_cast<size_t>(container.GetDataSize()));
+  container.BindBuffer();
+  glGetBufferSubDataARB(target, 0, container.GetDataSize(), held.data());
+  container.UnbindBuffer();
+  return std::memcmp(held.data(), container.GetData(), held.size()) == 0;
+}
+
+// A mesh built in memory from arrays whose buffer objects were made before (as the import's
+// buffer pass makes them for the arrays it loads): the build reorders the arrays, and what is
+// drawn must be the reordered arrays, as from arrays whose buffers were made after the build.
+TEST_F(SurfacesGlTest, ClodMeshBuiltFromArraysWithBufferObjectsDrawsTheReorderedArrays) {
+  // The arrays are read through the const access alone, which counts no change.
+  GridArrays early;
+  const std::vector<Vector3f> first_order = std::as_const(*early.vertices).Elements();
+  for (const auto& [name, container, target] : early.All()) {
+    SCOPED_TRACE(name);
+    container->SetUsage(SmartDataContainer::STATIC);
+    ASSERT_TRUE(container->CreateBuffer());
+    ASSERT_NE(container->GetBufferId(), 0u);
+  }
+  Pointer<ClodMesh> built_over_buffers = early.BuildMesh();
+  // The build moved the vertices, so buffers left in the first order would show.
+  ASSERT_NE(std::as_const(*early.vertices).Elements(), first_order);
+
+  GridArrays late;
+  Pointer<ClodMesh> reference = late.BuildMesh();
+  ASSERT_EQ(std::as_const(*late.vertices).Elements(),
+            std::as_const(*early.vertices).Elements());
+  reference->SelectBufferUsage();
+  for (const auto& [name, container, target] : late.All()) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(container->CreateBuffer());
+    ASSERT_NE(container->GetBufferId(), 0u);
+  }
+
+  const auto frame_of = [this](ClodMesh& mesh) {
+    PrepareToDraw();
+    DrawInFrame(mesh, *renderer_);
+    std::vector<std::vector<uint8_t>> pixels;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) pixels.push_back(Pixel(x, y));
+    }
+    return pixels;
+  };
+  const auto expected = frame_of(*reference);
+  // The parity colours make a varied frame, which a permutation cannot leave as it is.
+  EXPECT_GT(std::set<std::vector<uint8_t>>(expected.begin(), expected.end()).size(), 20u);
+  const auto drawn = frame_of(*built_over_buffers);
+  int32_t differing = 0;
+  for (size_t i = 0; i < expected.size(); ++i) differing += drawn[i] == expected[i] ? 0 : 1;
+  EXPECT_EQ(differing, 0);
+
+  // The normals and texture coordinates do not show in this frame: their buffers are read back.
+  for (const auto& [name, container, target] : early.All()) {
+    EXPECT_TRUE(BufferHoldsTheElements(*container, target)) << name;
+  }
 }
 
 TEST_F(SurfacesGlTest, ClodMeshDrawsItsTargetLevel) {
