@@ -20,6 +20,7 @@
 #include "engine/scene/smart_data_container.h"
 #include "engine/scene/zbuffer_state.h"
 #include "plugins/scene/vant_ogl_renderer.h"
+#include "tests/scene_plugin/counting_renderer_fixture.h"
 #include "tests/scene_plugin/gl_call_counter.h"
 #include "tests/scene_plugin/mesh_field_fixture.h"
 #include "tests/scene_plugin/opengl_context_fixture.h"
@@ -56,23 +57,13 @@ Pointer<zel::AlphaState> RejectingAlphaState() {
   return alpha;
 }
 
-class SentStatesGlTest : public scene_plugin_test::OpenGLContextTest {
+class SentStatesGlTest : public scene_plugin_test::CountingRendererGlTest {
  protected:
   void SetUp() override {
-    OpenGLContextTest::SetUp();
+    CountingRendererGlTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    renderer_ = new zel::VantOGLRenderer(kWidth, kHeight);
-    renderer_->ProbeExtensions();
-    // The containers initialise GLEW once, at their first question; after that, GLEW's
-    // entry points stay as installed.
-    zel::SmartDataContainer::HasBufferObjects();
-    gl_call_counter::InstallGlewCounters();
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-  }
-  void TearDown() override {
-    renderer_ = nullptr;
-    OpenGLContextTest::TearDown();
   }
 
   struct Frame {
@@ -84,8 +75,6 @@ class SentStatesGlTest : public scene_plugin_test::OpenGLContextTest {
     DrawFieldFrame(*renderer_, field);
     return {counting.Calls(), counting.Breakdown()};
   }
-
-  Pointer<zel::VantOGLRenderer> renderer_;
 };
 
 TEST_F(SentStatesGlTest, ConsecutiveMeshesSharingTheirStatesCostAtMostFifteenCallsEach) {

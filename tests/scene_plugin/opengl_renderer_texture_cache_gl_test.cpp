@@ -23,6 +23,7 @@
 #include "plugins/scene/vant_ogl_renderer.h"
 #include "runtime/file_list.h"
 #include "tests/scene/host_image.h"
+#include "tests/scene_plugin/counting_renderer_fixture.h"
 #include "tests/scene_plugin/gl_call_counter.h"
 #include "tests/scene_plugin/mesh_field_fixture.h"
 #include "tests/scene_plugin/opengl_context_fixture.h"
@@ -53,17 +54,11 @@ class GivenPictureImporter : public PngImageImporter {
   }
 };
 
-class TextureCacheGlTest : public scene_plugin_test::OpenGLContextTest {
+class TextureCacheGlTest : public scene_plugin_test::CountingRendererGlTest {
  protected:
   void SetUp() override {
-    OpenGLContextTest::SetUp();
+    CountingRendererGlTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    renderer_ = new zel::VantOGLRenderer(kWidth, kHeight);
-    renderer_->ProbeExtensions();
-    // The containers initialise GLEW once, at their first question; after that, GLEW's
-    // entry points stay as installed.
-    zel::SmartDataContainer::HasBufferObjects();
-    gl_call_counter::InstallGlewCounters();
     ASSERT_GE(renderer_->TextureUnitCount, 2);
     auto* importer = new GivenPictureImporter();
     ASSERT_TRUE(importer->is_loaded());
@@ -73,10 +68,6 @@ class TextureCacheGlTest : public scene_plugin_test::OpenGLContextTest {
     image_ = new zel::Image();
     image_->SetName("picture");
     image_->SetID(501);
-  }
-  void TearDown() override {
-    renderer_ = nullptr;
-    OpenGLContextTest::TearDown();
   }
 
   // A texture of the one picture with its own settings.
@@ -146,7 +137,6 @@ class TextureCacheGlTest : public scene_plugin_test::OpenGLContextTest {
     return {filter, wrap};
   }
 
-  Pointer<zel::VantOGLRenderer> renderer_;
   Pointer<zel::Camera> camera_ = new zel::Camera();
   FileListC files_;
   zel_test::PushedHost host_;
