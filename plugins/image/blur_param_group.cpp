@@ -150,19 +150,24 @@ int BlurParamGroup::GetSampleCount() {
   return count < 0 ? 0 : count;
 }
 
-float BlurParamGroup::step_value(const SubGroup& group, int i) {
-  const float s = group.start;
-  const float e = group.end;
-  const float f = static_cast<float>(group.frames);
+float BlurParamGroup::steady_step_value(int step_type, float start, float end, int frames,
+                                        int i) {
+  const float s = start;
+  const float e = end;
+  const float f = static_cast<float>(frames);
   const float fi = static_cast<float>(i);
-  switch (group.step_type) {
-    case RANDOM: return s + random_unit() * (e - s);
+  switch (step_type) {
     case LINEAR: return (e - s) / f * fi + s;
     case QUADRATIC: return fi * fi * ((e - s) / (f * f)) + s;
     case KUBIC: return fi * fi * fi * ((e - s) / (f * f * f)) + s;
-    case EXPONENTIAL: return s + power(2.0f, i) * ((e - s) / power(2.0f, group.frames));
+    case EXPONENTIAL: return s + power(2.0f, i) * ((e - s) / power(2.0f, frames));
     default: return s;
   }
+}
+
+float BlurParamGroup::step_value(const SubGroup& group, int i) {
+  if (group.step_type == RANDOM) return group.start + random_unit() * (group.end - group.start);
+  return steady_step_value(group.step_type, group.start, group.end, group.frames, i);
 }
 
 float BlurParamGroup::alpha_loss(const SubGroup& group, int i) {

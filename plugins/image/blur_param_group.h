@@ -37,6 +37,10 @@ class BlurParamGroup : public FixedParamGroup {
   // drawn (its alpha reached 0). Draws from the C runtime's generator for random rules.
   virtual bool GetSample(int index, Matrix2x3C& matrix, ColorC& color, int& time);
 
+  // The value of frame number i of a sub-group stepping from start to end over `frames` by a
+  // rule that draws no random number (LINEAR to EXPONENTIAL); any other rule gives start.
+  static float steady_step_value(int step_type, float start, float end, int frames, int i);
+
  private:
   struct SubGroup {
     uint8_t toggle = 0;

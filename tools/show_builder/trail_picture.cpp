@@ -4,31 +4,18 @@
 #include <cmath>
 #include <vector>
 
+#include "plugins/image/blur_param_group.h"
+
 namespace trail_picture {
 
 namespace {
 
-// A sub-group's value at frame i, by the blur group's step rules.
-float step_value(const Axis& axis, int i) {
-  const float s = axis.start;
-  const float e = axis.end;
-  const float f = static_cast<float>(axis.frames);
-  const float x = static_cast<float>(i);
-  switch (axis.step_type) {
-    case 2:
-      return x * x * ((e - s) / (f * f)) + s;
-    case 3:
-      return x * x * x * ((e - s) / (f * f * f)) + s;
-    case 4:
-      return s + std::exp2(x) * ((e - s) / std::exp2(f));
-    default:
-      return (e - s) / f * x + s;
-  }
-}
-
 std::vector<float> values(const Axis& axis) {
   std::vector<float> result;
-  for (int i = 0; i < std::max(1, axis.frames); ++i) result.push_back(step_value(axis, i));
+  for (int i = 0; i < std::max(1, axis.frames); ++i) {
+    result.push_back(BlurParamGroup::steady_step_value(axis.step_type, axis.start, axis.end,
+                                                       axis.frames, i));
+  }
   return result;
 }
 
