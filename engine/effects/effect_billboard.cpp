@@ -73,7 +73,7 @@ std::unique_ptr<TextTree> EffectBillboard::BuildTextTree(bool expanded) {
 int32_t EffectBillboard::GetEffectType() { return 1; }
 
 void EffectBillboard::Build(const TriMesh& mesh) {
-  m_first_vertices = UniquePositions::Of(mesh.GetVertices(), HeldVertexCount(mesh)).First;
+  m_first_vertices = UniquePositions::Of(ReadVertices(mesh), HeldVertexCount(mesh)).First;
   m_quads.assign(4 * m_first_vertices.size(), InterleavedVertex{});
   m_built = true;
 }
@@ -92,7 +92,7 @@ bool EffectBillboard::Fill(const float modelview[16]) {
   const Vector3f a = Vector3f::Scale(axes.Right, SizeX * 0.5f);
   const Vector3f b = Vector3f::Scale(axes.Up, SizeY * 0.5f);
   const int32_t held = HeldVertexCount(*mesh);
-  const Vector3f* positions = mesh->GetVertices();
+  const Vector3f* positions = ReadVertices(*mesh);
   for (size_t e = 0; e < m_first_vertices.size(); ++e) {
     // A vertex the mesh no longer holds keeps its quad as last filled.
     if (m_first_vertices[e] >= held) continue;

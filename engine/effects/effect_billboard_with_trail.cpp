@@ -146,7 +146,7 @@ void EffectBillboardWithTrail::CollectEmitters(const TriMesh& mesh) {
   if (EmitterMode == 0) {
     m_emitters.assign(1, ORIGIN);
   } else if (EmitterMode == 1) {
-    m_emitters = UniquePositions::Of(mesh.GetVertices(), HeldVertexCount(mesh)).First;
+    m_emitters = UniquePositions::Of(ReadVertices(mesh), HeldVertexCount(mesh)).First;
   }
 }
 
@@ -165,7 +165,7 @@ void EffectBillboardWithTrail::FindOffsetControllers(TriMesh& mesh) {
 Vector3f EffectBillboardWithTrail::EmitterPosition(const TriMesh& mesh, int32_t emitter) const {
   const int32_t vertex = m_emitters[static_cast<size_t>(emitter)];
   if (vertex == ORIGIN || vertex >= HeldVertexCount(mesh)) return {};
-  return mesh.GetVertices()[vertex];
+  return ReadVertices(mesh)[vertex];
 }
 
 bool EffectBillboardWithTrail::Fill(const float modelview[16]) {

@@ -22,7 +22,7 @@ namespace {
 // Vertices whose normals the mesh's arrays hold.
 int32_t HeldNormalCount(const TriMesh& mesh) {
   const SmartVector3fDataContainer* normals = mesh.GetNormalContainer();
-  if (!normals || !mesh.GetNormals()) return 0;
+  if (!normals || !ReadNormals(mesh)) return 0;
   return std::max(0, std::min(mesh.GetVertexQuantity(), normals->GetQuantity()));
 }
 
@@ -129,10 +129,10 @@ int32_t EffectSpikes::GetEffectType() { return 4; }
 
 void EffectSpikes::Build(const TriMesh& mesh) {
   const int32_t held = HeldVertexCount(mesh);
-  const UniquePositions unique = UniquePositions::Of(mesh.GetVertices(), held);
+  const UniquePositions unique = UniquePositions::Of(ReadVertices(mesh), held);
   m_first_vertices = unique.First;
   m_averaged_normals.assign(m_first_vertices.size(), Vector3f::ZERO);
-  const Vector3f* normals = mesh.GetNormals();
+  const Vector3f* normals = ReadNormals(mesh);
   const int32_t held_normals = HeldNormalCount(mesh);
   for (int32_t i = 0; i < held && i < held_normals; ++i) {
     Vector3f& sum = m_averaged_normals[static_cast<size_t>(unique.EntryOf[i])];
@@ -149,8 +149,8 @@ bool EffectSpikes::Fill() {
   if (!m_built) Build(*mesh);
   const int32_t held = HeldVertexCount(*mesh);
   const int32_t held_normals = HeldNormalCount(*mesh);
-  const Vector3f* positions = mesh->GetVertices();
-  const Vector3f* normals = mesh->GetNormals();
+  const Vector3f* positions = ReadVertices(*mesh);
+  const Vector3f* normals = ReadNormals(*mesh);
   for (size_t e = 0; e < m_first_vertices.size(); ++e) {
     const int32_t vertex = m_first_vertices[e];
     // A vertex the mesh no longer holds keeps its spike as last filled.

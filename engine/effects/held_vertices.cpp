@@ -6,9 +6,20 @@
 
 namespace zel {
 
+namespace {
+
+const Vector3f* ReadElements(const SmartVector3fDataContainer* container) {
+  return container && !container->IsEmpty() ? container->Elements().data() : nullptr;
+}
+
+}  // namespace
+
+const Vector3f* ReadVertices(const TriMesh& mesh) { return ReadElements(mesh.GetVertexContainer()); }
+const Vector3f* ReadNormals(const TriMesh& mesh) { return ReadElements(mesh.GetNormalContainer()); }
+
 int32_t HeldVertexCount(const TriMesh& mesh) {
   const SmartVector3fDataContainer* vertices = mesh.GetVertexContainer();
-  if (!vertices || !mesh.GetVertices()) return 0;
+  if (!ReadVertices(mesh)) return 0;
   return std::max(0, std::min(mesh.GetVertexQuantity(), vertices->GetQuantity()));
 }
 

@@ -59,7 +59,7 @@ void TCBCurveSet::Refresh(const TCBCurveParameters& parameters, const TriMesh& m
 }
 
 void TCBCurveSet::CollectPoints(const TriMesh& mesh) {
-  m_points = UniquePositions::Of(mesh.GetVertices(), HeldVertexCount(mesh)).First;
+  m_points = UniquePositions::Of(ReadVertices(mesh), HeldVertexCount(mesh)).First;
   m_points_collected = true;
 }
 
@@ -82,7 +82,7 @@ void TCBCurveSet::BuildCurves(const TCBCurveParameters& p, const TriMesh& mesh) 
   auto point = [&](uint32_t index) -> Vector3f {
     const int32_t vertex = m_points[index];
     // A vertex the mesh no longer holds stands at the origin.
-    return vertex < held ? mesh.GetVertices()[vertex] : Vector3f{};
+    return vertex < held ? ReadVertices(mesh)[vertex] : Vector3f{};
   };
   const float d = 1.0f / static_cast<float>(n);
   for (int32_t i = 0; i < p.CurveCount; ++i) {
