@@ -168,3 +168,15 @@ TEST(EffectSpikes, StoresSevenFloatsAndSevenBytes) {
   attached->B.FlipX = 1;
   zel_test::ExpectRoundTrip({mesh.Get()});
 }
+
+TEST(EffectSpikes, FillingReadsTheMeshWithoutCountingAChange) {
+  // A change to the arrays would have their buffer objects filled again at the next draw.
+  Pointer<TriMesh> mesh = MakePointMesh({{0, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {0, 1, 0}});
+  Pointer<EffectSpikes> effect = AttachedTo(*mesh);
+  ASSERT_TRUE(effect->Fill());
+  const uint64_t vertices = mesh->GetVertexContainer()->GetRevision();
+  const uint64_t normals = mesh->GetNormalContainer()->GetRevision();
+  ASSERT_TRUE(effect->Fill());
+  EXPECT_EQ(mesh->GetVertexContainer()->GetRevision(), vertices);
+  EXPECT_EQ(mesh->GetNormalContainer()->GetRevision(), normals);
+}
