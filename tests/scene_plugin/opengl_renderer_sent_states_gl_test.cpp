@@ -11,13 +11,18 @@
 
 #include "engine/foundation/pointer.h"
 #include "engine/scene/alpha_state.h"
+#include "engine/scene/ambient_light.h"
 #include "engine/scene/blending_state.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/effect_state.h"
+#include "engine/scene/light_state.h"
+#include "engine/scene/material_state.h"
 #include "engine/scene/node.h"
 #include "engine/scene/planar_reflection.h"
 #include "engine/scene/planar_shadow.h"
+#include "engine/scene/smart_color_rgb_data_container.h"
 #include "engine/scene/smart_data_container.h"
+#include "engine/scene/vertex_color_state.h"
 #include "engine/scene/zbuffer_state.h"
 #include "plugins/scene/vant_ogl_renderer.h"
 #include "tests/scene_plugin/counting_renderer_fixture.h"
@@ -37,6 +42,16 @@ using zel::RenderState;
 
 const std::vector<uint8_t> kBlack = {0, 0, 0, 255};
 const std::vector<uint8_t> kWhite = {255, 255, 255, 255};
+const std::vector<uint8_t> kRed = {255, 0, 0, 255};
+const std::vector<uint8_t> kBlue = {0, 0, 255, 255};
+
+// Red colours at every vertex of the square.
+void PaintRed(zel::TriMesh& mesh) {
+  zel::Pointer<zel::SmartColorRGBDataContainer> colors = new zel::SmartColorRGBDataContainer(4);
+  for (int32_t i = 0; i < 4; ++i) colors->Set(i, zel::ColorRGB(1.0f, 0.0f, 0.0f));
+  mesh.SetColorContainer(colors.Get());
+  mesh.SelectBufferUsage();
+}
 
 // An effect that, like most effects, sets OpenGL state in its draw: here a test that no
 // fragment passes.
@@ -114,6 +129,63 @@ TEST_F(SentStatesGlTest, AStateAnEffectChangedIsSentAgainForTheNextMesh) {
   DrawFieldFrame(*renderer_, field);
   EXPECT_EQ(Pixel(1, 1), kWhite);  // drawn before the effect ran
   EXPECT_EQ(Pixel(9, 1), kWhite);
+}
+
+// Three squares with the same states, the middle one with red vertex colours (in a 2 x 2 grid
+// of 8-pixel cells: lower left, lower right, upper left). The colour array leaves OpenGL's
+// current colour at the last vertex's, so the white of the first square no longer holds for
+// the third.
+TEST_F(SentStatesGlTest, AMeshWithoutColoursAfterOneWithColoursIsWhite) {
+  const MeshField field = MakeMeshField(1, 3);
+  ASSERT_EQ(field.columns, 2);
+  PaintRed(*field.meshes[1]);
+  std::string breakdown;
+  {
+    gl_call_counter::Counting counting;
+    DrawFieldFrame(*renderer_, field);
+    breakdown = counting.Breakdown();
+  }
+  // Drivers may keep the colour the array left undefined, so the white is also counted going
+  // out for the first square and again for the third.
+  EXPECT_NE(breakdown.find("glColor4f 2\n"), std::string::npos) << breakdown;
+  EXPECT_EQ(Pixel(1, 1), kWhite);
+  EXPECT_EQ(Pixel(9, 1), kRed);
+  EXPECT_EQ(Pixel(1, 9), kWhite);
+}
+
+// Three squares lit by a white ambient light, all with one blue material, placed as above. The
+// first two follow their vertex colours (red, by colour material), which leaves those colours
+// in OpenGL's material; the last one has colour material off, no colours of its own, and has
+// to show the blue material again, though the material sent for it is the one sent before.
+TEST_F(SentStatesGlTest, AMaterialTheVertexColoursOverwroteIsSentAgainOnceTheyStopFollowing) {
+  const MeshField field = MakeMeshField(1, 3);
+  ASSERT_EQ(field.columns, 2);
+  Pointer<zel::AmbientLight> light = new zel::AmbientLight();
+  light->SetAmbient(zel::ColorRGB(1.0f, 1.0f, 1.0f));
+  light->SetOn(true);
+  Pointer<zel::LightState> lit = new zel::LightState();
+  lit->AttachLight(light.Get());
+  Pointer<zel::MaterialState> blue = new zel::MaterialState();
+  blue->Ambient = zel::ColorRGB(0.0f, 0.0f, 1.0f);
+  blue->Diffuse = zel::ColorRGB(0.0f, 0.0f, 0.0f);
+  blue->Specular = zel::ColorRGB(0.0f, 0.0f, 0.0f);
+  Pointer<zel::VertexColorState> following = new zel::VertexColorState();
+  following->Enabled = 1;
+  following->Source = zel::VertexColorState::AMBIENT_AND_DIFFUSE;
+  Pointer<zel::VertexColorState> not_following = new zel::VertexColorState();
+  for (size_t i = 0; i < field.meshes.size(); ++i) {
+    zel::TriMesh& mesh = *field.meshes[i];
+    mesh.GetResolvedStates()[RenderState::LIGHT] = lit.Get();
+    mesh.GetResolvedStates()[RenderState::MATERIAL] = blue.Get();
+    const bool follows = i < 2;
+    mesh.GetResolvedStates()[RenderState::VERTEX_COLOR] =
+        follows ? following.Get() : not_following.Get();
+    if (follows) PaintRed(mesh);
+  }
+  DrawFieldFrame(*renderer_, field);
+  EXPECT_EQ(Pixel(1, 1), kRed);
+  EXPECT_EQ(Pixel(9, 1), kRed);
+  EXPECT_EQ(Pixel(1, 9), kBlue);
 }
 
 // Two 3D layers share the context: the second one's scene tests alpha against NEVER, and the
