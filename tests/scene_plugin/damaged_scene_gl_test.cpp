@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "engine/surfaces/clod_mesh.h"
 #include "plugins/scene/ulk_scene_importer.h"
 #include "tests/scene_plugin/ulk_player_fixture.h"
+#include "tests/whole_file.h"
 
 using namespace ulk_player_fixture;
 
@@ -29,11 +28,6 @@ namespace {
 
 // The hills are 17 x 17 grids.
 constexpr int64_t kHillVertices = 289;
-
-Bytes read_fixture(const char* name) {
-  std::ifstream in(std::string(SORVANTE_TEST_FIXTURES) + "/" + name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 // The indices OpenGL reads for the mesh: the buffer object's when there is one.
 std::vector<int32_t> indices_read(zel::SmartIntDataContainer& indices) {
@@ -51,7 +45,9 @@ std::vector<int32_t> indices_read(zel::SmartIntDataContainer& indices) {
 class DamagedGardenScene : public PlayerLayerTest {};
 
 TEST_F(DamagedGardenScene, PlaysWithEveryIndexOpenGLReadsInsideTheHillsArrays) {
-  const Bytes document = read_fixture("garden-one-byte.dmo");
+  Bytes document;
+  ASSERT_TRUE(
+      test_files::read_whole_file(SORVANTE_TEST_FIXTURES "/garden-one-byte.dmo", document));
   ASSERT_EQ(document.size(), 135007u);
   open(document);
   ASSERT_NE(importer(), nullptr);

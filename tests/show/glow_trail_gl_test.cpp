@@ -50,14 +50,17 @@ void set_int(ParamC* param, int value) {
   static_cast<IntParamC*>(param)->set_val(0, value);
 }
 void set_float(ParamC* param, float value) {
+  ASSERT_NE(param, nullptr);
   ASSERT_EQ(param->get_type(), PARAM_TYPE_FLOAT);
   static_cast<FloatParamC*>(param)->set_val(0, value);
 }
 void set_vector(ParamC* param, float x, float y) {
+  ASSERT_NE(param, nullptr);
   ASSERT_EQ(param->get_type(), PARAM_TYPE_VECTOR2);
   static_cast<Vector2ParamC*>(param)->set_val(0, Vector2C(x, y));
 }
 void set_colour(ParamC* param, float r, float g, float b) {
+  ASSERT_NE(param, nullptr);
   ASSERT_EQ(param->get_type(), PARAM_TYPE_COLOR);
   static_cast<ColorParamC*>(param)->set_val(0, ColorC(r, g, b, 1.0f));
 }
