@@ -268,6 +268,42 @@ TEST(BumpMapTest, TheLightIsTakenIntoTheMeshWhereItIsDrawn) {
   }
 }
 
+TEST(BumpMapTest, APointLightIsTakenIntoAScaledMesh) {
+  // Doubled by its own scale, its parent's or its offset, the quad is drawn from (0, 0, 0) to
+  // (2, 2, 0); the light at (2, 0, 2) is model (1, 0, 1): straight above corner 1, 45 degrees
+  // along +u from corner 0, and along (1, -1, 1) from corner 3, whose v runs along +y.
+  struct Case {
+    const char* what;
+    Vector3f own_scale, parent_scale, offset_scale;
+  };
+  const Case cases[] = {
+      {"its own scale", {2, 2, 2}, {1, 1, 1}, {1, 1, 1}},
+      {"its parent's scale", {1, 1, 1}, {2, 2, 2}, {1, 1, 1}},
+      {"its offset scale", {1, 1, 1}, {1, 1, 1}, {2, 2, 2}},
+  };
+  const float diagonal = 0.5f * (1.0f + 1.0f / std::sqrt(2.0f));
+  const float cube = 0.5f * (1.0f + 1.0f / std::sqrt(3.0f));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pointer<Node> parent = new Node();
+    parent->SetLocalScale(c.parent_scale);
+    Pointer<TriMesh> mesh = Quad(&kAligned, kTwoTriangles);
+    mesh->SetLocalScale(c.own_scale);
+    mesh->SetOffsetScale(c.offset_scale);
+    parent->SetChild(0, mesh.Get());
+    parent->UpdateWorldState(0.0f);
+    Pointer<PointLight> light = new PointLight();
+    light->SetLocation({2, 0, 2});
+    Pointer<BumpMap> bump = new BumpMap();
+    bump->LightSource = light;
+    ColorRGB colors[4];
+    ASSERT_TRUE(bump->ComputeLightVectors(*mesh, colors, 4));
+    ExpectColor(colors[0], diagonal, 0.5f, diagonal, 0);
+    ExpectColor(colors[1], 0.5f, 0.5f, 1.0f, 1);
+    ExpectColor(colors[3], cube, cube, cube, 3);
+  }
+}
+
 TEST(BumpGlossMapTest, RoundTripsKeepFieldsAndSizes) {
   Pointer<Node> root = new Node();
   Pointer<TestLeaf> object = new TestLeaf();

@@ -269,6 +269,35 @@ TEST(HierarchyPick, TheRayFindsTheTriangleWhereItIsDrawn) {
   }
 }
 
+TEST(HierarchyPick, WorldSpaceDataIsPickedWhereItsVerticesLie) {
+  // Vertices written in world space are drawn under the identity, whatever the parent: moved
+  // by 10, turned a quarter about z and doubled, it would otherwise take the triangle's corner
+  // (0.25, 0.25, 0) to (9.5, 0.5, 0).
+  Pointer<Node> parent = new Node();
+  parent->SetLocalTranslate(Vector3f(10, 0, 0));
+  parent->SetLocalRotate(Quaternion::FromAxisAngle(1.5707964f, Vector3f(0, 0, 1)));
+  parent->SetLocalScale(Vector3f(2, 2, 2));
+  Pointer<TriMesh> mesh = UnitTriangle();
+  mesh->SetWorldSpaceData(true);
+  parent->SetChild(0, mesh.Get());
+  parent->UpdateWorldState(0.0f);
+  parent->UpdateWorldBound();
+  Spatial* const picked_from[] = {parent.Get(), mesh.Get()};
+  for (Spatial* picked : picked_from) {
+    SCOPED_TRACE(picked == mesh.Get() ? "the mesh" : "its parent");
+    std::vector<std::unique_ptr<PickHit>> hits;
+    picked->Pick(Vector3f(0.25f, 0.25f, 1), Vector3f(0, 0, -1), hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0]->GetObject(), mesh.Get());
+    EXPECT_NEAR(hits[0]->GetT(), 1.0f, 1e-6f);
+    EXPECT_NEAR(AsMeshHit(hits[0]).GetB1(), 0.25f, 1e-6f);
+    EXPECT_NEAR(AsMeshHit(hits[0]).GetB2(), 0.25f, 1e-6f);
+    hits.clear();
+    picked->Pick(Vector3f(9.5f, 0.5f, 1), Vector3f(0, 0, -1), hits);
+    EXPECT_TRUE(hits.empty());
+  }
+}
+
 TEST(HierarchyPick, AHitKeepsItsMeshAlive) {
   std::vector<std::unique_ptr<PickHit>> hits;
   {

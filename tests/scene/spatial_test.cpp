@@ -176,6 +176,35 @@ TEST(SpatialTransform, BelowParentsAtRestTheTripleIsTheLocalPlacement) {
   EXPECT_EQ(drawn.Scale, leaf->GetWorldScale());
 }
 
+TEST(SpatialTransform, TheTriplesScaleIsTheLargestComponentOnWhicheverAxis) {
+  // The parent's largest component is 3 on each axis in turn, the child's offset scale 5 on
+  // each axis in turn; the child stands 1 along the parent's Z, so 3 from the origin.
+  struct Row {
+    const char* name;
+    Vector3f parent_scale;
+    Vector3f offset_scale;
+  };
+  const Row rows[] = {
+      {"largest along x", {3, 1, 2}, {5, 1, 2}},
+      {"largest along y", {1, 3, 2}, {1, 5, 2}},
+      {"largest along z", {1, 2, 3}, {1, 2, 5}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Pointer<Node> parent = new Node();
+    parent->SetLocalScale(row.parent_scale);
+    Pointer<TestLeaf> leaf = new TestLeaf();
+    leaf->SetLocalTranslate(Vector3f(0, 0, 1));
+    leaf->SetOffsetScale(row.offset_scale);
+    parent->SetChild(0, leaf.Get());
+    parent->UpdateWorldState(0.0f);
+    EXPECT_FLOAT_EQ(parent->GetWorldScale(), 3.0f);
+    EXPECT_FLOAT_EQ(leaf->GetWorldScale(), 3.0f);
+    zel_test::ExpectVectorNear(leaf->GetWorldTranslate(), Vector3f(0, 0, 3));
+    EXPECT_FLOAT_EQ(leaf->GetRenderPlacement().Scale, 15.0f);
+  }
+}
+
 TEST(SpatialTransform, BoundsUniteUpTheHierarchy) {
   Hierarchy h;
   h.root->UpdateWorldState(0.0f);

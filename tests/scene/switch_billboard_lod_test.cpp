@@ -179,6 +179,28 @@ TEST(DlodNodeTest, TheCentreAndTheBandsFollowATurnedAndScaledParent) {
   zel_test::ExpectVectorNear(three.leaves[0]->GetWorldTranslate(), Vector3f(100, 2, 0));
 }
 
+TEST(DlodNodeTest, TheBandsGrowByTheParentsLargestScaleOnWhicheverAxis) {
+  // Scaled 4 along one axis and less along the others: the bands [0, 10), [10, 100) become
+  // [0, 40), [40, 400), so a camera 30 from the centre sees child 0 and one 50 away child 1.
+  const Vector3f scales[] = {{4, 1, 2}, {1, 4, 2}, {1, 2, 4}};
+  for (const Vector3f& scale : scales) {
+    SCOPED_TRACE(testing::Message() << "parent scale " << scale.X << ", " << scale.Y << ", "
+                                    << scale.Z);
+    Pointer<Node> parent = new Node();
+    parent->SetLocalScale(scale);
+    Pointer<DlodNode> node = new DlodNode();
+    node->SetModelDistances({0, 10}, {10, 100});
+    ThreeLeaves three;
+    three.AddTo(*node);
+    parent->SetChild(0, node.Get());
+    parent->UpdateWorldState(0.0f);
+    DrawFrom(parent.Get(), Vector3f(0, 30, 0));
+    EXPECT_EQ(node->GetActiveChild(), 0);
+    DrawFrom(parent.Get(), Vector3f(0, 0, 50));
+    EXPECT_EQ(node->GetActiveChild(), 1);
+  }
+}
+
 TEST(DlodNodeTest, AChildWithoutAStoredBandIsNeverChosen) {
   // Two minimums, one maximum, three children: only child 0 has a whole band.
   StreamBuilder b;
@@ -294,6 +316,40 @@ TEST(BillboardNodeTest, TurnsFromWhereItStandsUnderAMovedParent) {
     const Matrix4f& w = leaf->GetWorldTransform();
     zel_test::ExpectVectorNear(Vector3f(w.m[0][3], w.m[1][3], w.m[2][3]), row.leaf_at);
     // The leaf's own triple agrees with where its frame puts it.
+    zel_test::ExpectVectorNear(leaf->GetWorldTranslate(), row.leaf_at);
+  }
+}
+
+TEST(BillboardNodeTest, TurnsOnTopOfATurnOfItsOwn) {
+  // The billboard is turned a quarter about y, so its model +Z (where the leaf stands) starts
+  // along world +X; every draw turns that axis toward the camera.
+  Pointer<BillboardNode> node = new BillboardNode();
+  node->SetLocalRotate(Quaternion::FromAxisAngle(1.5707964f, Vector3f(0, 1, 0)));
+  Pointer<TestLeaf> leaf = new TestLeaf();
+  leaf->SetLocalTranslate(Vector3f(0, 0, 1));
+  node->SetChild(0, leaf.Get());
+  node->UpdateWorldState(0.0f);
+
+  struct Row {
+    const char* name;
+    Vector3f camera;
+    Matrix3f world_rotate;
+    Vector3f leaf_at;
+  };
+  // The camera in model space is the transposed quarter turn of its place: (5, 0, 0) is model
+  // (0, 0, 5), no further turn; (0, 0, 5) is model (-5, 0, 0), a turn back by a quarter;
+  // (0, 0, -4) is model (4, 0, 0), another quarter, half a turn in all.
+  const Row rows[] = {
+      {"camera on +X", {5, 0, 0}, Matrix3f(0, 0, 1, 0, 1, 0, -1, 0, 0), {1, 0, 0}},
+      {"camera on +Z", {0, 0, 5}, Matrix3f::IDENTITY, {0, 0, 1}},
+      {"camera on -Z", {0, 0, -4}, Matrix3f(-1, 0, 0, 0, 1, 0, 0, 0, -1), {0, 0, -1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DrawFrom(node.Get(), row.camera);
+    zel_test::ExpectMatrix3Near(node->GetWorldRotate(), row.world_rotate);
+    const Matrix4f& w = leaf->GetWorldTransform();
+    zel_test::ExpectVectorNear(Vector3f(w.m[0][3], w.m[1][3], w.m[2][3]), row.leaf_at);
     zel_test::ExpectVectorNear(leaf->GetWorldTranslate(), row.leaf_at);
   }
 }

@@ -167,6 +167,31 @@ TEST_F(PassesGlTest, TheMirrorPlaneStandsWhereTheMirrorIsDrawn) {
   ExpectPixel(4, 14, 0, 0, 255);    // the mirror above the image
 }
 
+TEST_F(PassesGlTest, AScaledMirrorScalesItsPointOnThePlane) {
+  ASSERT_TRUE(renderer_->HasStencilBuffer);
+  // The mirror, stored twice as large and halved by its own scale, covers x from -1 to 0 above
+  // y = 0; its point on the plane, stored at x = -0.5, stands at x = -0.25. The object lies
+  // from x = 0 to 0.5, so its image lies from -1 to -0.5.
+  Pointer<TriMesh> mirror = Rectangle(-2, 0, 0, 2, 0, {0, 0, 1});
+  mirror->SetLocalScale(Vector3f(0.5f, 0.5f, 0.5f));
+  mirror->UpdateWorldState(0.0f);
+  Pointer<TriMesh> object = Rectangle(0, -0.5f, 0.5f, 0.5f, 0.5f, {1, 0, 0});
+  Pointer<zel::PlanarReflection> node = new zel::PlanarReflection();
+  ASSERT_TRUE(node->SetPlane(mirror.Get()));
+  ASSERT_TRUE(node->SetReflectedObject(object.Get()));
+  node->Normal = {1, 0, 0};
+  node->PointOnPlane = {-0.5f, 0, 0};
+  node->StencilValue = 1;
+  node->Reflectance = 0.5f;
+  glDepthRange(0.0, 1.0);
+
+  DrawInFrame(*node);
+  ExpectPixel(10, 8, 255, 0, 0);    // the object itself, at x = 0.3125
+  ExpectPixel(2, 10, 128, 0, 128);  // its image at x = -0.6875, half blended with the mirror
+  ExpectPixel(5, 10, 0, 0, 255);    // the mirror at x = -0.3125, no image that close to it
+  ExpectPixel(2, 14, 0, 0, 255);    // the mirror above the image
+}
+
 TEST_F(PassesGlTest, ReflectionPassPutsBackTheDepthRangeItFound) {
   Pointer<TriMesh> mirror = Rectangle(-1, -1, 1, 1, 0, {0, 0, 1});
   Pointer<TriMesh> object = Rectangle(0.25f, -0.5f, 0.75f, 0.5f, 0.5f, {1, 0, 0});

@@ -122,6 +122,47 @@ TEST(BezierMeshTest, PickFindsThePatchesWhereTheyAreDrawn) {
   EXPECT_TRUE(hits.empty()) << "nothing is drawn where the patches are stored";
 }
 
+TEST(BezierMeshTest, PickFindsScaledPatchesWhereTheyAreDrawn) {
+  // Doubled by its own scale or its parent's, the patches are drawn over x 0..4 and 6..10.
+  struct Case {
+    const char* what;
+    Vector3f own_scale, parent_scale;
+  };
+  const Case cases[] = {
+      {"its own scale", {2, 2, 2}, {1, 1, 1}},
+      {"its parent's scale", {1, 1, 1}, {2, 2, 2}},
+  };
+  struct Ray {
+    float x, y;
+    int32_t patch;  // -1: no hit
+  };
+  // (7, 0.4) is model (3.5, 0.2) in the second patch; (3.2, 0.2) is model (1.6, 0.1) in the
+  // first, though stored coordinates would put it in the second; (5.5, 0.2) falls between them.
+  const Ray rays[] = {{7.0f, 0.4f, 1}, {3.2f, 0.2f, 0}, {5.5f, 0.2f, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pointer<Node> parent = new Node();
+    parent->SetLocalScale(c.parent_scale);
+    Pointer<BezierMesh> mesh = TwoTriangles();
+    mesh->SetLocalScale(c.own_scale);
+    parent->SetChild(0, mesh.Get());
+    parent->UpdateWorldState(0.0f);
+    parent->UpdateWorldBound();
+    for (const Ray& ray : rays) {
+      SCOPED_TRACE(testing::Message() << "ray through " << ray.x << ", " << ray.y);
+      std::vector<std::unique_ptr<PickHit>> hits;
+      parent->Pick(Vector3f(ray.x, ray.y, 5.0f), Vector3f(0.0f, 0.0f, -1.0f), hits);
+      if (ray.patch < 0) {
+        EXPECT_TRUE(hits.empty());
+        continue;
+      }
+      ASSERT_EQ(hits.size(), 1u);
+      EXPECT_EQ(static_cast<BezierMeshPickHit*>(hits[0].get())->GetPatch(), ray.patch);
+      EXPECT_NEAR(hits[0]->GetT(), 5.0f, 1e-5f);
+    }
+  }
+}
+
 TEST(BezierMeshTest, FindsAPatchByName) {
   Pointer<BezierMesh> mesh = TwoTriangles();
   mesh->GetPatch(1)->SetName("second");
