@@ -53,8 +53,7 @@ void BillboardNode::Draw(Renderer& renderer) {
 
 bool BillboardNode::OrientTo(const Vector3f& camera_location) {
   // The placement under the parent's frame, before the turn.
-  const Matrix3f local_rotate = Quaternion::ToRotationMatrix(GetLocalRotate());
-  ComposeWorldTriple(local_rotate);
+  const Matrix3f local_rotate = ComposeWorldTriple();
   const Matrix3f world_rotate = GetWorldRotate();
   const Vector3f world_translate = GetWorldTranslate();
   const float world_scale = GetWorldScale();

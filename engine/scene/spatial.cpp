@@ -214,23 +214,23 @@ void Spatial::UpdateOwnWorldState(float time) {
 }
 
 void Spatial::ComposeTransforms() {
-  const Matrix3f local_rotate = Quaternion::ToRotationMatrix(m_local_rotate);
+  const Matrix3f local_rotate = ComposeWorldTriple();
   const Matrix4f local = Matrix4f::Multiply(TranslationMatrix(m_local_translate),
                                             Matrix4f::FromMatrix3(local_rotate));
   m_world_transform =
       m_parent ? Matrix4f::Multiply(m_parent->GetWorldTransform(), local) : local;
   Matrix4f::ApplyRotatedScale(m_world_transform, m_local_scale_rotate, m_local_scale);
-  ComposeWorldTriple(local_rotate);
   ComposeRenderTransform();
 }
 
-void Spatial::ComposeWorldTriple(const Matrix3f& local_rotate) {
+Matrix3f Spatial::ComposeWorldTriple() {
+  const Matrix3f local_rotate = Quaternion::ToRotationMatrix(m_local_rotate);
   const float local_scale = LargestComponent(m_local_scale);
   if (!m_parent) {
     m_world_rotate = local_rotate;
     m_world_translate = m_local_translate;
     m_world_scale = local_scale;
-    return;
+    return local_rotate;
   }
   const Matrix3f& parent_rotate = m_parent->GetWorldRotate();
   const float parent_scale = m_parent->GetWorldScale();
@@ -239,6 +239,7 @@ void Spatial::ComposeWorldTriple(const Matrix3f& local_rotate) {
       m_parent->GetWorldTranslate(),
       Vector3f::Scale(Matrix3f::Transform(parent_rotate, m_local_translate), parent_scale));
   m_world_scale = parent_scale * local_scale;
+  return local_rotate;
 }
 
 UniformPlacement Spatial::GetRenderPlacement() const {

@@ -177,9 +177,9 @@ class Spatial : public Object {
   // World transform and world triple from the parent's and the local placement; render
   // transform from them.
   void ComposeTransforms();
-  // The world triple alone, from the parent's triple and the local placement, whose rotation
-  // matrix the caller has at hand.
-  void ComposeWorldTriple(const Matrix3f& local_rotate);
+  // The world triple alone, from the parent's triple and the local placement; answers the
+  // local rotation matrix it used, for the caller's 4x4 frame.
+  Matrix3f ComposeWorldTriple();
   // The render transform from the current world transform and the offset placement.
   void ComposeRenderTransform();
   void SetWorldTransform(const Matrix4f& m) { m_world_transform = m; }
