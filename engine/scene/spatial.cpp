@@ -1,6 +1,7 @@
 #include "engine/scene/spatial.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/foundation/factory_map.h"
@@ -252,6 +253,21 @@ UniformPlacement Spatial::GetRenderPlacement() const {
       Vector3f::Scale(Matrix3f::Transform(m_world_rotate, m_offset_translate), m_world_scale));
   placement.Scale = m_world_scale * LargestComponent(m_offset_scale);
   return placement;
+}
+
+bool Spatial::GetWorldToModel(Matrix4f& to_model) const {
+  if (m_world_space_data) {
+    to_model = Matrix4f::IDENTITY;
+    return true;
+  }
+  // No tolerance on the determinant, so a small uniform scale keeps its model frame; a
+  // singular transform gives non-finite entries.
+  const Matrix4f inverse = InvertMatrix4(m_render_transform);
+  for (const float* e = inverse.Data(); e != inverse.Data() + 16; ++e) {
+    if (!std::isfinite(*e)) return false;
+  }
+  to_model = inverse;
+  return true;
 }
 
 void Spatial::ComposeRenderTransform() {

@@ -147,10 +147,15 @@ class Spatial : public Object {
   const Matrix4f& GetWorldTransform() const { return m_world_transform; }
   // The world transform followed by the offset placement: what the node's own drawing uses.
   const Matrix4f& GetRenderTransform() const { return m_render_transform; }
-  // The render transform in the uniform form, for readers of the node's own drawing: the world
-  // triple followed by the offset placement (largest offset scale component), or the identity
-  // for world-space data, which is drawn under the identity.
+  // The render transform in the uniform form, for readers that place the node's own drawing as
+  // a whole: the world triple followed by the offset placement (largest offset scale
+  // component), or the identity for world-space data, which is drawn under the identity.
   UniformPlacement GetRenderPlacement() const;
+  // Takes world points and directions into the model frame of the node's own geometry: the
+  // inverse of the transform it is drawn under (the render transform, which may scale unevenly,
+  // or the identity for world-space data). False, `to_model` untouched, when that transform is
+  // singular.
+  bool GetWorldToModel(Matrix4f& to_model) const;
   const Sphere& GetWorldBound() const { return m_world_bound; }
   void SetWorldBound(const Sphere& bound) { m_world_bound = bound; }
   bool IsForceCulled() const { return m_force_cull != 0; }

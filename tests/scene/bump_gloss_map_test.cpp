@@ -304,6 +304,46 @@ TEST(BumpMapTest, APointLightIsTakenIntoAScaledMesh) {
   }
 }
 
+TEST(BumpMapTest, TheLightIsTakenIntoAMeshDrawnUnderAnUnevenScale) {
+  // At (1, 1, 0) under a parent scaled (1, 4, 1), the quad's corner 2 (model (1, 1, 0)) is
+  // drawn at (2, 8, 0); the world triple would say (4, 4, 0) and scale 4. The point light at
+  // (2, 8, 1) is model (1, 1, 1): straight above corner 2, along (1, 1, 1) from corner 0.
+  // Toward the directional light, (0, 4, 1) is model (0, 1, 1) from every corner, as a point
+  // light far along it would be.
+  const float cube = 1.0f / std::sqrt(3.0f);
+  const float half = 1.0f / std::sqrt(2.0f);
+  Pointer<PointLight> point = new PointLight();
+  point->SetLocation({2, 8, 1});
+  struct Case {
+    const char* what;
+    Pointer<Light> light;
+    Vector3f corner0, corner2;  // the light vectors, before they are made colours
+  };
+  const Case cases[] = {
+      {"a point light", point, {cube, -cube, cube}, {0, 0, 1}},
+      {"a directional light", Directional({0, -4, -1}), {0, -half, half}, {0, -half, half}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pointer<Node> parent = new Node();
+    parent->SetLocalScale(Vector3f(1, 4, 1));
+    Pointer<TriMesh> mesh = Quad(&kAligned, kTwoTriangles);
+    mesh->SetLocalTranslate(Vector3f(1, 1, 0));
+    parent->SetChild(0, mesh.Get());
+    parent->UpdateWorldState(0.0f);
+    Pointer<BumpMap> bump = new BumpMap();
+    bump->LightSource = c.light;
+    ColorRGB colors[4];
+    ASSERT_TRUE(bump->ComputeLightVectors(*mesh, colors, 4));
+    const Vector3f at[] = {c.corner0, c.corner2};
+    const int vertex[] = {0, 2};
+    for (int i = 0; i < 2; ++i) {
+      ExpectColor(colors[vertex[i]], (at[i].X + 1) / 2, (at[i].Y + 1) / 2, (at[i].Z + 1) / 2,
+                  vertex[i]);
+    }
+  }
+}
+
 TEST(BumpGlossMapTest, RoundTripsKeepFieldsAndSizes) {
   Pointer<Node> root = new Node();
   Pointer<TestLeaf> object = new TestLeaf();

@@ -133,6 +133,26 @@ TEST(ParticleQuads, FaceTheCameraAsTheyAreDrawn) {
   }
 }
 
+TEST(ParticleQuads, WorldSpaceCentresFaceTheCameraWithoutTheParentsTurn) {
+  // Centres written in world space are drawn under the identity: the parent's quarter turn
+  // about z does not turn the quads, whose corners are those of the camera's own axes,
+  // a = (1, 1, 0) and b = (-1, 1, 0), half a unit from the centre.
+  Pointer<zel::Node> parent(new zel::Node());
+  parent->SetLocalTranslate(Vector3f(5, 5, 5));
+  parent->SetLocalRotate(zel::Quaternion::FromAxisAngle(1.5707964f, Vector3f(0, 0, 1)));
+  Pointer<Particles> particles = MakeParticles({{2, 0, 0}}, {2.0f}, 0.5f);
+  particles->SetWorldSpaceData(true);
+  parent->SetChild(0, particles.Get());
+  parent->UpdateWorldState(0.0f);
+  particles->GenerateParticles(*FacingCamera());
+  const Vector3f expected[4] = {{1, -1, 0}, {1, 1, 0}, {3, 1, 0}, {3, -1, 0}};
+  ASSERT_EQ(Corners(*particles).size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE("corner " + std::to_string(i));
+    zel_test::ExpectVectorNear(Corners(*particles)[static_cast<size_t>(i)], expected[i]);
+  }
+}
+
 TEST(ParticleQuads, OnlyTheActiveParticlesMove) {
   Pointer<Particles> particles = MakeParticles({{0, 0, 0}, {5, 5, 5}}, {1, 1}, 1);
   particles->SetActiveQuantity(1);

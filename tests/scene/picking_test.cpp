@@ -126,17 +126,17 @@ TEST(MeshPick, OnlyListsAndStripsWithTrianglesArePicked) {
 TEST(MeshPick, TheRayIsTakenIntoTheMeshsWorldFrame) {
   struct Row {
     const char* name;
-    Matrix3f rotate;
+    Quaternion rotate;
     Vector3f translate;
     float scale;
     Vector3f origin, direction;
     float t, b1, b2;
   };
-  const Matrix3f quarter_z = Matrix3f::FromAxisAngle(Vector3f(0, 0, 1), 1.5707963f);
+  const Quaternion quarter_z = Quaternion::FromAxisAngle(1.5707964f, Vector3f(0, 0, 1));
   const Row rows[] = {
       // World triangle (10, 0, 0), (12, 0, 0), (10, 2, 0).
       {"moved and scaled",
-       Matrix3f::IDENTITY,
+       Quaternion(),
        {10, 0, 0},
        2,
        {10.5f, 0.5f, 5},
@@ -158,9 +158,10 @@ TEST(MeshPick, TheRayIsTakenIntoTheMeshsWorldFrame) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Pointer<TriMesh> mesh = UnitTriangle();
-    mesh->SetWorldRotate(row.rotate);
-    mesh->SetWorldTranslate(row.translate);
-    mesh->SetWorldScale(row.scale);
+    mesh->SetLocalRotate(row.rotate);
+    mesh->SetLocalTranslate(row.translate);
+    mesh->SetLocalScale(Vector3f(row.scale, row.scale, row.scale));
+    mesh->UpdateWorldState(0.0f);
     std::vector<std::unique_ptr<PickHit>> hits;
     mesh->Pick(row.origin, row.direction, hits);
     ASSERT_EQ(hits.size(), 1u);
@@ -173,7 +174,8 @@ TEST(MeshPick, TheRayIsTakenIntoTheMeshsWorldFrame) {
     EXPECT_TRUE(hits.empty());
   }
   Pointer<TriMesh> flat = UnitTriangle();
-  flat->SetWorldScale(0);
+  flat->SetLocalScale(Vector3f(0, 0, 0));
+  flat->UpdateWorldState(0.0f);
   std::vector<std::unique_ptr<PickHit>> hits;
   flat->Pick(Vector3f(0, 0, 1), Vector3f(0, 0, -1), hits);
   EXPECT_TRUE(hits.empty());
@@ -257,6 +259,62 @@ TEST(HierarchyPick, TheRayFindsTheTriangleWhereItIsDrawn) {
     for (Spatial* picked : picked_from) {
       std::vector<std::unique_ptr<PickHit>> hits;
       picked->Pick(row.through_triangle, Vector3f(0, 0, -1), hits);
+      ASSERT_EQ(hits.size(), 1u);
+      EXPECT_EQ(hits[0]->GetObject(), mesh.Get());
+      EXPECT_NEAR(hits[0]->GetT(), 1.0f, 1e-5f);
+      EXPECT_NEAR(AsMeshHit(hits[0]).GetB1(), 0.25f, 1e-5f);
+      EXPECT_NEAR(AsMeshHit(hits[0]).GetB2(), 0.25f, 1e-5f);
+      hits.clear();
+      picked->Pick(row.elsewhere, Vector3f(0, 0, -1), hits);
+      EXPECT_TRUE(hits.empty()) << "nothing is drawn there";
+    }
+  }
+}
+
+TEST(HierarchyPick, TheRayFindsATriangleDrawnUnderAnUnevenScale) {
+  // Each row draws the unit triangle where no uniform scale can put it; the ray meets it at
+  // (0.25, 0.25) of its model frame. "elsewhere" is where the world triple would put that
+  // point (or, for the offset, a point drawn outside the triangle that the triple would find).
+  const Quaternion quarter_z = Quaternion::FromAxisAngle(1.5707964f, Vector3f(0, 0, 1));
+  struct Row {
+    const char* name;
+    Vector3f parent_scale;
+    Vector3f local_translate;
+    Quaternion local_rotate;
+    Vector3f offset_scale;
+    Vector3f origin, direction;
+    Vector3f elsewhere;
+  };
+  const Row rows[] = {
+      // Drawn (1, 4, 0), (2, 4, 0), (1, 8, 0); the triple says (4, 4, 0), scale 4.
+      {"a child at (1, 1, 0) under a parent scaled (1, 4, 1)", {1, 4, 1}, {1, 1, 0}, {},
+       {1, 1, 1}, {1.25f, 5, 1}, {0, 0, -1}, {5, 5, 1}},
+      // The same triangle met slanted: from (1.25, 4, 1) along (0, 1, -1) to (1.25, 5, 0).
+      {"a slanted ray", {1, 4, 1}, {1, 1, 0}, {}, {1, 1, 1}, {1.25f, 4, 1}, {0, 1, -1},
+       {5, 5, 1}},
+      // Turned a quarter about z first: drawn (1, 4, 0), (1, 8, 0), (0, 4, 0).
+      {"a turned child under that parent", {1, 4, 1}, {1, 1, 0}, quarter_z, {1, 1, 1},
+       {0.75f, 5, 1}, {0, 0, -1}, {3, 5, 1}},
+      // Its own offset stretches x by 2: drawn (0, 0, 0), (2, 0, 0), (0, 1, 0).
+      {"an offset scaled (2, 1, 1)", {1, 1, 1}, {}, {}, {2, 1, 1}, {0.5f, 0.25f, 1}, {0, 0, -1},
+       {1.5f, 0.5f, 1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Pointer<Node> parent = new Node();
+    parent->SetLocalScale(row.parent_scale);
+    Pointer<TriMesh> mesh = UnitTriangle();
+    mesh->SetLocalTranslate(row.local_translate);
+    mesh->SetLocalRotate(row.local_rotate);
+    mesh->SetOffsetScale(row.offset_scale);
+    parent->SetChild(0, mesh.Get());
+    parent->UpdateWorldState(0.0f);
+    parent->UpdateWorldBound();
+    Spatial* const picked_from[] = {parent.Get(), mesh.Get()};
+    for (Spatial* picked : picked_from) {
+      SCOPED_TRACE(picked == mesh.Get() ? "the mesh" : "its parent");
+      std::vector<std::unique_ptr<PickHit>> hits;
+      picked->Pick(row.origin, row.direction, hits);
       ASSERT_EQ(hits.size(), 1u);
       EXPECT_EQ(hits[0]->GetObject(), mesh.Get());
       EXPECT_NEAR(hits[0]->GetT(), 1.0f, 1e-5f);

@@ -163,6 +163,37 @@ TEST(BezierMeshTest, PickFindsScaledPatchesWhereTheyAreDrawn) {
   }
 }
 
+TEST(BezierMeshTest, PickFindsPatchesDrawnUnderAnUnevenScale) {
+  // At (1, 1, 0) under a parent scaled (1, 4, 1), the patches are drawn over (1, 4), (3, 4),
+  // (1, 12) and (4, 4), (6, 4), (4, 12); the world triple would say (4, 4, 0) and scale 4.
+  Pointer<Node> parent = new Node();
+  parent->SetLocalScale(Vector3f(1.0f, 4.0f, 1.0f));
+  Pointer<BezierMesh> mesh = TwoTriangles();
+  mesh->SetLocalTranslate(Vector3f(1.0f, 1.0f, 0.0f));
+  parent->SetChild(0, mesh.Get());
+  parent->UpdateWorldState(0.0f);
+  parent->UpdateWorldBound();
+  struct Ray {
+    float x, y;
+    int32_t patch;  // -1: no hit
+  };
+  // (1.5, 5) is model (0.5, 0.25) in the first patch; (4.5, 6) is model (3.5, 0.5) in the
+  // second; (3.5, 5) is model (2.5, 0.25), between them.
+  const Ray rays[] = {{1.5f, 5.0f, 0}, {4.5f, 6.0f, 1}, {3.5f, 5.0f, -1}};
+  for (const Ray& ray : rays) {
+    SCOPED_TRACE(testing::Message() << "ray through " << ray.x << ", " << ray.y);
+    std::vector<std::unique_ptr<PickHit>> hits;
+    parent->Pick(Vector3f(ray.x, ray.y, 5.0f), Vector3f(0.0f, 0.0f, -1.0f), hits);
+    if (ray.patch < 0) {
+      EXPECT_TRUE(hits.empty());
+      continue;
+    }
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(static_cast<BezierMeshPickHit*>(hits[0].get())->GetPatch(), ray.patch);
+    EXPECT_NEAR(hits[0]->GetT(), 5.0f, 1e-5f);
+  }
+}
+
 TEST(BezierMeshTest, FindsAPatchByName) {
   Pointer<BezierMesh> mesh = TwoTriangles();
   mesh->GetPatch(1)->SetName("second");
