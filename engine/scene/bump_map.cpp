@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/foundation/factory_map.h"
-#include "engine/foundation/matrix4f.h"
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/stream_fields.h"
 #include "engine/foundation/text_format.h"
@@ -181,18 +180,11 @@ bool BumpMap::ComputeLightVectors(const TriMesh& mesh, ColorRGB* colors, int32_t
     return false;
   }
   // The light in the mesh's model space, through the transform the mesh is drawn under (which
-  // may scale each axis differently); a direction is not moved.
-  Matrix4f to_model;
-  if (!mesh.GetWorldToModel(to_model)) return false;
-  Vector3f q;
-  if (kind == Light::DIRECTIONAL) {
-    const float along[4] = {p.X, p.Y, p.Z, 0.0f};
-    float model_along[4];
-    Matrix4f::Transform4(to_model, along, model_along);
-    q = Vector3f(model_along[0], model_along[1], model_along[2]);
-  } else {
-    q = Matrix4f::TransformPoint(to_model, p);
-  }
+  // may scale each axis differently): a point light's place, a directional light's direction,
+  // which is not moved.
+  Vector3f model_place, model_direction;
+  if (!mesh.GetModelRay(p, p, model_place, model_direction)) return false;
+  const Vector3f q = kind == Light::DIRECTIONAL ? model_direction : model_place;
 
   for (int32_t v = 0; v < count; ++v) colors[v] = ColorRGB{0.0f, 0.0f, 0.0f};
 

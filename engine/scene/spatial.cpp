@@ -255,18 +255,24 @@ UniformPlacement Spatial::GetRenderPlacement() const {
   return placement;
 }
 
-bool Spatial::GetWorldToModel(Matrix4f& to_model) const {
+bool Spatial::GetModelRay(const Vector3f& origin, const Vector3f& direction,
+                          Vector3f& model_origin, Vector3f& model_direction) const {
   if (m_world_space_data) {
-    to_model = Matrix4f::IDENTITY;
+    model_origin = origin;
+    model_direction = direction;
     return true;
   }
   // No tolerance on the determinant, so a small uniform scale keeps its model frame; a
   // singular transform gives non-finite entries.
-  const Matrix4f inverse = InvertMatrix4(m_render_transform);
-  for (const float* e = inverse.Data(); e != inverse.Data() + 16; ++e) {
+  const Matrix4f to_model = InvertMatrix4(m_render_transform);
+  for (const float* e = to_model.Data(); e != to_model.Data() + 16; ++e) {
     if (!std::isfinite(*e)) return false;
   }
-  to_model = inverse;
+  model_origin = Matrix4f::TransformPoint(to_model, origin);
+  const float along[4] = {direction.X, direction.Y, direction.Z, 0.0f};
+  float model_along[4];
+  Matrix4f::Transform4(to_model, along, model_along);
+  model_direction = Vector3f(model_along[0], model_along[1], model_along[2]);
   return true;
 }
 

@@ -151,11 +151,12 @@ class Spatial : public Object {
   // a whole: the world triple followed by the offset placement (largest offset scale
   // component), or the identity for world-space data, which is drawn under the identity.
   UniformPlacement GetRenderPlacement() const;
-  // Takes world points and directions into the model frame of the node's own geometry: the
-  // inverse of the transform it is drawn under (the render transform, which may scale unevenly,
-  // or the identity for world-space data). False, `to_model` untouched, when that transform is
-  // singular.
-  bool GetWorldToModel(Matrix4f& to_model) const;
+  // Takes a world point and a world direction into the model frame of the node's own geometry,
+  // through the inverse of the transform it is drawn under (the render transform, which may
+  // scale unevenly, or the identity for world-space data); a ray keeps its parameter. False,
+  // the outputs untouched, when that transform is singular.
+  bool GetModelRay(const Vector3f& origin, const Vector3f& direction, Vector3f& model_origin,
+                   Vector3f& model_direction) const;
   const Sphere& GetWorldBound() const { return m_world_bound; }
   void SetWorldBound(const Sphere& bound) { m_world_bound = bound; }
   bool IsForceCulled() const { return m_force_cull != 0; }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/foundation/matrix4f.h"
 #include "engine/scene/tri_mesh.h"
 #include "engine/scene/tri_mesh_pick_hit.h"
 
@@ -53,14 +52,9 @@ void TriMesh::Pick(const Vector3f& origin, const Vector3f& direction,
   SmartVector3fDataContainer* vertices = GetVertexContainer();
   if (!vertices || !m_indices) return;
   // The triangles are where they are drawn: under the render transform, which may scale each
-  // axis differently; an affine map keeps the ray parameter.
-  Matrix4f to_model;
-  if (!GetWorldToModel(to_model)) return;
-  const Vector3f model_origin = Matrix4f::TransformPoint(to_model, origin);
-  const float along[4] = {direction.X, direction.Y, direction.Z, 0.0f};
-  float model_along[4];
-  Matrix4f::Transform4(to_model, along, model_along);
-  const Vector3f model_direction(model_along[0], model_along[1], model_along[2]);
+  // axis differently.
+  Vector3f model_origin, model_direction;
+  if (!GetModelRay(origin, direction, model_origin, model_direction)) return;
   // Corners are only looked at up to the vertex quantity and the positions really held.
   const int32_t vertex_count = std::min(GetVertexQuantity(), vertices->GetQuantity());
   for (int32_t i = 0; i < m_triangle_quantity; ++i) {

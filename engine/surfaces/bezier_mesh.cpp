@@ -6,7 +6,6 @@
 #include "engine/foundation/bounding_sphere.h"
 #include "engine/foundation/factory_map.h"
 #include "engine/foundation/link_record.h"
-#include "engine/foundation/matrix4f.h"
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
@@ -219,14 +218,9 @@ void BezierMesh::Pick(const Vector3f& origin, const Vector3f& direction,
   SmartIntDataContainer* indices = mesh->GetIndexContainer();
   if (!HasElements(vertices) || !HasElements(indices)) return;
   // The triangles are where they are drawn: under the render transform, which may scale each
-  // axis differently; an affine map keeps the ray parameter.
-  Matrix4f to_model;
-  if (!GetWorldToModel(to_model)) return;
-  const Vector3f model_origin = Matrix4f::TransformPoint(to_model, origin);
-  const float along[4] = {direction.X, direction.Y, direction.Z, 0.0f};
-  float model_along[4];
-  Matrix4f::Transform4(to_model, along, model_along);
-  const Vector3f model_direction(model_along[0], model_along[1], model_along[2]);
+  // axis differently.
+  Vector3f model_origin, model_direction;
+  if (!GetModelRay(origin, direction, model_origin, model_direction)) return;
   const int32_t vertex_count = std::min(mesh->GetVertexQuantity(), vertices->GetQuantity());
   const int32_t index_count = indices->GetQuantity();
   int32_t entry = 0;

@@ -105,17 +105,22 @@ TEST(BumpMapTest, LeavesTheColoursAloneWithoutWhatItNeeds) {
     bool coordinates;
     Pointer<Light> light;
     int32_t count;
+    Vector3f scale{1, 1, 1};
   };
   const Case cases[] = {
       {"no coordinates", false, Directional({0, 0, -1}), 4},
       {"no light", true, nullptr, 4},
       {"ambient light", true, new AmbientLight(), 4},
       {"more vertices than the arrays", true, Directional({0, 0, -1}), 5},
+      // Drawn flat along z, the mesh has no model frame to take the light into.
+      {"scaled to nothing along z", true, Directional({0, 0, -1}), 4, {1, 1, 0}},
   };
   for (const Case& c : cases) {
     Pointer<BumpMap> bump = new BumpMap();
     bump->LightSource = c.light;
     Pointer<TriMesh> mesh = Quad(c.coordinates ? &kAligned : nullptr, kTwoTriangles);
+    mesh->SetLocalScale(c.scale);
+    mesh->UpdateWorldState(0.0f);
     ColorRGB colors[5];
     for (ColorRGB& color : colors) color = ColorRGB{0.25f, 0.25f, 0.25f};
     EXPECT_FALSE(bump->ComputeLightVectors(*mesh, colors, c.count)) << c.what;
