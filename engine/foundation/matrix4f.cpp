@@ -1,5 +1,6 @@
 #include "engine/foundation/matrix4f.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/foundation/math_constants.h"
@@ -105,6 +106,34 @@ Vector3f Matrix4f::TransformPoint(const Matrix4f& matrix, const Vector3f& p) {
   return {(m[0][0] * p.X + m[0][1] * p.Y + m[0][2] * p.Z + m[0][3]) * inverse_w,
           (m[1][0] * p.X + m[1][1] * p.Y + m[1][2] * p.Z + m[1][3]) * inverse_w,
           (m[2][0] * p.X + m[2][1] * p.Y + m[2][2] * p.Z + m[2][3]) * inverse_w};
+}
+
+float Matrix4f::LargestStretch(const Matrix4f& matrix) {
+  // The largest eigenvalue of the symmetric A = transpose(L) L, in closed form; in double, so
+  // a uniform scale comes back as itself.
+  double a[3][3];
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      double sum = 0.0;
+      for (int k = 0; k < 3; ++k) sum += double(matrix.m[k][r]) * double(matrix.m[k][c]);
+      a[r][c] = sum;
+    }
+  }
+  const double off = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
+  double largest = std::max(a[0][0], std::max(a[1][1], a[2][2]));
+  if (off > 0.0) {
+    const double q = (a[0][0] + a[1][1] + a[2][2]) / 3.0;
+    const double d0 = a[0][0] - q, d1 = a[1][1] - q, d2 = a[2][2] - q;
+    const double p = std::sqrt((d0 * d0 + d1 * d1 + d2 * d2 + 2.0 * off) / 6.0);
+    // B = (A - qI) / p; half its determinant is the cosine of three times the angle.
+    const double b00 = d0 / p, b11 = d1 / p, b22 = d2 / p;
+    const double b01 = a[0][1] / p, b02 = a[0][2] / p, b12 = a[1][2] / p;
+    const double half_det = 0.5 * (b00 * (b11 * b22 - b12 * b12) - b01 * (b01 * b22 - b12 * b02) +
+                                   b02 * (b01 * b12 - b11 * b02));
+    const double angle = std::acos(std::clamp(half_det, -1.0, 1.0)) / 3.0;
+    largest = std::max(largest, q + 2.0 * p * std::cos(angle));
+  }
+  return float(std::sqrt(std::max(largest, 0.0)));
 }
 
 void Matrix4f::ApplyRotatedScale(Matrix4f& matrix, const Quaternion& q, const Vector3f& scale) {

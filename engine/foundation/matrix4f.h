@@ -38,6 +38,9 @@ class Matrix4f {
   // The point (x, y, z, 1) through M, divided by the resulting w. There is no test for w = 0:
   // callers pass affine matrices, where w is 1.
   static Vector3f TransformPoint(const Matrix4f& matrix, const Vector3f& point);
+  // The most that the upper 3x3 part lengthens any vector (its largest singular value), so a
+  // sphere of radius r goes inside one of radius r times this, whatever the signs of its scales.
+  static float LargestStretch(const Matrix4f& matrix);
   // In place: M = M * R(inverse(q)) * S(s) * R(q), a scale by s along the axes rotated by q.
   static void ApplyRotatedScale(Matrix4f& matrix, const Quaternion& q, const Vector3f& scale);
   // Cofactor inverse; the zero matrix when |determinant| <= EPSILON.

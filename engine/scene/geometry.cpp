@@ -215,8 +215,12 @@ void Geometry::UpdateWorldBound() {
     return;
   }
   // The bound goes where the geometry is drawn, so picking and culling from the parents find it.
+  // The triple's scale keeps the largest signed component, which a mirrored axis makes too
+  // small; the render transform's own stretch holds the geometry whatever the signs.
   const Vector3f centre = Matrix4f::TransformPoint(GetRenderTransform(), m_model_bound.Centre);
-  SetWorldBound(Sphere{centre, std::fabs(GetRenderPlacement().Scale) * m_model_bound.Radius});
+  const float stretch = std::max(std::fabs(GetRenderPlacement().Scale),
+                                 Matrix4f::LargestStretch(GetRenderTransform()));
+  SetWorldBound(Sphere{centre, stretch * m_model_bound.Radius});
 }
 
 void Geometry::UpdateRenderState(RenderStateStack& stack) {

@@ -185,5 +185,35 @@ TEST(Matrix4fTest, ApplyRotatedScale) {
   ExpectMatrix(Matrix4f::FromScale({5.0f, 6.0f, 7.0f}), z, 0.0f);
 }
 
+TEST(Matrix4fTest, LargestStretch) {
+  const Matrix4f turned = Matrix4f::FromMatrix3(Matrix3f::FromAxisAngle({0.0f, 0.6f, 0.8f}, 1.1f));
+  // Shear [1 1; 0 1] stretches by the golden ratio, (1 + sqrt 5) / 2.
+  Matrix4f shear = Matrix4f::IDENTITY;
+  shear.m[0][1] = 1.0f;
+  // Translation and the projective row take no part.
+  Matrix4f moved = Matrix4f::FromScale({2.0f, 2.0f, 2.0f});
+  moved.m[0][3] = 100.0f;
+  moved.m[3][0] = 7.0f;
+  struct Row {
+    const char* name;
+    Matrix4f matrix;
+    float stretch;
+  };
+  const Row rows[] = {
+      {"identity", Matrix4f::IDENTITY, 1.0f},
+      {"zero", Matrix4f::ZERO, 0.0f},
+      {"uniform scale, turned", Matrix4f::Multiply(turned, Matrix4f::FromScale({3, 3, 3})), 3.0f},
+      {"mirrored and stretched along x", Matrix4f::FromScale({-3, 1, 1}), 3.0f},
+      {"largest along z, turned",
+       Matrix4f::Multiply(turned, Matrix4f::FromScale({1, -2, 5})), 5.0f},
+      {"shear", shear, 1.6180340f},
+      {"moved", moved, 2.0f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_NEAR(Matrix4f::LargestStretch(row.matrix), row.stretch, 1e-5f);
+  }
+}
+
 }  // namespace
 }  // namespace zel

@@ -115,6 +115,11 @@ TEST(GeometryBound, TheWorldBoundIsWhereTheGeometryIsDrawn) {
   const Row rows[] = {
       // x is scaled by 1 only: the centre lands at 5 + 1, the radius takes the 3.
       {"scaled unevenly", {}, {}, 1, {5, 0, 0}, {}, {1, 3, 2}, {}, 1, false, {6, 0, 0}, 3},
+      // Mirrored along x: (1, 0, 0) is drawn at (-3, 0, 0), and the model bound's far point
+      // (2, 0, 0) at (-6, 0, 0), so the radius is 3 whatever the sign.
+      {"mirrored and stretched along x", {}, {}, 1, {}, {}, {-3, 1, 1}, {}, 1, false,
+       {-3, 0, 0}, 3},
+      {"under a mirrored parent", {}, {}, -2, {}, {}, {1, 1, 1}, {}, 1, false, {-2, 0, 0}, 2},
       {"turned a quarter about z", {}, {}, 1, {}, quarter_z, {1, 1, 1}, {}, 1, false, {0, 1, 0},
        1},
       {"under a parent moved by 10", {10, 0, 0}, {}, 1, {}, {}, {1, 1, 1}, {}, 1, false,
