@@ -26,16 +26,16 @@ endfunction()
 # overrides) is named in ALONE, or the folder says EACH_ALONE: it is then a program of its own.
 # sorvante_test_program gives the program that runs a test. Files whose object libraries end up
 # alike are compiled several to a translation unit (sorvante_batch_test_files), each test file
-# inside a namespace of its own (sorvante_write_test_batch): the names it keeps to itself (anonymous
-# namespaces, statics, using-directives, its macros) never meet another file's, so adding,
-# removing or renaming a file cannot break the build of another. What a test file declares must
-# therefore belong to the file: it cannot specialise another namespace's template (std::hash),
-# add what argument lookup must find beside an engine type (its PrintTo or operator<<), nor
-# define what a header declares. gtest's test names stay global to the program: each
-# TEST(Suite, Name) is unique in the folder. Fixtures (*_fixture.cpp) define what their headers
-# declare and are not wrapped: all fixtures of a folder that compile alike share one
-# translation unit, so their own names differ, and a clash between two of them is always
-# reported naming both files.
+# inside a namespace of its own (sorvante_write_test_batch): the names it keeps to itself
+# (anonymous namespaces, statics, using-directives, its macros) never meet another file's, so
+# adding, removing or renaming a file cannot break the build of another. What a test file
+# declares must therefore belong to the file: it cannot specialise another namespace's template
+# (std::hash), add what argument lookup must find beside an engine type (its PrintTo or
+# operator<<), nor define what a header declares. gtest's test names stay global to the
+# program: each TEST(Suite, Name) is unique in the folder. Fixtures (*_fixture.cpp) define what
+# their headers declare and are not wrapped: all fixtures of a folder that compile alike share
+# one translation unit, so their own names differ, and a clash between two of them is always
+# reported naming both files. tests/README.md says the same for contributors.
 function(sorvante_add_test_folder)
   cmake_parse_arguments(F "EACH_ALONE" "" "LIBS;ALONE" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -106,8 +106,9 @@ function(sorvante_test_batch_file var name)
 endfunction()
 
 # sorvante_test_batch_command(VAR NAME SOURCES...): VAR is a source of the build folder, made
-# at build time by sorvante_write_test_batch, that compiles the test files each inside a namespace of its
-# own, so that no file-local name of one meets another's. Made again whenever a file changes.
+# at build time by sorvante_write_test_batch, that compiles the test files each inside a
+# namespace of its own, so that no file-local name of one meets another's. Made again whenever
+# a file changes.
 set(SORVANTE_TEST_BATCH_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 function(sorvante_test_batch_command var name)
   set(sources "")
@@ -117,8 +118,9 @@ function(sorvante_test_batch_command var name)
   endforeach()
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
   add_custom_command(OUTPUT ${file}
-    COMMAND ${CMAKE_COMMAND} -DSORVANTE_TEST_BATCH=${file} -DNAME=${name} -DSOURCE_ROOT=${CMAKE_SOURCE_DIR}
-            "-DSOURCES=${sources}" -P ${SORVANTE_TEST_BATCH_SCRIPT}
+    COMMAND ${CMAKE_COMMAND} -DSORVANTE_TEST_BATCH=${file} -DNAME=${name}
+            -DSOURCE_ROOT=${CMAKE_SOURCE_DIR} "-DSOURCES=${sources}"
+            -P ${SORVANTE_TEST_BATCH_SCRIPT}
     DEPENDS ${sources} ${SORVANTE_TEST_BATCH_SCRIPT}
     COMMENT "Writing ${name}.cpp" VERBATIM)
   set(${var} ${file} PARENT_SCOPE)
@@ -142,10 +144,10 @@ endfunction()
 
 # sorvante_batch_test_files(): at the end of a test folder, its fixtures (all of a kind in one
 # batch) and the files of each of its programs (in batches of SORVANTE_TEST_BATCH_SIZE, each
-# file in a namespace of its own) are compiled together. Test files are
-# batched when their object libraries compile alike (same properties, one source); each batch is
-# an object library of its own, linked into the program, and the files' own object libraries are
-# left out of the build. A file set apart by settings of its own is linked through its own
+# file in a namespace of its own) are compiled together. Test files are batched when their
+# object libraries compile alike (same properties, one source); each batch is an object library
+# of its own, linked into the program, and the files' own object libraries are left out of the
+# build. A file set apart by settings of its own is linked through its own
 # object library, as before.
 function(sorvante_batch_test_files)
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
@@ -295,8 +297,8 @@ function(sorvante_write_test_batch)
       message(FATAL_ERROR "sorvante_write_test_batch: ${variable} is not set")
     endif()
   endforeach()
-  set(directive_regex
-      "^[ \t]*#[ \t]*(include|define|undef|if|ifdef|ifndef|elif|elifdef|elifndef|else|endif)([^A-Za-z0-9_]|$)")
+  set(keywords "include|define|undef|if|ifdef|ifndef|elif|elifdef|elifndef|else|endif")
+  set(directive_regex "^[ \t]*#[ \t]*(${keywords})([^A-Za-z0-9_]|$)")
 
   set(text "// Compiled together: ${NAME}, each file in a namespace of its own.\n")
   foreach(source IN LISTS SOURCES)
