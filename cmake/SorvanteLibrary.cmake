@@ -25,9 +25,17 @@ endfunction()
 # set on it reach its program. A test that needs a link of its own (link options, whole-archive
 # overrides) is named in ALONE, or the folder says EACH_ALONE: it is then a program of its own.
 # sorvante_test_program gives the program that runs a test. Files whose object libraries end up
-# alike are compiled several to a translation unit (sorvante_batch_test_files), so the names a
-# file keeps to itself (anonymous namespaces, statics, macros) differ from those of the other
-# files of its folder.
+# alike are compiled several to a translation unit (sorvante_batch_test_files), each test file
+# inside a namespace of its own (sorvante_write_test_batch): the names it keeps to itself
+# (anonymous namespaces, statics, using-directives, its macros) never meet another file's, so
+# adding, removing or renaming a file cannot break the build of another. What a test file
+# declares must therefore belong to the file: it cannot specialise another namespace's template
+# (std::hash), add what argument lookup must find beside an engine type (its PrintTo or
+# operator<<), nor define what a header declares. gtest's test names stay global to the
+# program: each TEST(Suite, Name) is unique in the folder. Fixtures (*_fixture.cpp) define what
+# their headers declare and are not wrapped: all fixtures of a folder that compile alike share
+# one translation unit, so their own names differ, and a clash between two of them is always
+# reported naming both files. tests/README.md says the same for contributors.
 function(sorvante_add_test_folder)
   cmake_parse_arguments(F "EACH_ALONE" "" "LIBS;ALONE" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -97,6 +105,27 @@ function(sorvante_test_batch_file var name)
   set(${var} ${file} PARENT_SCOPE)
 endfunction()
 
+# sorvante_test_batch_command(VAR NAME SOURCES...): VAR is a source of the build folder, made
+# at build time by sorvante_write_test_batch, that compiles the test files each inside a
+# namespace of its own, so that no file-local name of one meets another's. Made again whenever
+# a file changes.
+set(SORVANTE_TEST_BATCH_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
+function(sorvante_test_batch_command var name)
+  set(sources "")
+  foreach(source ${ARGN})
+    get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND sources ${source})
+  endforeach()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  add_custom_command(OUTPUT ${file}
+    COMMAND ${CMAKE_COMMAND} -DSORVANTE_TEST_BATCH=${file} -DNAME=${name}
+            -DSOURCE_ROOT=${CMAKE_SOURCE_DIR} "-DSOURCES=${sources}"
+            -P ${SORVANTE_TEST_BATCH_SCRIPT}
+    DEPENDS ${sources} ${SORVANTE_TEST_BATCH_SCRIPT}
+    COMMENT "Writing ${name}.cpp" VERBATIM)
+  set(${var} ${file} PARENT_SCOPE)
+endfunction()
+
 # sorvante_test_batch_key(VAR SOURCE): VAR is what sets SOURCE apart from the others of its
 # target: the source itself when it has compile settings of its own (it is then compiled alone),
 # else whether it takes the GL extension loader's header, which must come before the plain GL
@@ -113,11 +142,12 @@ function(sorvante_test_batch_key var source)
   set(${var} "loader=${loader}" PARENT_SCOPE)
 endfunction()
 
-# sorvante_batch_test_files(): at the end of a test folder, its fixtures and the files of
-# each of its programs are compiled in batches of SORVANTE_TEST_BATCH_SIZE. Test files are
-# batched when their object libraries compile alike (same properties, one source); each batch is
-# an object library of its own, linked into the program, and the files' own object libraries are
-# left out of the build. A file set apart by settings of its own is linked through its own
+# sorvante_batch_test_files(): at the end of a test folder, its fixtures (all of a kind in one
+# batch) and the files of each of its programs (in batches of SORVANTE_TEST_BATCH_SIZE, each
+# file in a namespace of its own) are compiled together. Test files are batched when their
+# object libraries compile alike (same properties, one source); each batch is an object library
+# of its own, linked into the program, and the files' own object libraries are left out of the
+# build. A file set apart by settings of its own is linked through its own
 # object library, as before.
 function(sorvante_batch_test_files)
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
@@ -204,7 +234,7 @@ function(sorvante_batch_test_files)
           endif()
           set_target_properties(${stem} PROPERTIES EXCLUDE_FROM_ALL TRUE)
         endforeach()
-        sorvante_test_batch_file(file ${target} ${sources})
+        sorvante_test_batch_command(file ${target} ${sources})
         add_library(${target} OBJECT ${file})
         list(GET batch 0 model)
         foreach(property ${SORVANTE_TEST_COMPILE_PROPERTIES})
@@ -223,3 +253,151 @@ function(sorvante_batch_test_files)
     endforeach()
   endforeach()
 endfunction()
+
+# sorvante_write_test_batch(): run as a script at build time (cmake -DSORVANTE_TEST_BATCH=FILE
+# -DNAME=BATCH -DSOURCE_ROOT=DIR -DSOURCES=a.cpp;b.cpp -P SorvanteLibrary.cmake), so that it
+# follows every edit of the files. Writes FILE, a translation unit that compiles the test files
+# each inside a namespace of its own. For each file, in order:
+# - its preprocessor lines alone (includes, defines, conditions) at global scope, so that every
+#   header it takes is read there once; inside the namespace the guards then leave them out;
+# - the macros it defines or undefines are saved before it and restored after each of the two
+#   readings, so that none reaches the next file;
+# - each named namespace it opens also sees the global namespace of that name, so that a file
+#   written inside the engine's namespace still finds the engine's names;
+# - the file itself, included inside the namespace.
+# FILE is rewritten only when its text changes.
+
+# The characters that CMake's lists treat specially stand for themselves as control characters,
+# which source text does not hold.
+string(ASCII 1 batch_backslash)
+string(ASCII 2 batch_semicolon)
+string(ASCII 3 batch_open)
+string(ASCII 4 batch_close)
+
+function(sorvante_batch_escape var text)
+  string(REPLACE "\\" "${batch_backslash}" text "${text}")
+  string(REPLACE ";" "${batch_semicolon}" text "${text}")
+  string(REPLACE "[" "${batch_open}" text "${text}")
+  string(REPLACE "]" "${batch_close}" text "${text}")
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(sorvante_batch_unescape var text)
+  string(REPLACE "${batch_backslash}" "\\" text "${text}")
+  string(REPLACE "${batch_semicolon}" ";" text "${text}")
+  string(REPLACE "${batch_open}" "[" text "${text}")
+  string(REPLACE "${batch_close}" "]" text "${text}")
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(sorvante_write_test_batch)
+  set(OUTPUT ${SORVANTE_TEST_BATCH})
+  foreach(variable NAME SOURCE_ROOT SOURCES)
+    if(NOT DEFINED ${variable})
+      message(FATAL_ERROR "sorvante_write_test_batch: ${variable} is not set")
+    endif()
+  endforeach()
+  set(keywords "include|define|undef|if|ifdef|ifndef|elif|elifdef|elifndef|else|endif")
+  set(directive_regex "^[ \t]*#[ \t]*(${keywords})([^A-Za-z0-9_]|$)")
+
+  set(text "// Compiled together: ${NAME}, each file in a namespace of its own.\n")
+  foreach(source IN LISTS SOURCES)
+    file(RELATIVE_PATH relative "${SOURCE_ROOT}" "${source}")
+    get_filename_component(source_dir "${source}" DIRECTORY)
+    get_filename_component(stem "${source}" NAME_WE)
+    string(MAKE_C_IDENTIFIER "sorvante_test_file_${stem}" space)
+
+    file(READ "${source}" content)
+    sorvante_batch_escape(content "${content}")
+    string(REPLACE "\r" "" content "${content}")
+    string(REPLACE "\n" ";" lines "${content}")
+
+    set(directives "")
+    set(macros "")
+    set(namespaces "")
+    set(pending "")
+    foreach(line IN LISTS lines)
+      # A line ending in a backslash goes on in the next one.
+      string(APPEND pending "${line}")
+      if(pending MATCHES "${batch_backslash}$")
+        string(APPEND pending "\n")
+        continue()
+      endif()
+      set(line "${pending}")
+      set(pending "")
+      if(line MATCHES "^namespace[ \t]+([A-Za-z_][A-Za-z0-9_:]*)[ \t]*{")
+        string(REPLACE "::" ";" parts "${CMAKE_MATCH_1}")
+        set(prefix "")
+        foreach(part IN LISTS parts)
+          if(NOT prefix STREQUAL "")
+            set(prefix "${prefix}::${part}")
+          else()
+            set(prefix "${part}")
+          endif()
+          list(APPEND namespaces "${prefix}")
+        endforeach()
+        continue()
+      endif()
+      if(NOT line MATCHES "${directive_regex}")
+        continue()
+      endif()
+      set(keyword "${CMAKE_MATCH_1}")
+      if(keyword STREQUAL "define" OR keyword STREQUAL "undef")
+        if(line MATCHES "^[ \t]*#[ \t]*[a-z]+[ \t]+([A-Za-z_][A-Za-z0-9_]*)")
+          list(APPEND macros "${CMAKE_MATCH_1}")
+        endif()
+      elseif(keyword STREQUAL "include"
+             AND line MATCHES "^([ \t]*#[ \t]*include[ \t]*)\"([^\"]+)\"(.*)$")
+        # A quoted header next to the file is found from the batch by its path below the root.
+        set(head "${CMAKE_MATCH_1}")
+        set(name "${CMAKE_MATCH_2}")
+        set(tail "${CMAKE_MATCH_3}")
+        sorvante_batch_unescape(plain_name "${name}")
+        if(EXISTS "${source_dir}/${plain_name}" AND NOT IS_DIRECTORY "${source_dir}/${plain_name}")
+          file(RELATIVE_PATH name "${SOURCE_ROOT}" "${source_dir}/${plain_name}")
+          sorvante_batch_escape(name "${name}")
+          set(line "${head}\"${name}\"${tail}")
+        endif()
+      endif()
+      string(APPEND directives "${line}\n")
+    endforeach()
+    list(REMOVE_DUPLICATES macros)
+    list(REMOVE_DUPLICATES namespaces)
+    sorvante_batch_unescape(directives "${directives}")
+
+    string(APPEND text "\n// ${relative}\n")
+    foreach(macro IN LISTS macros)
+      string(APPEND text "#pragma push_macro(\"${macro}\")\n")
+    endforeach()
+    string(APPEND text "${directives}")
+    # Back to the macros as they stood before the file, for the file itself.
+    foreach(macro IN LISTS macros)
+      string(APPEND text "#pragma pop_macro(\"${macro}\")\n#pragma push_macro(\"${macro}\")\n")
+    endforeach()
+    foreach(namespace IN LISTS namespaces)
+      string(APPEND text "namespace ${namespace} {}\n")
+    endforeach()
+    string(APPEND text "namespace ${space} {\n")
+    foreach(namespace IN LISTS namespaces)
+      string(APPEND text "namespace ${namespace} { using namespace ::${namespace}; }\n")
+    endforeach()
+    string(APPEND text "#include \"${relative}\"\n")
+    string(APPEND text "}  // namespace ${space}\n")
+    foreach(macro IN LISTS macros)
+      string(APPEND text "#pragma pop_macro(\"${macro}\")\n")
+    endforeach()
+  endforeach()
+
+  set(old "")
+  if(EXISTS "${OUTPUT}")
+    file(READ "${OUTPUT}" old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE "${OUTPUT}" "${text}")
+  endif()
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE AND SORVANTE_TEST_BATCH)
+  cmake_policy(VERSION 3.25)
+  sorvante_write_test_batch()
+endif()

@@ -102,10 +102,12 @@ void ConvexRegion::Draw(Renderer& renderer) {
   if (s_depth == 0) s_entries = 0;
   ++s_depth;
   ++s_entries;
-  // The deepest region, and every region past the budget, still draws its own children; only
-  // its portals are passed over.
-  if (s_depth < MAX_PORTAL_DEPTH && s_entries <= MAX_REGION_ENTRIES) {
+  // The deepest region still draws its own children; only its portals are passed over. The
+  // budget is checked before every portal: a region's list may hold any number of them, and
+  // each may enter a region again.
+  if (s_depth < MAX_PORTAL_DEPTH) {
     for (const Pointer<Portal>& portal : m_portals) {
+      if (s_entries >= MAX_REGION_ENTRIES) break;
       if (portal) portal->Draw(renderer);
     }
   }

@@ -45,7 +45,8 @@ class ConvexRegion : public BspNode {
   // How many region entries one draw (the manager's, or a region's drawn from outside any
   // region) may make in all: every region reached again by another chain is drawn again, so a
   // stored row of regions with two portals into the next would be entered 2^n - 1 times.
-  // Regions entered past the budget draw their own children and pass over their portals.
+  // Once the budget is spent no further portal is drawn; the regions entered still draw their
+  // own children.
   static constexpr int32_t MAX_REGION_ENTRIES = 4096;
   // Node's world update, then the portals' world vertices from the world triple. The world
   // plane stays as it is: nothing consults a leaf's plane.

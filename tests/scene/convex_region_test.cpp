@@ -345,6 +345,36 @@ TEST(ConvexRegionTest, RegionsReachedAgainAreDrawnAgainWithinTheBudget) {
   EXPECT_EQ(view.Draw(*small.regions[0]).size(), 255u);
 }
 
+// Three regions in a row, each with 2,000 open portals into the next: one draw would enter the
+// last region 4,000,000 times. Entries: the first region 1, a visit of the middle one 1 + 2,000.
+// Two whole visits end at entry 4,003; the third visit is entry 4,004 and enters the last region
+// 92 more times, reaching the budget; no portal is drawn after that, here or further up.
+TEST(ConvexRegionTest, NoRegionIsEnteredPastTheBudgetHoweverManyPortalsARegionHas) {
+  constexpr int32_t kPortals = 2000;
+  std::vector<Pointer<ConvexRegion>> regions;
+  std::vector<Pointer<PlaneProbe>> probes;
+  for (int32_t i = 0; i < 3; ++i) {
+    regions.push_back(new ConvexRegion());
+    probes.push_back(new PlaneProbe());
+    regions.back()->SetChild(BspNode::THIRD_CHILD, probes.back().Get());
+  }
+  for (size_t i = 0; i + 1 < regions.size(); ++i) {
+    for (int32_t k = 0; k < kPortals; ++k) {
+      Pointer<Portal> portal = new Portal();
+      portal->SetAdjacentRegion(regions[i + 1].Get());
+      portal->SetOpen(true);
+      regions[i]->AddPortal(portal.Get());
+    }
+  }
+  regions[0]->UpdateWorldState(0.0f);
+  View view({-5, 0, 0});
+  ASSERT_EQ(ConvexRegion::MAX_REGION_ENTRIES, 4096);
+  EXPECT_EQ(view.Draw(*regions[0]).size(), 4096u);
+  EXPECT_EQ(probes[0]->planes_seen.size(), 1u);
+  EXPECT_EQ(probes[1]->planes_seen.size(), 3u);
+  EXPECT_EQ(probes[2]->planes_seen.size(), 4092u);
+}
+
 TEST(ConvexRegionTest, WorldUpdateMovesThePortalsButNotThePlane) {
   Pointer<ConvexRegion> region = new ConvexRegion();
   region->SetModelPlane(Plane(Vector3f(0, 0, 1), 3.0f));

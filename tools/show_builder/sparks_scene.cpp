@@ -299,8 +299,7 @@ zel::Node* beacon(const char* picture) {
   return plain;
 }
 
-// A floor of boxes raised from a picture below the core, lit by a warm point light that
-// pulses with the bursts.
+// A floor of boxes raised from a picture below the core, lit by a warm point light.
 zel::Node* lit_floor(const char* picture) {
   auto* lit = new StateNode();
   lit->SetName("lit floor");

@@ -10,8 +10,9 @@ class Node;
 
 // The show's opening 3D scene "sparks", shown for beats 0-8: over a dark backdrop, a glowing
 // core bursts every two beats while sparks stream up out of it, two comets with trails circle
-// it, a ring of particles spins about it, curves and textured sprites turn around it and a
-// field of boxes raised from a picture glows below under a point light.
+// it, a ring of particles spins about it, curves and textured sprites turn around it, all
+// glowing additively, and a field of boxes raised from a picture lies below under a warm
+// point light.
 namespace sparks_scene {
 
 constexpr double kFromBeat = 0;
