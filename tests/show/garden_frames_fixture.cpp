@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 
 #include "show_frames.h"
@@ -87,6 +89,31 @@ bool patch_is_hill(const Frame& frame, int x, int y, int half) {
   return true;
 }
 
+// From this beat of the stretch on, this rectangle lies inside the hill's outline, across its
+// middle. Lit clay shades smoothly there from pixel to pixel; parts of the hill behind the
+// front drawn over it leave slivers of another shade.
+constexpr double kHillSmoothBeat = 7.5;
+constexpr float kHillMiddleLeft = 0.265f, kHillMiddleTop = 0.477f;
+constexpr float kHillMiddleRight = 0.3275f, kHillMiddleBottom = 0.507f;
+constexpr int kHillLargestStep = 16;
+
+// The largest difference of one channel between a pixel of the rectangle and its right or
+// lower neighbour.
+int largest_step(const Frame& frame, float left, float top, float right, float bottom) {
+  int largest = 0;
+  for (int row = at_y(top); row < at_y(bottom) && row + 1 < frame.height; ++row) {
+    for (int column = at_x(left); column < at_x(right) && column + 1 < frame.width; ++column) {
+      const uint8_t* p = &frame.rgb[(static_cast<size_t>(row) * frame.width + column) * 3];
+      const uint8_t* right_of = p + 3;
+      const uint8_t* below = p + static_cast<size_t>(frame.width) * 3;
+      for (int c = 0; c < 3; ++c) {
+        largest = std::max({largest, std::abs(p[c] - right_of[c]), std::abs(p[c] - below[c])});
+      }
+    }
+  }
+  return largest;
+}
+
 // Where the hill lies while the camera flies toward it, for a frame asked for at the given
 // beat of the stretch and drawn up to a beat or more later: far at first, then nearer, then
 // at rest from beat 45.5 on.
@@ -112,6 +139,12 @@ void check(const Frame& frame, int asked_tick) {
   for (const LandArea& area : kLandAreas) {
     EXPECT_GE(land_share(frame, area.left, area.top, area.right, area.bottom), area.least_share)
         << area.name;
+  }
+  if (beat >= kHillSmoothBeat) {
+    EXPECT_LE(largest_step(frame, kHillMiddleLeft, kHillMiddleTop, kHillMiddleRight,
+                           kHillMiddleBottom),
+              kHillLargestStep)
+        << "the hill's middle";
   }
   if (beat < kRestBeat) return;
   const int sky_x = at_x(kSkyX), sky_y = at_y(kSkyY);
