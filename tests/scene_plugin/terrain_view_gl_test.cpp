@@ -95,6 +95,7 @@ struct TerrainViewCase {
   zel::Vector3f target;
   float fov;             // degrees
   Vector2C layer_scale;  // its ratio is the drawn aspect
+  bool orthographic = false;
 };
 
 // A free camera at the eye looking at the target, z up: its node's columns are the view's
@@ -118,6 +119,9 @@ zel::Node* TerrainViewScene(const TerrainViewCase& c) {
   root->SetName("root");
   auto* camera = new zel::Camera();
   camera->SetFOV(c.fov);
+  camera->SetOrtographics(c.orthographic);
+  // The orthographic view is 2 x distance x tan(fov / 2) wide.
+  camera->SetTargetDistance(12.0f);
   camera->SetFrustum(1.0f, 1000.0f, -0.5f, 0.5f, 0.5f, -0.5f);
   camera->SetClip(0.5f, 500.0f);
   auto* camera_node = new zel::CameraNode();
@@ -179,6 +183,8 @@ TEST_F(TerrainViewDraw, ThePageDrawsAsWithEveryBlockVisibleFromEveryPose) {
       {"wide layer", {-2.0f, -18.0f, 6.0f}, {0.0f, 0.0f, 0.0f}, 110.0f, {1.75f, 1.0f}},
       // A tall layer with a narrow view, off to one side.
       {"narrow, tall layer", {20.0f, -20.0f, 10.0f}, {4.0f, 4.0f, 0.0f}, 40.0f, {0.6f, 1.2f}},
+      // A box of a view, 24 wide, from close over the land.
+      {"orthographic", {0.0f, -10.0f, 6.0f}, {0.0f, 0.0f, 0.0f}, 90.0f, {1.0f, 1.0f}, true},
   };
   for (const TerrainViewCase& c : cases) {
     SCOPED_TRACE(c.name);
