@@ -51,7 +51,8 @@ zel::TerrainPage* TerrainViewPage() {
                               0.0f, 3.0f, 1.0f);
 }
 
-// The page's whole triangulation as a plain mesh: every block marked visible.
+// The page's whole triangulation as a plain mesh, as the page emits it with every block
+// visible.
 zel::TriMesh* TerrainViewWholeMesh() {
   zel::Pointer<zel::TerrainPage> page = TerrainViewPage();
   zel::Pointer<zel::VantOGLRenderer> renderer = new zel::VantOGLRenderer(320, 200);
@@ -179,7 +180,7 @@ TEST_F(TerrainViewDraw, ThePageDrawsAsWithEveryBlockVisibleFromEveryPose) {
       {"near", {3.0f, 2.0f, 4.0f}, {9.0f, 10.0f, 0.0f}, 90.0f, {1.0f, 1.0f}},
       // The whole page small in the view.
       {"far", {-8.0f, -48.0f, 26.0f}, {0.0f, 0.0f, 0.0f}, 90.0f, {1.0f, 1.0f}},
-      // A wide layer with a wider field of view than either.
+      // A wide layer (aspect 1.75) and a 110-degree view.
       {"wide layer", {-2.0f, -18.0f, 6.0f}, {0.0f, 0.0f, 0.0f}, 110.0f, {1.75f, 1.0f}},
       // A tall layer with a narrow view, off to one side.
       {"narrow, tall layer", {20.0f, -20.0f, 10.0f}, {4.0f, 4.0f, 0.0f}, 40.0f, {0.6f, 1.2f}},
