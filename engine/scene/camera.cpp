@@ -91,6 +91,7 @@ void Camera::StreamFields(Fields& f) {
 
 void Camera::Load(SceneStream& stream, LinkRecord& record) {
   Object::Load(stream, record);
+  m_drawn_view = false;
   FieldReader f(stream, record);
   StreamFields(f);
 }
@@ -172,6 +173,7 @@ void Camera::ComputeSidePlanes() {
 }
 
 void Camera::ComputeFramePlanes() {
+  m_drawn_view = false;
   const Vector3f axes[4] = {m_left, m_left, m_up, m_up};
   for (int i = 0; i < 4; ++i) {
     Vector3f normal = Vector3f::Add(Vector3f::Scale(axes[i], m_side_axis[i]),
@@ -231,6 +233,27 @@ float Camera::GetCornerCosSquared() const {
   const float horizontal = std::max(std::fabs(m_frustum_left), std::fabs(m_frustum_right));
   const float vertical = std::max(std::fabs(m_frustum_top), std::fabs(m_frustum_bottom));
   return n2 / (n2 + horizontal * horizontal + vertical * vertical);
+}
+
+bool Camera::SetDrawnView(const Matrix4f& world_to_clip) {
+  // A point is drawn when -w <= x, y, z <= w in clip coordinates: each bound is the plane
+  // (row 3 +- row k) . (p, 1) >= 0, in the order left, right, bottom, top, far, near.
+  static constexpr int32_t kRow[FRUSTUM_PLANES] = {0, 0, 1, 1, 2, 2};
+  static constexpr float kSign[FRUSTUM_PLANES] = {1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f};
+  const auto& m = world_to_clip.m;
+  Plane planes[FRUSTUM_PLANES];
+  for (int32_t i = 0; i < FRUSTUM_PLANES; ++i) {
+    const float* row = m[kRow[i]];
+    const Vector3f normal(m[3][0] + kSign[i] * row[0], m[3][1] + kSign[i] * row[1],
+                          m[3][2] + kSign[i] * row[2]);
+    const float offset = m[3][3] + kSign[i] * row[3];
+    const float length = Vector3f::Length(normal);
+    if (!(length > 0.0f) || !std::isfinite(length) || !std::isfinite(offset)) return false;
+    planes[i] = Plane(Vector3f::Scale(normal, 1.0f / length), -offset / length);
+  }
+  for (int32_t i = 0; i < FRUSTUM_PLANES; ++i) m_planes[i] = planes[i];
+  m_drawn_view = true;
+  return true;
 }
 
 void Camera::SetFrustum(float near, float far, float left, float right, float top,

@@ -71,6 +71,13 @@ class Camera : public Object {
   bool IsPolygonCulled(int32_t count, const Vector3f* vertices, bool skip_near) const;
   // Squared cosine of the angle between the view direction and the farthest near-window corner.
   float GetCornerCosSquared() const;
+  // Takes the six frustum planes from the view a frame is drawn with (world to clip
+  // coordinates, acting on column vectors), which need not be the stored frustum's: culling then
+  // keeps what the picture shows. The next ApplyFrame or Load puts the stored frustum's planes
+  // back. A matrix with a degenerate or non-finite plane changes nothing and returns false.
+  bool SetDrawnView(const Matrix4f& world_to_clip);
+  // Whether planes 0 to 5 come from SetDrawnView.
+  bool HasDrawnView() const { return m_drawn_view; }
 
   void SetFrustum(float near, float far, float left, float right, float top, float bottom);
   float GetFrustumLeft() const { return m_frustum_left; }
@@ -164,6 +171,7 @@ class Camera : public Object {
   float m_roll = 0.0f;
   float m_clip_near = 1.0f;
   float m_clip_far = 2.0f;
+  bool m_drawn_view = false;  // not streamed
 };
 
 namespace {

@@ -6,6 +6,7 @@
 #include "engine/foundation/box3.h"
 #include "engine/foundation/frustum.h"
 #include "engine/foundation/matrix4f.h"
+#include "engine/foundation/plane.h"
 #include "engine/scene/camera.h"
 #include "engine/surfaces/terrain_page.h"
 #include "engine/surfaces/terrain_vertex.h"
@@ -169,6 +170,37 @@ void TerrainBlock::ComputeIntervalClose(const Vector3f& eye, const Vector3f& dir
 
 void TerrainBlock::TestVisibility(const TerrainPage& page, const Camera& camera) {
   Flags |= TESTED;
+  const bool visible = camera.HasDrawnView() ? MeetsDrawnView(page, camera)
+                                             : MeetsStoredFrustum(page, camera);
+  if (visible) {
+    Flags |= VISIBLE;
+  } else {
+    Flags &= static_cast<uint8_t>(~VISIBLE);
+  }
+}
+
+bool TerrainBlock::MeetsDrawnView(const TerrainPage& page, const Camera& camera) const {
+  // The box goes where the page is drawn: through its render transform, whose columns carry
+  // each model axis's direction and stretch.
+  const Matrix4f& drawn = page.GetRenderTransform();
+  const Vector3f centre = Vector3f::Scale(Vector3f::Add(BoxMin, BoxMax), 0.5f);
+  const Vector3f half = Vector3f::Scale(Vector3f::Subtract(BoxMax, BoxMin), 0.5f);
+  const Vector3f world_centre = Matrix4f::TransformPoint(drawn, centre);
+  const float extents[3] = {half.X, half.Y, half.Z};
+  // Out only when wholly behind one of the planes the frame is drawn with.
+  for (int32_t p = 0; p < Camera::FRUSTUM_PLANES; ++p) {
+    const Plane plane = camera.GetPlane(p);
+    float reach = 0.0f;
+    for (int32_t i = 0; i < 3; ++i) {
+      const Vector3f axis(drawn.m[0][i], drawn.m[1][i], drawn.m[2][i]);
+      reach += std::fabs(Vector3f::Dot(plane.Normal, axis) * extents[i]);
+    }
+    if (Vector3f::Dot(plane.Normal, world_centre) - plane.Constant + reach < 0.0f) return false;
+  }
+  return true;
+}
+
+bool TerrainBlock::MeetsStoredFrustum(const TerrainPage& page, const Camera& camera) const {
   // The box goes where the page is drawn: through its render transform, the frame the
   // simplification takes the eye into. Each model axis keeps its direction and its stretch.
   const Matrix4f& drawn = page.GetRenderTransform();
@@ -197,11 +229,7 @@ void TerrainBlock::TestVisibility(const TerrainPage& page, const Camera& camera)
   frustum.Near = camera.GetNear();
   frustum.Far = camera.GetFar();
   frustum.Update();
-  if (TestFrustumBox(frustum, box)) {
-    Flags |= VISIBLE;
-  } else {
-    Flags &= static_cast<uint8_t>(~VISIBLE);
-  }
+  return TestFrustumBox(frustum, box);
 }
 
 void TerrainBlock::EnableVertices(TerrainPage& page, const Vector3f& eye,

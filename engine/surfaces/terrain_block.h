@@ -34,7 +34,7 @@ class TerrainBlock {
   void ComputeIntervalClose(const Vector3f& eye, const Vector3f& direction, float x, float y,
                             float tolerance, float spacing);
   // Sets TESTED, and VISIBLE when the block's box, placed where the page is drawn, meets the
-  // camera's frustum.
+  // view the camera is drawn with (its drawn view when it has one, else its stored frustum).
   void TestVisibility(const TerrainPage& page, const Camera& camera);
   void EnableVertices(TerrainPage& page, const Vector3f& eye, const Vector3f& direction,
                       bool close, float tolerance);
@@ -55,6 +55,10 @@ class TerrainBlock {
   float IntervalHigh = 0.0f;
   Vector3f BoxMin;
   Vector3f BoxMax;
+
+ private:
+  bool MeetsDrawnView(const TerrainPage& page, const Camera& camera) const;
+  bool MeetsStoredFrustum(const TerrainPage& page, const Camera& camera) const;
 };
 
 }  // namespace zel

@@ -44,6 +44,9 @@ void TerrainPage::ResetBlocks() {
 }
 
 void TerrainPage::ComputeWorldTolerance(const Renderer& renderer, float pixel_tolerance) {
+  // From the stored bounds, not the drawn view: the width is the renderer's own, not the
+  // layer's pixels, so the drawn view alone would not make this a truer pixel measure, and its
+  // aspect may change every frame, which would change the land's detail with it.
   m_pixel_tolerance = pixel_tolerance;
   Pointer<Camera> camera = renderer.GetCamera();
   if (!camera) return;

@@ -314,13 +314,18 @@ void UlkPlayerEffect::DrawFrame(int time, UlkSceneImporter& importer, DeviceInte
     const float fov = static_cast<float>(2.0 * std::atan(std::tan(half_fov)) / RADIANS_PER_DEGREE);
     viewport.set_perspective(m_bbox, fov, m_aspect, clip_near, clip_far);
   }
-  context.SetShaderMatrix(zel::HostContext::MATRIX_PROJECTION, read_gl_matrix(GL_PROJECTION_MATRIX));
+  const zel::Matrix4f projection = read_gl_matrix(GL_PROJECTION_MATRIX);
+  context.SetShaderMatrix(zel::HostContext::MATRIX_PROJECTION, projection);
 
   glMatrixMode(GL_MODELVIEW);
   m_renderer->SetCamera(camera);
   ApplyCameraView(*camera);
   context.SetCameraPosition(camera->GetLocation());
-  context.SetShaderMatrix(zel::HostContext::MATRIX_VIEW, read_gl_matrix(GL_MODELVIEW_MATRIX));
+  const zel::Matrix4f view = read_gl_matrix(GL_MODELVIEW_MATRIX);
+  context.SetShaderMatrix(zel::HostContext::MATRIX_VIEW, view);
+  // The layer draws with this projection, not with the camera's stored frustum bounds: the
+  // scene culls against what is drawn.
+  camera->SetDrawnView(zel::Matrix4f::Multiply(projection, view));
 
   float depth = camera->GetFar() - camera->GetNear();
   if (depth == 0.0f) depth = 1.0f;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -560,5 +561,97 @@ TEST(ConvexRegionStreamTest, TextTreesNestTheBaseLevels) {
     EXPECT_STREQ(tree->GetString(0), row.header);
     ASSERT_EQ(tree->GetChildCount(), 1);
     EXPECT_EQ(std::string(tree->GetChild(0)->GetString(0)).rfind(row.base_header, 0), 0u);
+  }
+}
+
+namespace {
+
+// World to clip coordinates of a layer that draws from `eye` along `direction` (`up` up, the
+// view's right the direction crossed with up) with half-width tan_x and half-height tan_y at
+// unit distance, as a symmetric OpenGL perspective does.
+Matrix4f DrawnPerspective(const Vector3f& eye, const Vector3f& direction, const Vector3f& up,
+                          float tan_x, float tan_y, float n, float f) {
+  const Vector3f right = Vector3f::Cross(direction, up);
+  const Vector3f back = Vector3f::Scale(direction, -1.0f);
+  Matrix4f view = Matrix4f::IDENTITY;
+  const Vector3f rows[3] = {right, up, back};
+  for (int r = 0; r < 3; ++r) {
+    view.m[r][0] = rows[r].X;
+    view.m[r][1] = rows[r].Y;
+    view.m[r][2] = rows[r].Z;
+    view.m[r][3] = -Vector3f::Dot(rows[r], eye);
+  }
+  Matrix4f projection;
+  projection.m[0][0] = 1.0f / tan_x;
+  projection.m[1][1] = 1.0f / tan_y;
+  projection.m[2][2] = -(f + n) / (f - n);
+  projection.m[2][3] = -2.0f * f * n / (f - n);
+  projection.m[3][2] = -1.0f;
+  return Matrix4f::Multiply(projection, view);
+}
+
+}  // namespace
+
+TEST(PortalTest, TheDrawnViewGivesTheCameraItsFrustumPlanes) {
+  // Looking along +x from (-5, 0, 0) with a 90-degree view (unit half-sizes), near 1, far 50:
+  // left x + z >= -5, right x - z >= -5, bottom x + y >= -5, top x - y >= -5, far -x >= -45,
+  // near x >= -4 (normals unit length, constants normal . p on the plane).
+  const float k = 1.0f / std::sqrt(2.0f);
+  const Plane expected[Camera::FRUSTUM_PLANES] = {
+      {{k, 0, k}, -5 * k}, {{k, 0, -k}, -5 * k}, {{k, k, 0}, -5 * k},
+      {{k, -k, 0}, -5 * k}, {{-1, 0, 0}, -45}, {{1, 0, 0}, -4}};
+  View view({-5, 0, 0});
+  ASSERT_TRUE(view.camera->SetDrawnView(
+      DrawnPerspective({-5, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0f, 1.0f, 1.0f, 50.0f)));
+  EXPECT_TRUE(view.camera->HasDrawnView());
+  for (int32_t i = 0; i < Camera::FRUSTUM_PLANES; ++i) {
+    SCOPED_TRACE(i);
+    const Plane plane = view.camera->GetPlane(i);
+    zel_test::ExpectVectorNear(plane.Normal, expected[i].Normal, 1e-5f);
+    EXPECT_NEAR(plane.Constant, expected[i].Constant, 1e-3f);
+  }
+  // The next frame puts the stored frustum's planes back: near x >= -4 at distance 1, far
+  // x <= 95.
+  view.camera->ApplyFrame();
+  EXPECT_FALSE(view.camera->HasDrawnView());
+  EXPECT_EQ(view.camera->GetPlane(Camera::FAR_PLANE), Plane(Vector3f(-1, 0, 0), -95.0f));
+  // A view without a side (zero half-width) leaves the planes as they are.
+  Matrix4f flat = DrawnPerspective({-5, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0f, 1.0f, 1.0f, 50.0f);
+  for (int c = 0; c < 4; ++c) flat.m[0][c] = flat.m[3][c];
+  EXPECT_FALSE(view.camera->SetDrawnView(flat));
+  EXPECT_FALSE(view.camera->HasDrawnView());
+  EXPECT_EQ(view.camera->GetPlane(Camera::FAR_PLANE), Plane(Vector3f(-1, 0, 0), -95.0f));
+}
+
+TEST(PortalTest, APortalIsCulledAgainstTheViewTheLayerDraws) {
+  // The eye at (-5, 0, 0) looking along +x; its stored bounds (0.5 at near 1) see |y| up to
+  // 2.5 at the portals' plane x = 0, a 90-degree drawn view up to 5, a 20-degree one up to
+  // 5 tan 10 = 0.88.
+  struct Row {
+    const char* name;
+    float portal_y;  // the portal spans y - 1 to y + 1
+    float tan_half;  // 0: no drawn view
+    bool neighbour_drawn;
+  };
+  const Row rows[] = {
+      {"beside the stored bounds, inside the drawn view", 4.0f, 1.0f, true},
+      {"beside the stored bounds, no drawn view", 4.0f, 0.0f, false},
+      {"inside the stored bounds, beside a narrow drawn view", 2.0f, 0.17632698f, false},
+      {"inside the stored bounds, no drawn view", 2.0f, 0.0f, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Corridor c;
+    c.left->AddPortal(SquarePortal(0, row.portal_y, c.middle.Get()).Get());
+    c.Update();
+    View view({-5, 0, 0});
+    if (row.tan_half > 0.0f) {
+      ASSERT_TRUE(view.camera->SetDrawnView(DrawnPerspective(
+          {-5, 0, 0}, {1, 0, 0}, {0, 1, 0}, row.tan_half, row.tan_half, 1.0f, 100.0f)));
+    }
+    const std::vector<const void*> drawn = view.Draw(*c.manager);
+    const std::vector<const void*> both{c.in_middle.Get(), c.in_left.Get()};
+    const std::vector<const void*> own{c.in_left.Get()};
+    EXPECT_EQ(drawn, row.neighbour_drawn ? both : own);
   }
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 
 #include "show_frames.h"
@@ -35,6 +37,38 @@ bool patch_is_grass(const Frame& frame, int x, int y, int half) {
   return true;
 }
 
+// Land of any kind (grass, the picture's pale patches, a tree's crown) has green about level
+// with red or ahead of it; the backdrop behind the land, purple to orange, has red well ahead.
+constexpr int kLandLeastGreenPercentOfRed = 85;
+
+// The share of the pixels of the rectangle (fractions of the frame, upper left to lower right)
+// that show land.
+double land_share(const Frame& frame, float left, float top, float right, float bottom) {
+  int land = 0, all = 0;
+  for (int row = at_y(top); row < at_y(bottom) && row < frame.height; ++row) {
+    for (int column = at_x(left); column < at_x(right) && column < frame.width; ++column) {
+      const uint8_t* p = &frame.rgb[(static_cast<size_t>(row) * frame.width + column) * 3];
+      ++all;
+      if (p[1] * 100 >= kLandLeastGreenPercentOfRed * p[0] && p[1] > p[2]) ++land;
+    }
+  }
+  return all > 0 ? static_cast<double>(land) / all : 0.0;
+}
+
+// The land the camera flies over fills the bottom of every frame of the flight: straight in
+// front of the camera below the plaza, and the lower corners, where a passing tree may stand
+// in part of the rectangle.
+struct LandArea {
+  const char* name;
+  float left, top, right, bottom;
+  double least_share;
+};
+constexpr LandArea kLandAreas[] = {
+    {"land in front", 0.38f, 0.9f, 0.62f, 1.0f, 0.95},
+    {"land at the lower left", 0.0f, 0.95f, 0.25f, 1.0f, 0.7},
+    {"land at the lower right", 0.75f, 0.95f, 1.0f, 1.0f, 0.7},
+};
+
 // The hill, whichever of its levels of detail the distance shows: a square of lit clay, red
 // well ahead of green and blue, where grass, fogged land or a tree seen through a torn hill
 // have green nearer red.
@@ -53,6 +87,31 @@ bool patch_is_hill(const Frame& frame, int x, int y, int half) {
     }
   }
   return true;
+}
+
+// From this beat of the stretch on, this rectangle lies inside the hill's outline, across its
+// middle. Lit clay shades smoothly there from pixel to pixel; parts of the hill behind the
+// front drawn over it leave slivers of another shade.
+constexpr double kHillSmoothBeat = 7.5;
+constexpr float kHillMiddleLeft = 0.265f, kHillMiddleTop = 0.477f;
+constexpr float kHillMiddleRight = 0.3275f, kHillMiddleBottom = 0.507f;
+constexpr int kHillLargestStep = 16;
+
+// The largest difference of one channel between a pixel of the rectangle and its right or
+// lower neighbour.
+int largest_step(const Frame& frame, float left, float top, float right, float bottom) {
+  int largest = 0;
+  for (int row = at_y(top); row < at_y(bottom) && row + 1 < frame.height; ++row) {
+    for (int column = at_x(left); column < at_x(right) && column + 1 < frame.width; ++column) {
+      const uint8_t* p = &frame.rgb[(static_cast<size_t>(row) * frame.width + column) * 3];
+      const uint8_t* right_of = p + 3;
+      const uint8_t* below = p + static_cast<size_t>(frame.width) * 3;
+      for (int c = 0; c < 3; ++c) {
+        largest = std::max({largest, std::abs(p[c] - right_of[c]), std::abs(p[c] - below[c])});
+      }
+    }
+  }
+  return largest;
 }
 
 // Where the hill lies while the camera flies toward it, for a frame asked for at the given
@@ -77,6 +136,16 @@ void check(const Frame& frame, int asked_tick) {
   const int hill_x = at_x(hill->x), hill_y = at_y(hill->y);
   EXPECT_TRUE(patch_is_hill(frame, hill_x, hill_y, 3))
       << "hill " << pixel_at(frame, hill_x, hill_y);
+  for (const LandArea& area : kLandAreas) {
+    EXPECT_GE(land_share(frame, area.left, area.top, area.right, area.bottom), area.least_share)
+        << area.name;
+  }
+  if (beat >= kHillSmoothBeat) {
+    EXPECT_LE(largest_step(frame, kHillMiddleLeft, kHillMiddleTop, kHillMiddleRight,
+                           kHillMiddleBottom),
+              kHillLargestStep)
+        << "the hill's middle";
+  }
   if (beat < kRestBeat) return;
   const int sky_x = at_x(kSkyX), sky_y = at_y(kSkyY);
   EXPECT_TRUE(patch_is(frame, sky_x, sky_y, 3, kSkyRed, kSkyGreen, kSkyBlue, 12))

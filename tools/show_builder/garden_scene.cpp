@@ -24,6 +24,7 @@
 #include "engine/scene/texture.h"
 #include "engine/scene/texture_state.h"
 #include "engine/scene/tri_mesh.h"
+#include "engine/scene/zbuffer_state.h"
 #include "engine/surfaces/clod_mesh.h"
 #include "engine/surfaces/terrain_page.h"
 #include "plugins/image/simple_image_effect.h"
@@ -259,6 +260,14 @@ zel::Node* make(const Media& m) {
   auto* hill_group = new StateNode();
   hill_group->SetName("hill group");
   hill_group->Attach(material(ColorRGB(0.7f, 0.42f, 0.25f), kFinish));
+  // Nothing else in the scene tests depth: it is drawn in order, which serves the land and
+  // the flat shapes. The hill's ripples hide parts of the hill that its triangle order draws
+  // later, so the hill alone tests its depth (nothing drawn before it writes any).
+  auto* depth = new zel::ZBufferState();
+  depth->Enabled = 1;
+  depth->Writable = 1;
+  depth->Compare = zel::RenderState::LEQUAL;
+  hill_group->Attach(depth);
   hill_group->SetChild(0, distance);
   distance->SetChild(0, hill(0.0f));
   distance->SetChild(1, hill(0.6f));
