@@ -108,6 +108,13 @@ Vector3f Matrix4f::TransformPoint(const Matrix4f& matrix, const Vector3f& p) {
           (m[2][0] * p.X + m[2][1] * p.Y + m[2][2] * p.Z + m[2][3]) * inverse_w};
 }
 
+Vector3f Matrix4f::TransformDirection(const Matrix4f& matrix, const Vector3f& d) {
+  const auto& m = matrix.m;
+  return {m[0][0] * d.X + m[0][1] * d.Y + m[0][2] * d.Z,
+          m[1][0] * d.X + m[1][1] * d.Y + m[1][2] * d.Z,
+          m[2][0] * d.X + m[2][1] * d.Y + m[2][2] * d.Z};
+}
+
 float Matrix4f::LargestStretch(const Matrix4f& matrix) {
   // The largest eigenvalue of the symmetric A = transpose(L) L, in closed form; in double, so
   // a uniform scale comes back as itself.

@@ -38,6 +38,8 @@ class Matrix4f {
   // The point (x, y, z, 1) through M, divided by the resulting w. There is no test for w = 0:
   // callers pass affine matrices, where w is 1.
   static Vector3f TransformPoint(const Matrix4f& matrix, const Vector3f& point);
+  // The upper 3x3 part times `direction`: a direction (w = 0) is turned and scaled, not moved.
+  static Vector3f TransformDirection(const Matrix4f& matrix, const Vector3f& direction);
   // The most that the upper 3x3 part lengthens any vector (its largest singular value), so a
   // sphere of radius r goes inside one of radius r times this, whatever the signs of its scales.
   static float LargestStretch(const Matrix4f& matrix);

@@ -269,10 +269,7 @@ bool Spatial::GetModelRay(const Vector3f& origin, const Vector3f& direction,
     if (!std::isfinite(*e)) return false;
   }
   model_origin = Matrix4f::TransformPoint(to_model, origin);
-  const float along[4] = {direction.X, direction.Y, direction.Z, 0.0f};
-  float model_along[4];
-  Matrix4f::Transform4(to_model, along, model_along);
-  model_direction = Vector3f(model_along[0], model_along[1], model_along[2]);
+  model_direction = Matrix4f::TransformDirection(to_model, direction);
   return true;
 }
 

@@ -69,14 +69,9 @@ bool TerrainPage::SimplifyForCamera(Renderer& renderer) {
   Pointer<Camera> camera = renderer.GetCamera();
   if (!camera) return false;
   // The page is drawn through its render transform (a 4x4 that may scale unevenly).
-  const Matrix4f to_model = Matrix4f::Inverse(GetRenderTransform());
-  if (to_model.m[3][3] == 0.0f) return false;
-  const Vector3f eye = Matrix4f::TransformPoint(to_model, camera->GetLocation());
-  const Vector3f& d = camera->GetDirection();
-  const float view[4] = {d.X, d.Y, d.Z, 0.0f};
-  float model[4];
-  Matrix4f::Transform4(to_model, view, model);
-  Vector3f direction(model[0], model[1], model[2]);
+  Vector3f eye;
+  Vector3f direction;
+  if (!GetModelRay(camera->GetLocation(), camera->GetDirection(), eye, direction)) return false;
   Vector3f::Normalize(direction);
   ResetBlocks();
   Simplify(renderer, false, eye, direction);
