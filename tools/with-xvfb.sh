@@ -31,9 +31,11 @@ cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 echo "ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 $cookie" |
   xauth -q -f "$XAUTHORITY" nmerge -
 
-# The server writes its display number to fd 3 once it accepts connections.
+# The server writes its display number to fd 3 once it accepts connections. Without -noreset
+# it starts afresh whenever its last client leaves and drops, without a word, a client that
+# connects meanwhile: a test that starts as the one before it ends finds no server.
 mkfifo "$dir/number"
-Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp \
+Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp -noreset \
   3>"$dir/number" </dev/null >/dev/null 2>"$dir/log" &
 server=$!
 number=""

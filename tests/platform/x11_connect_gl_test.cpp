@@ -23,7 +23,9 @@ namespace {
 // by its pid.
 class FullXServer {
  public:
-  bool start() {
+  // `resets`: the server starts afresh whenever its last client leaves, as it does unless
+  // told otherwise.
+  bool start(bool resets = false) {
     int fds[2];
     if (::pipe(fds) != 0) return false;
     pid_ = ::fork();
@@ -35,8 +37,11 @@ class FullXServer {
       const int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 1);
       ::dup2(null, 2);
-      ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-maxclients", "64", "-screen", "0",
-              "64x64x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+      std::vector<const char*> argv{"Xvfb",     "-displayfd", "3",   "-maxclients", "64",
+                                    "-screen",  "0",          "64x64x24", "-nolisten", "tcp"};
+      if (!resets) argv.push_back("-noreset");
+      argv.push_back(nullptr);
+      ::execv("/usr/bin/Xvfb", const_cast<char* const*>(argv.data()));
       ::_exit(127);
     }
     ::close(fds[1]);
@@ -119,6 +124,27 @@ TEST(ConnectWithPatience, AServerThatStaysFullIsAskedAgainThenGivenUp) {
       [&] { return full_server_connect(server.name(), opened); }, &attempts));
   EXPECT_EQ(opened, nullptr);
   EXPECT_GT(attempts.load(), 1);
+}
+
+// A client that connects while the server starts afresh is dropped (about one in ten here, one
+// after another): each connection below is the server's only client, so each leaves a reset
+// behind it for the next.
+TEST(ConnectWithPatience, AServerStartingAfreshTakesTheClientAfterwards) {
+  FullXServer server;
+  ASSERT_TRUE(server.start(true));
+  int turned_away = 0;
+  for (int i = 0; i < 40; ++i) {
+    std::atomic<int> attempts{0};
+    Display* opened = nullptr;
+    ASSERT_TRUE(platform::connect_with_patience(
+        server.name(), std::chrono::seconds(20),
+        [&] { return full_server_connect(server.name(), opened); }, &attempts))
+        << "connection " << i;
+    XSync(opened, False);
+    XCloseDisplay(opened);
+    turned_away += attempts.load() - 1;
+  }
+  RecordProperty("turned_away", turned_away);
 }
 
 }  // namespace
