@@ -25,8 +25,9 @@ bool accepts_on(const std::string& path, bool abstract) {
   const size_t offset = abstract ? 1 : 0;
   if (path.size() + offset >= sizeof address.sun_path) return false;
   std::memcpy(address.sun_path + offset, path.data(), path.size());
-  const socklen_t length =
-      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+  // An abstract name is counted by its length, a path by its terminating zero too.
+  const size_t name_length = offset + path.size() + (abstract ? 0 : 1);
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name_length);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   const bool accepted = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;

@@ -126,7 +126,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ::setenv("SORVANTE_UNATTENDED", "window", 1);
   // A software driver draws in this thread: one fuzzing process keeps to one core.
   ::setenv("LP_NUM_THREADS", "0", 0);
-  if (const char* slow = std::getenv("SORVANTE_FUZZ_SLOW_SECONDS")) g_slow_seconds = std::atof(slow);
+  const char* slow = std::getenv("SORVANTE_FUZZ_SLOW_SECONDS");
+  if (slow != nullptr) g_slow_seconds = std::atof(slow);
   if (platform::X11Display::get() == nullptr) {
     if (display_required()) {
       std::fprintf(stderr, "fuzz_scene_draw: no X server answers, and "
