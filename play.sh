@@ -9,14 +9,10 @@ cd "$(dirname "$0")"
 export CCACHE_BASEDIR=$PWD
 export CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-if ! cmake --build build --target help | grep -q '^demo:'; then
-  echo "The demo executable is not part of this build yet."
-  exit 1
-fi
 cmake --build build -j "$(nproc)" --target demo
 if [ -z "${DISPLAY:-}" ]; then
   export SORVANTE_UNATTENDED=${SORVANTE_UNATTENDED:-window}
   export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" build/player/demo "$@"
+  exec tools/with-xvfb.sh build/player/demo "$@"
 fi
 exec build/player/demo "$@"

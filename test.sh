@@ -55,7 +55,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
   -DSORVANTE_BENCHMARKS=OFF >/dev/null
 cmake --build build -j "$jobs"
-SORVANTE_REQUIRE_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+SORVANTE_REQUIRE_DISPLAY=1 tools/with-xvfb.sh \
   ctest --test-dir build --output-on-failure -j "$jobs"
 end_pass "build and test"
 
@@ -66,8 +66,11 @@ begin_pass "sanitizers and fuzzers"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
   -DSORVANTE_SANITIZE=ON -DSORVANTE_FUZZ=ON -DSORVANTE_BENCHMARKS=OFF >/dev/null
+# The target list is read whole before it is searched, and a build that cannot list its
+# targets stops the run instead of leaving no fuzzer to run.
+targets=$(cmake --build build-sanitize --target help)
 fuzzers=()
-for f in $(cmake --build build-sanitize --target help | sed -n 's/^\(fuzz_[a-z0-9_]*\):.*/\1/p'); do
+for f in $(sed -n 's/^\(fuzz_[a-z0-9_]*\):.*/\1/p' <<<"$targets"); do
   # Only the programs: their seed targets share the prefix.
   if [ -f "build-sanitize/fuzz/$f.options" ]; then fuzzers+=("$f"); fi
 done
@@ -89,7 +92,7 @@ run_fuzzer() {
   options=$(cat "build-sanitize/fuzz/$f.options")
   local display=()
   if [ -f "build-sanitize/fuzz/$f.display" ]; then
-    display=(env SORVANTE_REQUIRE_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24")
+    display=(env SORVANTE_REQUIRE_DISPLAY=1 tools/with-xvfb.sh)
   fi
   # The target's own output (a refused document's message box) is closed off; libFuzzer and
   # the sanitizers still report. Findings land in the build folder, not the checkout.

@@ -108,7 +108,11 @@ endfunction()
 # registers); such a target also gets, in every build but the fuzz build, a stand-alone twin
 # NAME_standalone made from the same sources and libraries with a plain entry point, through
 # which the executable's class test checks what the link brought in (and which replays inputs).
-# DISPLAY: the target draws and needs an X server (fuzz/NAME.display marks it for test.sh).
+# DISPLAY: the target draws and needs an X server (fuzz/NAME.display marks it for test.sh). Such
+# a target also gets the test NAME_reports_timeouts (label "fuzz"): its driver draws each input
+# for SORVANTE_FUZZ_SLOW_SECONDS at least when that is set, and the fuzzer must report the input
+# as a timeout (cmake/fuzz_timeout_test.sh), which it does only if the timer's signal reaches
+# its fuzzing thread.
 function(sorvante_add_fuzzer name)
   cmake_parse_arguments(F "LIKE_DEMO;DISPLAY" "RUNS" "SOURCES;LIBS;OPTIONS" ${ARGN})
   if(NOT SORVANTE_FUZZ)
@@ -138,6 +142,10 @@ function(sorvante_add_fuzzer name)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/${name}.options CONTENT "${options}\n")
   if(F_DISPLAY)
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/${name}.display CONTENT "\n")
+    add_test(NAME ${name}_reports_timeouts
+      COMMAND ${CMAKE_SOURCE_DIR}/cmake/fuzz_timeout_test.sh $<TARGET_FILE:${name}>
+              ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name} ${CMAKE_BINARY_DIR}/fuzz/seeds/${name})
+    set_tests_properties(${name}_reports_timeouts PROPERTIES LABELS fuzz)
   else()
     file(REMOVE ${CMAKE_BINARY_DIR}/fuzz/${name}.display)
   endif()

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11_display.h"
 #include "player_fixture.h"
+#include "tests/platform/display_required.h"
 
 namespace {
 
@@ -114,6 +116,7 @@ TEST(PlayerRun, AnExportNeverWritesThroughALink) {
 }
 
 TEST(PlayerRun, AnUnknownArgumentPlaysTheEmbeddedShow) {
+  if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
   TempDir dir;
   const std::string demo = player_test::install_demo(dir);
   const DemoRun run = run_demo(dir, demo, {"/unknown"}, dir.path());
@@ -187,6 +190,7 @@ TEST(PlayerRun, ABlurModuleWithoutItsExportsFailsToLoad) {
 }
 
 TEST(PlayerRun, MissingCapabilitiesEndWithTheMessageAndCode0) {
+  if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
   TempDir dir;
   const std::string demo = player_test::install_demo(dir);
   const DemoRun run = run_demo(dir, demo, {}, dir.path(),
@@ -199,6 +203,7 @@ TEST(PlayerRun, MissingCapabilitiesEndWithTheMessageAndCode0) {
 }
 
 TEST(PlayerRun, TheCallLogFollowsPlaybackAndEndsWithClose) {
+  if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
   TempDir dir;
   const std::string demo = player_test::install_demo(dir);
   make_files(dir, 1.0);

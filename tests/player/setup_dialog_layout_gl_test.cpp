@@ -14,8 +14,10 @@
 #include "platform/dialog_layout.h"
 #include "platform/gtk_owner.h"
 #include "platform/loading_window.h"
+#include "platform/x11_display.h"
 #include "platform/setup_dialog.h"
 #include "player_fixture.h"
+#include "tests/platform/display_required.h"
 
 namespace {
 
@@ -191,7 +193,7 @@ gboolean check_setup_dialog(gpointer data) {
 const char* const kResolutionLabels[] = {"400x300", "1280x1024", "1600x1200"};
 
 TEST(DialogLayout, SetupDialogLabelsFitTheirRectangles) {
-  if (!platform::GtkOwner::start()) GTEST_SKIP() << "no display";
+  if (gl_test::no_display(platform::GtkOwner::start())) GTEST_SKIP() << "no display";
   platform::SetupDialogRequest request;
   request.title = "layout";
   request.resolutions = kResolutionLabels;
@@ -222,7 +224,7 @@ std::vector<gchar> png_picture() {
 }
 
 TEST(DialogLayout, LoadingWindowUsesTheSameLayout) {
-  if (!platform::GtkOwner::start()) GTEST_SKIP() << "no display";
+  if (gl_test::no_display(platform::GtkOwner::start())) GTEST_SKIP() << "no display";
   const std::vector<gchar> picture = png_picture();
   ASSERT_FALSE(picture.empty());
   platform::LoadingWindow loading;
@@ -242,6 +244,7 @@ TEST(DialogLayout, LoadingWindowUsesTheSameLayout) {
 // default sans in and the layout measures that, so the same checks pass in a run of this
 // program with the twins taken away.
 TEST(DialogFontFallback, LabelsStillFitInAnotherFont) {
+  if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
   player_test::TempDir dir;
   const std::string config =
       "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"

@@ -9,12 +9,15 @@
 // first input, successfully, unless SORVANTE_REQUIRE_DISPLAY says a display must be there.
 
 #include <GL/glew.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "platform/x11_display.h"
@@ -48,6 +51,15 @@ constexpr int kFrameTicks[] = {0, 3072, 204800, 1024};
 DeviceContextC* g_devices = nullptr;
 GraphicsDeviceC* g_device = nullptr;
 TimeContextC g_clock(120, 4, 2);
+// Seconds each input that draws goes on drawing (SORVANTE_FUZZ_SLOW_SECONDS): a slow input at
+// will, for the test that the fuzzer reports one as a timeout.
+double g_slow_seconds = 0;
+
+double seconds_now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 bool display_required() {
   const char* required = std::getenv("SORVANTE_REQUIRE_DISPLAY");
@@ -74,6 +86,28 @@ std::vector<uint8_t> importer_document(const uint8_t* body, size_t size) {
   return writer.get_bytes();
 }
 
+// libFuzzer's timer signal (SIGALRM, for -timeout) counts only in its fuzzing thread, the one
+// that calls the entry points below: any other thread that does not block it may take it, and
+// the input then runs past its timeout unreported. A thread starts with the signal mask of the
+// thread that starts it, so the fuzzing thread blocks the signal from the start on (the
+// driver's threads and the fuzzer's memory watch, started after initialisation, inherit it)
+// and lets it in only while it runs an input. A signal that comes between inputs waits for the
+// next one, where the fuzzer finds that input's time short.
+void block_timer_signal(int how) {
+  sigset_t timer;
+  sigemptyset(&timer);
+  sigaddset(&timer, SIGALRM);
+  pthread_sigmask(how, &timer, nullptr);
+}
+
+class TimerSignalWhileRunning {
+ public:
+  TimerSignalWhileRunning() { block_timer_signal(SIG_UNBLOCK); }
+  ~TimerSignalWhileRunning() { block_timer_signal(SIG_BLOCK); }
+  TimerSignalWhileRunning(const TimerSignalWhileRunning&) = delete;
+  TimerSignalWhileRunning& operator=(const TimerSignalWhileRunning&) = delete;
+};
+
 void draw_frame(UlkPlayerEffect& effect, int tick) {
   g_device->activate();
   g_device->begin_frame();
@@ -87,10 +121,13 @@ void draw_frame(UlkPlayerEffect& effect, int tick) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  block_timer_signal(SIG_BLOCK);
   // A message box of the player goes to stderr, never waiting for a click.
   ::setenv("SORVANTE_UNATTENDED", "window", 1);
   // A software driver draws in this thread: one fuzzing process keeps to one core.
   ::setenv("LP_NUM_THREADS", "0", 0);
+  const char* slow = std::getenv("SORVANTE_FUZZ_SLOW_SECONDS");
+  if (slow != nullptr) g_slow_seconds = std::atof(slow);
   if (platform::X11Display::get() == nullptr) {
     if (display_required()) {
       std::fprintf(stderr, "fuzz_scene_draw: no X server answers, and "
@@ -120,6 +157,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const TimerSignalWhileRunning timer_signal;
   if (size > kLargestBody) return 0;
   const std::vector<uint8_t> document = importer_document(data, size);
 
@@ -142,7 +180,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* effect = new UlkPlayerEffect();
   effect->set_default_file(0, handle);
   effect->initialize(1, g_devices, &g_clock);
+  const double start = seconds_now();
   for (int tick : kFrameTicks) draw_frame(*effect, tick);
+  while (seconds_now() - start < g_slow_seconds) {
+    draw_frame(*effect, kFrameTicks[0]);
+    glFinish();
+  }
   glFinish();
   effect->release();
   return 0;

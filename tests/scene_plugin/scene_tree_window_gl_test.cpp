@@ -16,11 +16,13 @@
 #include "engine/foundation/pointer.h"
 #include "engine/scene/node.h"
 #include "platform/gtk_owner.h"
+#include "platform/x11_display.h"
 #include "plugins/scene/scene_tree_window.h"
 #include "plugins/scene/ulk_scene_importer.h"
 #include "runtime/device_context.h"
 #include "runtime/opengl_device.h"
 #include "runtime/time_context.h"
+#include "tests/platform/display_required.h"
 #include "tests/scene_plugin/ulk_scene_fixture.h"
 
 namespace {
@@ -63,6 +65,7 @@ bool has_pending(const SceneTreeModel::Item& item) {
 class SceneTreeWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
     // These tests wait for the window themselves.
     unsetenv("SORVANTE_UNATTENDED");
     ASSERT_TRUE(window_.Open(root_.Get(), "scene.ulk"));
@@ -155,6 +158,7 @@ TEST_F(SceneTreeWindowTest, ClosingWithRowsPendingLetsTheSceneGo) {
 class PropertyCommand : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
     const int32_t timing[4] = {25, 0, 0, 10};
     zel::Pointer<zel::Node> scene = small_scene();
     const ulk_fixture::Bytes body = ulk_fixture::scene_body(scene.Get());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11_display.h"
 #include "player_fixture.h"
 #include "show_frames.h"
 #include "tests/platform/display_required.h"
@@ -39,7 +40,7 @@ std::vector<int> clock_readings(const std::string& log_path) {
 constexpr int BEAT = 1024;
 
 TEST(ShowRun, PlaysTheWholeShowAndDrawsWhatItShowsAtChosenTicks) {
-  if (gl_test::no_display(std::getenv("DISPLAY"))) GTEST_SKIP() << "no X server";
+  if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
   ASSERT_GE(SORVANTE_SHOW_SECONDS, 60) << "the stretches below are those of the whole show";
   TempDir home;
   TempDir program;
