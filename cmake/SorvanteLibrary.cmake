@@ -247,6 +247,10 @@ function(sorvante_batch_test_files)
           list(REMOVE_DUPLICATES dependencies)
           add_dependencies(${target} ${dependencies})
         endif()
+        # GCC takes each included test file for a header and warns that its fixtures' bases
+        # sit in an anonymous namespace; in a batch every file is compiled once, as its own
+        # translation unit would be.
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
         target_link_libraries(${program} PRIVATE ${target})
         set_property(GLOBAL APPEND PROPERTY SORVANTE_LINKED_OBJECTS ${target}=${program})
       endforeach()
