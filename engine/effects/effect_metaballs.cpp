@@ -8,6 +8,7 @@
 #include "engine/effects/parameter_keys.h"
 #include "engine/foundation/stream_fields.h"
 #include "engine/scene/controller.h"
+#include "engine/scene/effect_budget.h"
 
 namespace zel {
 
@@ -109,18 +110,33 @@ void EffectMetaballs::ComputeField() {
   }
 }
 
+int64_t EffectMetaballs::DrawSteps() const {
+  int64_t balls = 1;  // the clearing pass
+  for (const Ball& ball : Balls) balls += ball.Active == 1 ? 1 : 0;
+  return static_cast<int64_t>(m_grid.GetPointCount()) * balls + m_grid.GetCellCount();
+}
+
 bool EffectMetaballs::Draw() {
   if (!m_grid_valid) return false;
+  // A field is computed whole or not at all.
+  if (!EffectBudget::TakeAll(EffectBudget::STEPS, DrawSteps())) return false;
   ComputeField();
   glBegin(GL_TRIANGLES);
-  m_grid.Polygonise(IsoLevel, [](const float* normal, const float* position) {
-    glNormal3fv(normal);
-    glVertex3fv(position);
-  });
+  const int64_t triangles = m_grid.Polygonise(
+      IsoLevel,
+      [](const float* normal, const float* position) {
+        glNormal3fv(normal);
+        glVertex3fv(position);
+      },
+      EffectBudget::Left(EffectBudget::PRIMITIVES));
   glEnd();
+  EffectBudget::Take(EffectBudget::PRIMITIVES, triangles);
   if (DrawGridPoints) {
+    const int64_t points = EffectBudget::Take(EffectBudget::PRIMITIVES, m_grid.GetPointCount());
     glBegin(GL_POINTS);
-    for (int32_t i = 0; i < m_grid.GetPointCount(); ++i) glVertex3fv(m_grid.PointAt(i).Position);
+    for (int64_t i = 0; i < points; ++i) {
+      glVertex3fv(m_grid.PointAt(static_cast<int32_t>(i)).Position);
+    }
     glEnd();
   }
   return true;

@@ -42,8 +42,12 @@ class EffectMetaballs : public EffectState {
   // Runs the controllers at the shifted and scaled time, then (re)allocates and lays out the
   // grid as the sizes and resolution ask; true.
   bool Update(float time) override;
-  // Polygonises the balls' field; false (nothing drawn) while the grid is not valid.
+  // Polygonises the balls' field; false (nothing drawn) while the grid is not valid or the
+  // frame's effect budget cannot take the field's steps. Triangles and grid points past the
+  // budget are not drawn.
   bool Draw() override;
+  // The field's steps a draw takes: points times (active balls + 1), plus cells.
+  int64_t DrawSteps() const;
 
   // The stored parameters, in stream order; also the order of their keys.
   template <class Fields>
