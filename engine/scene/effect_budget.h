@@ -26,10 +26,11 @@ class EffectBudget {
     KIND_COUNT = 3
   };
 
-  // A frame: one software-rasterised second holds about this many flare-sized primitives.
-  // The show's busiest frame sends a few thousand.
-  static constexpr int64_t FRAME_PRIMITIVES = int64_t{1} << 16;
-  // About a quarter of a second of the slowest steps (IK refreshes) on one core.
+  // A frame: about a second of flares on two cores under a software rasteriser, and a texture
+  // displacement at its cell cap (81,920 faces) whole. The show's busiest frame sends under
+  // 3,000.
+  static constexpr int64_t FRAME_PRIMITIVES = int64_t{1} << 17;
+  // The show's busiest frame takes about 144,000.
   static constexpr int64_t FRAME_STEPS = int64_t{1} << 25;
   // 512 MB: the rest of the player stays well below a gigabyte with it.
   static constexpr int64_t DOCUMENT_BYTES = int64_t{1} << 29;
