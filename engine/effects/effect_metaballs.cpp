@@ -91,6 +91,12 @@ bool EffectMetaballs::Update(float time) {
   } else if (std::equal(Resolution, Resolution + 3, m_laid_out)) {
     return true;
   }
+  // A layout writes every point and cell: frame work, taken whole or tried again next frame.
+  if (!EffectBudget::TakeAll(EffectBudget::STEPS, LayoutSteps())) {
+    std::fill(m_laid_out, m_laid_out + 3, -1);
+    m_grid_valid = false;
+    return true;
+  }
   if (m_grid.Layout(Resolution[0], Resolution[1], Resolution[2], GridSize[0], GridSize[1],
                     GridSize[2])) {
     std::copy(Resolution, Resolution + 3, m_laid_out);
@@ -108,6 +114,18 @@ void EffectMetaballs::ComputeField() {
   for (const Ball& ball : Balls) {
     if (ball.Active == 1) m_grid.AddBall(ball.Radius, ball.Centre);
   }
+}
+
+int64_t EffectMetaballs::LayoutSteps() const {
+  int64_t points = 1;
+  int64_t cells = 1;
+  for (int32_t r : Resolution) {
+    // Layout refuses such a resolution before it writes anything.
+    if (r < 1) return 0;
+    points *= static_cast<int64_t>(r) + 1;
+    cells *= r;
+  }
+  return points + cells;
 }
 
 int64_t EffectMetaballs::DrawSteps() const {

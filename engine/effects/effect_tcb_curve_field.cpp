@@ -66,13 +66,14 @@ bool EffectTCBCurveField::Refresh() {
 bool EffectTCBCurveField::Draw() {
   if (!Refresh() || !m_set.IsSampled()) return true;
   BeginFadingStrips(*EffectFamily::TargetAs<TriMesh>(*this), Colour, Parameters.LineWidth);
-  // Whole strips, as many as the frame's budget has segments left for.
+  // The strips in order as far as the frame's budget has segments left, the last one cut short.
   const int64_t left = EffectBudget::Left(EffectBudget::PRIMITIVES);
   int64_t wanted = 0;
   for (const std::vector<Vector3f>& samples : m_set.GetSamples()) {
     const int64_t segments = std::max<int64_t>(static_cast<int64_t>(samples.size()) - 1, 0);
+    const int64_t fitting = std::clamp<int64_t>(left - wanted, 0, segments);
     wanted += segments;
-    if (wanted <= left) DrawFadingStrip(samples, Colour);
+    if (fitting > 0) DrawFadingStrip(samples, Colour, static_cast<size_t>(fitting));
   }
   EffectBudget::Take(EffectBudget::PRIMITIVES, wanted);
   EndFadingStrips();

@@ -26,14 +26,16 @@ class EffectBudget {
     KIND_COUNT = 3
   };
 
-  // A frame: about a second of flares on two cores under a software rasteriser, and a texture
-  // displacement at its cell cap (81,920 faces) whole. The show's busiest frame sends under
-  // 3,000.
-  static constexpr int64_t FRAME_PRIMITIVES = int64_t{1} << 17;
+  // A frame: a stream at its flare cap (32,000) whole, and well under a second of flares on
+  // two cores under a software rasteriser (and a few seconds in an instrumented build). The
+  // show's busiest frame sends under 3,000.
+  static constexpr int64_t FRAME_PRIMITIVES = int64_t{1} << 15;
+  // A metaball field of 128^3 cells and six balls, or four IK controllers at their own cap.
   // The show's busiest frame takes about 144,000.
-  static constexpr int64_t FRAME_STEPS = int64_t{1} << 25;
-  // 512 MB: the rest of the player stays well below a gigabyte with it.
-  static constexpr int64_t DOCUMENT_BYTES = int64_t{1} << 29;
+  static constexpr int64_t FRAME_STEPS = int64_t{1} << 24;
+  // 256 MB: two metaball grids at their cell cap. The show's effects hold 16 MB, and the rest
+  // of the player stays well below a gigabyte with it.
+  static constexpr int64_t DOCUMENT_BYTES = int64_t{1} << 28;
 
   // Opens a frame; the outermost one starts the frame counts from zero and the last one to
   // close ends it.

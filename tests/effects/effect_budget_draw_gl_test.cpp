@@ -78,7 +78,7 @@ TEST_F(EffectBudgetDrawGlTest, ADisplacementDrawsTheBoxesThatFit) {
   EXPECT_EQ(BudgetFeedbackCount([&] { field->Draw(); }), 0);
 }
 
-TEST_F(EffectBudgetDrawGlTest, ACurveFieldDrawsTheWholeStripsThatFit) {
+TEST_F(EffectBudgetDrawGlTest, ACurveFieldDrawsItsStripsAsFarAsTheyFit) {
   Pointer<EffectTCBCurveField> field = new EffectTCBCurveField();
   field->SetTarget(target_.Get());
   field->Parameters.CurveCount = 6;
@@ -86,9 +86,11 @@ TEST_F(EffectBudgetDrawGlTest, ACurveFieldDrawsTheWholeStripsThatFit) {
   field->Parameters.BoxSizeX = field->Parameters.BoxSizeY = field->Parameters.BoxSizeZ = 0.5f;
   EXPECT_EQ(BudgetFeedbackCount([&] { field->Draw(); }), 600);
   EffectBudget::Frame frame;
+  // Two whole strips and half of the third.
   BudgetLeave(250);
-  EXPECT_EQ(BudgetFeedbackCount([&] { field->Draw(); }), 200);
+  EXPECT_EQ(BudgetFeedbackCount([&] { field->Draw(); }), 250);
   EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 0);
+  EXPECT_EQ(BudgetFeedbackCount([&] { field->Draw(); }), 0);
 }
 
 TEST_F(EffectBudgetDrawGlTest, MetaballsDrawTheTrianglesThatFit) {

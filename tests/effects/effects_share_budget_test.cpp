@@ -128,7 +128,7 @@ TEST(EffectBudgetTest, StreamsOfOneFrameShareItsPrimitives) {
   Pointer<Node> node = new Node();
   std::vector<Pointer<EffectStream>> streams;
   for (int i = 0; i < 30; ++i) streams.push_back(BudgetFullStream(*node));
-  // 131,072 primitives: four whole streams of 32,000, then 3,072 flares, then none.
+  // 32,768 primitives: one whole stream of 32,000, then 768 flares, then none.
   const int64_t refusals = EffectBudget::RefusalCount(EffectBudget::PRIMITIVES);
   std::vector<int64_t> drawn;
   {
@@ -137,10 +137,10 @@ TEST(EffectBudgetTest, StreamsOfOneFrameShareItsPrimitives) {
     EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), EffectBudget::FRAME_PRIMITIVES);
   }
   ASSERT_EQ(drawn.size(), 30u);
-  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(drawn[i], kFull) << i;
-  EXPECT_EQ(drawn[4], EffectBudget::FRAME_PRIMITIVES - 4 * kFull);
-  EXPECT_EQ(drawn[4], 3072);
-  for (size_t i = 5; i < 30; ++i) EXPECT_EQ(drawn[i], 0) << i;
+  EXPECT_EQ(drawn[0], kFull);
+  EXPECT_EQ(drawn[1], EffectBudget::FRAME_PRIMITIVES - kFull);
+  EXPECT_EQ(drawn[1], 768);
+  for (size_t i = 2; i < 30; ++i) EXPECT_EQ(drawn[i], 0) << i;
   EXPECT_GT(EffectBudget::RefusalCount(EffectBudget::PRIMITIVES), refusals);
 
   // The next frame starts afresh, and outside a frame nothing is counted.
@@ -176,9 +176,13 @@ TEST(EffectBudgetTest, MetaballGridsShareTheDocumentsMemoryByTheirPoints) {
     int count;
     int fitting;
   };
-  // 128^3 cells: 129^3 points of 28 bytes and 128^3 cells of 32, 127.2 MB a grid, four in
-  // 512 MB. 2^21 x 1 x 1: as many cells, but 4 x (2^21 + 1) points, 302 MB: one.
-  const Row rows[] = {{128, 128, 128, 16, 4}, {1 << 21, 1, 1, 8, 1}, {64, 64, 64, 16, 16}};
+  // 128^3 cells: 129^3 points of 28 bytes and 128^3 cells of 32, 127.2 MB a grid, two in
+  // 256 MB. 2^21 x 1 x 1: as many cells, but 4 x (2^21 + 1) points, 302 MB: none; half as
+  // many, 151 MB: one. 64^3: 16.1 MB, sixteen.
+  const Row rows[] = {{128, 128, 128, 16, 2},
+                      {1 << 21, 1, 1, 8, 0},
+                      {1 << 20, 1, 1, 8, 1},
+                      {64, 64, 64, 16, 16}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.mx);
     const int64_t grid_bytes =
@@ -197,7 +201,7 @@ TEST(EffectBudgetTest, MetaballGridsShareTheDocumentsMemoryByTheirPoints) {
     EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES) - before, grid_bytes * row.fitting);
     EXPECT_LE(EffectBudget::Used(EffectBudget::BYTES), EffectBudget::DOCUMENT_BYTES);
     // A grid let go of gives its memory back to the next one.
-    if (row.fitting < row.count) {
+    if (row.fitting > 0 && row.fitting < row.count) {
       for (Pointer<EffectMetaballs>& e : effects) {
         if (e->IsGridValid()) {
           e = nullptr;
@@ -213,13 +217,30 @@ TEST(EffectBudgetTest, MetaballGridsShareTheDocumentsMemoryByTheirPoints) {
 }
 
 TEST(EffectBudgetTest, TheMetaballFieldIsComputedWithinTheFramesSteps) {
-  // 64^3 cells and all eight balls: 65^3 x 9 + 64^3 = 2,733,769 steps a draw, twelve of them in
-  // a frame of 2^25 steps.
+  // 64^3 cells and all eight balls: 65^3 x 9 + 64^3 = 2,733,769 steps a draw, six of them in
+  // a frame of 2^24 steps.
   Pointer<EffectMetaballs> effect = BudgetMetaballs(64, 64, 64);
   for (int32_t& r : effect->Resolution) r = 64;
   for (EffectMetaballs::Ball& ball : effect->Balls) ball.Active = 1;
-  effect->Update(0.0f);
-  ASSERT_TRUE(effect->IsGridValid());
+  // Its layout writes 65^3 points and 64^3 cells: with fewer steps left in the frame it
+  // waits for the next one.
+  EXPECT_EQ(effect->LayoutSteps(), 65 * 65 * 65 + 64 * 64 * 64);
+  {
+    EffectBudget::Frame frame;
+    EffectBudget::Take(EffectBudget::STEPS, EffectBudget::FRAME_STEPS - effect->LayoutSteps() + 1);
+    effect->Update(0.0f);
+    EXPECT_FALSE(effect->IsGridValid());
+    EXPECT_TRUE(effect->GetGrid().IsAllocated());
+  }
+  {
+    EffectBudget::Frame frame;
+    effect->Update(0.0f);
+    EXPECT_TRUE(effect->IsGridValid());
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), effect->LayoutSteps());
+    // Laid out once: the next update has nothing to do.
+    effect->Update(0.0f);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), effect->LayoutSteps());
+  }
   EXPECT_EQ(effect->DrawSteps(), int64_t{65 * 65 * 65} * 9 + 64 * 64 * 64);
 }
 
@@ -265,7 +286,7 @@ TEST(EffectBudgetTest, ACurveFieldAtItsSampleCapIsSampledWithinTheFramesSteps) {
 
 TEST(EffectBudgetTest, TrailsOfOneFrameAreShortenedToItsPrimitives) {
   // 1,000 emitters with trails of 1,000 segments: a million segments and a thousand passes
-  // over the tree. The frame's 131,072 primitives hold 131 whole passes.
+  // over the tree. The frame's 32,768 primitives hold 32 whole passes.
   std::vector<Vector3f> positions;
   for (int i = 0; i < 1000; ++i) positions.push_back({static_cast<float>(i), 0.0f, 0.0f});
   Pointer<TriMesh> mesh = effects_test::MakePointMesh(positions);
@@ -286,12 +307,12 @@ TEST(EffectBudgetTest, TrailsOfOneFrameAreShortenedToItsPrimitives) {
   {
     EffectBudget::Frame frame;
     effect->SampleTrail([&](const EffectBillboardWithTrail::Segment& s) { cut.push_back(s); });
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), 131);
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 131000);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), 32);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 32000);
   }
-  ASSERT_EQ(cut.size(), 131000u);
+  ASSERT_EQ(cut.size(), 32000u);
   // The newest segments, as far back as before.
-  for (size_t i = 0; i < cut.size(); i += 997) {
+  for (size_t i = 0; i < cut.size(); i += 97) {
     EXPECT_EQ(cut[i].From.X, whole[i].From.X);
     EXPECT_EQ(cut[i].To.Y, whole[i].To.Y);
     EXPECT_EQ(cut[i].Alpha, whole[i].Alpha);

@@ -25,33 +25,37 @@ class BudgetDocumentsGlTest : public PlayerLayerTest {};
 
 // What a frame of each document takes, worked out from its effects:
 // - the nested gloss nodes: 255 node draws (a step each); 256 draws of a 32,000-flare stream,
-//   four whole and part of a fifth, fill the frame's primitives;
-// - the four chains: 4 x 255 node draws; one displacement's 81,920 faces and part of the next;
-// - the 30 streams: four whole and part of a fifth;
+//   one whole and part of the second, fill the frame's primitives;
+// - the four chains: 4 x 255 node draws; part of one displacement's 81,920 faces;
+// - the 30 streams: one whole and part of the second;
 // - the IK controller: 1,000 joints x (1,000 goals + 1,000 joints) a pass, two passes fit in
 //   its 2^22 steps;
-// - the metaballs: four 128^3 grids fit in the memory; the field of one (129^3 points x 9 +
-//   128^3 cells) fits in a frame's steps, of two not;
-// - the thin metaballs: one grid fits in the memory, its field (4 x (2^21 + 1) x 9 + 2^21)
-//   not in a frame;
-// - the curve field: its 2^22 samples (at the first frame), and two whole strips of 65,535
-//   segments.
+// - the metaballs: two 128^3 grids fit in the memory; their layouts (129^3 points and 128^3
+//   cells each) take the first frame, and the field of one (129^3 points x 5 for four balls,
+//   + 128^3 cells) does not fit in it; from the next frame on one field fits, two do not;
+// - the thin metaballs: no grid of 4 x (2^21 + 1) points fits in the memory;
+// - the curve field: its 2^22 samples (at the first frame; the curves are sampled again only
+//   when their range changes), and its first 32,768 segments.
 struct BudgetRow {
   const char* name;
-  int64_t primitives;  // -1: at most the budget, not worked out here
-  int64_t steps;
+  // At the first frame and the next; -1: some, not worked out here.
+  int64_t primitives[2];
+  int64_t steps[2];
   int64_t grids;  // metaball grids laid out
 };
 
 constexpr int64_t kAll = zel::EffectBudget::FRAME_PRIMITIVES;
 const BudgetRow kBudgetRows[] = {
-    {"budget_nested_gloss_stream", kAll, 255, 0},
-    {"budget_gloss_chains_displacement", kAll, 4 * 255, 0},
-    {"budget_streams", kAll, 0, 0},
-    {"budget_ik_listed", 0, 2 * 1000 * 2000, 0},
-    {"budget_metaballs", -1, int64_t{129 * 129 * 129} * 9 + 128 * 128 * 128, 4},
-    {"budget_thin_metaballs", 0, 0, 1},
-    {"budget_curve_field", kAll, int64_t{1} << 22, 0}};
+    {"budget_nested_gloss_stream", {kAll, kAll}, {255, 255}, 0},
+    {"budget_gloss_chains_displacement", {kAll, kAll}, {4 * 255, 4 * 255}, 0},
+    {"budget_streams", {kAll, kAll}, {0, 0}, 0},
+    {"budget_ik_listed", {0, 0}, {2 * 1000 * 2000, 2 * 1000 * 2000}, 0},
+    {"budget_metaballs",
+     {0, -1},
+     {2 * (129 * 129 * 129 + 128 * 128 * 128), int64_t{129 * 129 * 129} * 5 + 128 * 128 * 128},
+     2},
+    {"budget_thin_metaballs", {0, 0}, {0, 0}, 0},
+    {"budget_curve_field", {kAll, kAll}, {int64_t{1} << 22, 0}, 0}};
 
 int64_t BudgetGridsLaidOut(zel::Spatial& mesh) {
   int64_t grids = 0;
@@ -81,14 +85,14 @@ TEST_F(BudgetDocumentsGlTest, EachFrameKeepsToTheBudgetAndDrawsWhatFits) {
     ASSERT_TRUE(importer()->GetRoot());
     // The effect memory of the document before went with it.
     EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::BYTES), bytes_before);
-    for (int tick : {0, 1024}) {
-      draw(tick);
+    for (int frame = 0; frame < 2; ++frame) {
+      SCOPED_TRACE(frame);
+      draw(frame * 1024);
       const int64_t primitives = zel::EffectBudget::Used(zel::EffectBudget::PRIMITIVES);
       EXPECT_LE(primitives, zel::EffectBudget::FRAME_PRIMITIVES);
-      if (row.primitives >= 0) EXPECT_EQ(primitives, row.primitives);
-      if (row.primitives < 0) EXPECT_GT(primitives, 0);
-      // The curves are sampled again only when their range changes.
-      if (tick == 0) EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::STEPS), row.steps);
+      if (row.primitives[frame] >= 0) EXPECT_EQ(primitives, row.primitives[frame]);
+      if (row.primitives[frame] < 0) EXPECT_GT(primitives, 0);
+      EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::STEPS), row.steps[frame]);
       EXPECT_LE(zel::EffectBudget::Used(zel::EffectBudget::STEPS), zel::EffectBudget::FRAME_STEPS);
       EXPECT_LE(zel::EffectBudget::Used(zel::EffectBudget::BYTES), zel::EffectBudget::DOCUMENT_BYTES);
     }

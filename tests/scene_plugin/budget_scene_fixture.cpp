@@ -111,11 +111,11 @@ zel::EffectMetaballs* metaballs(int32_t x, int32_t y, int32_t z) {
     effect->MaxResolution[axis] = effect->Resolution[axis] = cells[axis];
   }
   effect->IsoLevel = 1.0f;
-  for (int32_t b = 0; b < zel::EffectMetaballs::BALL_COUNT; ++b) {
+  for (int32_t b = 0; b < 4; ++b) {
     zel::EffectMetaballs::Ball& ball = effect->Balls[b];
     ball.Active = 1;
     ball.Radius = 0.2f;
-    ball.Centre[0] = -0.7f + 0.2f * static_cast<float>(b);
+    ball.Centre[0] = -0.6f + 0.4f * static_cast<float>(b);
   }
   return effect;
 }

@@ -26,7 +26,7 @@ struct Kind {
 // - "budget_streams": 30 streams at the flare cap on the square;
 // - "budget_ik_listed": an IK controller at its pass cap listing one joint and one goal 1,000
 //   times each;
-// - "budget_metaballs": 16 metaball effects at 128^3 cells;
+// - "budget_metaballs": 16 metaball effects at 128^3 cells, four balls each;
 // - "budget_thin_metaballs": 8 metaball effects of 2^21 x 1 x 1 cells;
 // - "budget_curve_field": a curve field of 64 curves at its 2^22-sample cap.
 const std::vector<Kind>& kinds();

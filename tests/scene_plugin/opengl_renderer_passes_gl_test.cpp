@@ -347,8 +347,8 @@ std::vector<int64_t> BudgetDeltas(const std::vector<int64_t>& used) {
 
 TEST_F(PassesGlTest, NestedGlossNodesOverAStreamShareTheFramesPrimitives) {
   // Eight gloss nodes, each glossing the next, over a mesh with a stream at its flare cap:
-  // 256 draws of 32,000 flares, 8 million in all. The frame holds 131,072: four whole
-  // draws, 3,072 flares of the fifth, then none.
+  // 256 draws of 32,000 flares, 8 million in all. The frame holds 32,768: one whole draw,
+  // 768 flares of the second, then none.
   int64_t draws = 0;
   GlossChain chain(zel::DrawGuard::MAX_NESTING, draws);
   Pointer<zel::EffectStream> stream = new zel::EffectStream();
@@ -368,15 +368,15 @@ TEST_F(PassesGlTest, NestedGlossNodesOverAStreamShareTheFramesPrimitives) {
   EXPECT_EQ(draws, 256);
   const std::vector<int64_t> deltas = BudgetDeltas(used);
   ASSERT_EQ(deltas.size(), 256u);
-  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(deltas[i], 32000) << i;
-  EXPECT_EQ(deltas[4], 3072);
-  for (size_t i = 5; i < deltas.size(); ++i) ASSERT_EQ(deltas[i], 0) << i;
+  EXPECT_EQ(deltas[0], 32000);
+  EXPECT_EQ(deltas[1], 768);
+  for (size_t i = 2; i < deltas.size(); ++i) ASSERT_EQ(deltas[i], 0) << i;
 }
 
 TEST_F(PassesGlTest, ChainsOfGlossNodesOverADisplacementShareTheFramesPrimitives) {
   // Four chains of eight gloss nodes under one group, each over a mesh with a texture
   // displacement at its cell cap (128 x 128 raised boxes of 5 faces): 1,024 draws of 81,920
-  // faces. The frame holds one whole draw and 49,150 faces (9,830 boxes) of the next.
+  // faces. The frame holds 32,765 faces (6,553 boxes) of the first draw, and none after.
   std::vector<std::unique_ptr<GlossChain>> chains;
   std::vector<int64_t> used;
   int64_t draws = 0;
@@ -400,9 +400,8 @@ TEST_F(PassesGlTest, ChainsOfGlossNodesOverADisplacementShareTheFramesPrimitives
   EXPECT_EQ(draws, 4 * 256);
   const std::vector<int64_t> deltas = BudgetDeltas(used);
   ASSERT_EQ(deltas.size(), 4u * 256u);
-  EXPECT_EQ(deltas[0], 5 * 128 * 128);
-  EXPECT_EQ(deltas[1], zel::EffectBudget::FRAME_PRIMITIVES - 5 * 128 * 128);
-  for (size_t i = 2; i < deltas.size(); ++i) ASSERT_EQ(deltas[i], 0) << i;
+  EXPECT_EQ(deltas[0], zel::EffectBudget::FRAME_PRIMITIVES);
+  for (size_t i = 1; i < deltas.size(); ++i) ASSERT_EQ(deltas[i], 0) << i;
 }
 
 TEST_F(PassesGlTest, NodeDrawsPastTheFramesStepsDrawNothing) {
