@@ -160,11 +160,11 @@ bool EffectTexDisplacement::Draw() {
   const int32_t hy = cells_y / 2;
   const float sx = static_cast<float>(texels.width) / static_cast<float>(cells_x);
   const float sy = static_cast<float>(texels.height) / static_cast<float>(cells_y);
-  // Boxes past what the frame's budget has left are counted but not drawn.
+  // The boxes stop at the first one past what the frame's budget has left.
   const int64_t left = EffectBudget::Left(EffectBudget::PRIMITIVES);
   int64_t wanted = 0;
-  for (int32_t j = 0; j < cells_y; ++j) {
-    for (int32_t i = 0; i < cells_x; ++i) {
+  for (int32_t j = 0; j < cells_y && wanted <= left; ++j) {
+    for (int32_t i = 0; i < cells_x && wanted <= left; ++i) {
       const uint8_t* texel = kGrey;
       if (texels.pixels) {
         // Rounding could carry i x sx to the width itself; the last texel is the bound.
