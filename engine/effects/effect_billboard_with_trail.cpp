@@ -308,8 +308,8 @@ bool EffectBillboardWithTrail::Draw() {
   Fill(modelview);
   DrawTrails();
   if (m_allocated) {
-    DrawInterleavedQuads(
-        m_quads, static_cast<size_t>(EffectBudget::Take(EffectBudget::PRIMITIVES, GetEmitterCount())));
+    const int64_t quads = EffectBudget::Take(EffectBudget::PRIMITIVES, GetEmitterCount());
+    DrawInterleavedQuads(m_quads, static_cast<size_t>(quads));
   }
   return true;
 }

@@ -66,10 +66,11 @@ class EffectBillboardWithTrail : public EffectState {
   // writes the quads for the view of the column-major modelview and the current time. False
   // (nothing changed) without a mesh target.
   bool Fill(const float modelview[16]);
-  // Samples the trail behind every emitter of the last fill, newest segment first, and hands each segment over;
-  // nothing for a trail count below 1 or without a mesh target. Past the frame's effect budget
-  // the trail is shorter: fewer passes, each one as far back as before. The tree is back at the time of
-  // the last update afterwards, its accumulating controllers untouched.
+  // Samples the trail behind every emitter of the last fill, newest segment first, and hands
+  // each segment over; nothing for a trail count below 1 or without a mesh target. Past the
+  // frame's effect budget the trail is shorter: fewer passes, each one as far back as before.
+  // The tree is back at the time of the last update afterwards, its accumulating controllers
+  // untouched.
   void SampleTrail(const SegmentSink& sink);
 
   // 4 vertices per emitter; empty before the first build.

@@ -294,7 +294,8 @@ TEST(IKController, PassesAreBoundedByTheWorkOfEachPass) {
   joint->SetAllowTranslation(0, true);
   Pointer<IKGoal> goal = new IKGoal(target.Get(), slider.Get(), 1.0f);
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::to_string(row.joints) + " joints, " + std::to_string(row.goals) + " goals");
+    SCOPED_TRACE(std::to_string(row.joints) + " joints, " + std::to_string(row.goals) +
+                 " goals");
     Pointer<IKController> ik = new IKController(
         std::vector<Pointer<IKJoint>>(static_cast<size_t>(row.joints), joint),
         std::vector<Pointer<IKGoal>>(static_cast<size_t>(row.goals), goal), row.iterations,

@@ -185,8 +185,8 @@ TEST(EffectBudgetTest, MetaballGridsShareTheDocumentsMemoryByTheirPoints) {
                       {64, 64, 64, 16, 16}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.mx);
-    const int64_t grid_bytes =
-        (int64_t{row.mx} + 1) * (row.my + 1) * (row.mz + 1) * 28 + int64_t{row.mx} * row.my * row.mz * 32;
+    const int64_t grid_bytes = (int64_t{row.mx} + 1) * (row.my + 1) * (row.mz + 1) * 28 +
+                               int64_t{row.mx} * row.my * row.mz * 32;
     std::vector<Pointer<EffectMetaballs>> effects;
     int valid = 0;
     for (int i = 0; i < row.count; ++i) {

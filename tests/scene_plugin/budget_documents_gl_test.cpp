@@ -60,7 +60,8 @@ const BudgetRow kBudgetRows[] = {
 int64_t BudgetGridsLaidOut(zel::Spatial& mesh) {
   int64_t grids = 0;
   for (zel::EffectState* e = mesh.GetEffectStates(); e != nullptr; e = e->GetNext()) {
-    auto* balls = static_cast<zel::EffectMetaballs*>(zel::Object::CastTo(e, zel::EffectMetaballs::TYPE));
+    auto* balls =
+        static_cast<zel::EffectMetaballs*>(zel::Object::CastTo(e, zel::EffectMetaballs::TYPE));
     if (balls != nullptr && balls->IsGridValid()) ++grids;
   }
   return grids;
@@ -94,7 +95,8 @@ TEST_F(BudgetDocumentsGlTest, EachFrameKeepsToTheBudgetAndDrawsWhatFits) {
       if (row.primitives[frame] < 0) EXPECT_GT(primitives, 0);
       EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::STEPS), row.steps[frame]);
       EXPECT_LE(zel::EffectBudget::Used(zel::EffectBudget::STEPS), zel::EffectBudget::FRAME_STEPS);
-      EXPECT_LE(zel::EffectBudget::Used(zel::EffectBudget::BYTES), zel::EffectBudget::DOCUMENT_BYTES);
+      EXPECT_LE(zel::EffectBudget::Used(zel::EffectBudget::BYTES),
+                zel::EffectBudget::DOCUMENT_BYTES);
     }
     zel::Pointer<zel::Spatial> square = importer()->GetRoot()->GetChild(1);
     ASSERT_TRUE(square);

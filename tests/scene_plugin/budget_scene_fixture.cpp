@@ -22,7 +22,9 @@ namespace {
 
 constexpr int32_t kSquareSlot = 1;
 
-zel::Node* budget_base() { return ulk_player_fixture::square_scene(ulk_player_fixture::SceneSetup{}); }
+zel::Node* budget_base() {
+  return ulk_player_fixture::square_scene(ulk_player_fixture::SceneSetup{});
+}
 
 zel::TriMesh* budget_square(zel::Node& root) {
   return static_cast<zel::TriMesh*>(
