@@ -8,6 +8,7 @@
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
+#include "engine/scene/effect_budget.h"
 
 namespace zel {
 
@@ -67,7 +68,13 @@ bool IKController::Update(float) {
     if (joint) joint->InitWorldTransform();
   }
   float total = TotalGap();
-  const int32_t passes = std::min(m_iterations, MAX_ITERATIONS);
+  int32_t passes = GetPassLimit();
+  const int64_t pass_steps = GetPassSteps();
+  if (passes > 0 && pass_steps > 0) {
+    const int64_t granted = EffectBudget::Take(EffectBudget::STEPS, passes * pass_steps);
+    EffectBudget::GiveBack(EffectBudget::STEPS, granted % pass_steps);
+    passes = static_cast<int32_t>(granted / pass_steps);
+  }
   for (int32_t pass = 0; pass < passes; ++pass) {
     if (m_order == END_TO_ROOT) {
       for (size_t j = m_joints.size(); j-- > 0;) StepJoint(j, total);
@@ -76,6 +83,18 @@ bool IKController::Update(float) {
     }
   }
   return false;
+}
+
+int64_t IKController::GetPassSteps() const {
+  const int64_t joints = GetJointQuantity();
+  return joints * (GetGoalQuantity() + joints);
+}
+
+int32_t IKController::GetPassLimit() const {
+  const int32_t passes = std::min(m_iterations, MAX_ITERATIONS);
+  const int64_t pass_steps = GetPassSteps();
+  if (passes <= 0 || pass_steps <= 0) return passes;
+  return static_cast<int32_t>(std::min<int64_t>(passes, MAX_STEPS / pass_steps));
 }
 
 void IKController::ListLoopLinks(std::vector<Object*>& links) {

@@ -25,6 +25,10 @@ class IKController : public Controller {
   // Most passes over the joints one update makes, whatever count is stored: a chain settles in
   // a few dozen, and a stored count in the billions would stall every frame for minutes.
   static constexpr int32_t MAX_ITERATIONS = 1000;
+  // Most work one update does, counted as passes x joints x (goals + joints): each step looks
+  // at every goal and refreshes the joints after it, so a long list of joints or goals makes
+  // every pass dear. Passes past it are not made; the frame's effect budget is shared too.
+  static constexpr int64_t MAX_STEPS = int64_t{1} << 22;
 
   IKController();
   // Joints in chain order, root first.
@@ -44,9 +48,13 @@ class IKController : public Controller {
   ~IKController() override;
 
  public:
-  // Moves the joints' nodes, in at most MAX_ITERATIONS passes; always false. The time is not
-  // used.
+  // Moves the joints' nodes, in at most MAX_ITERATIONS passes and as many as MAX_STEPS and the
+  // frame's effect budget allow; always false. The time is not used.
   bool Update(float time) override;
+  // The passes an update makes of the stored count, before the frame's budget.
+  int32_t GetPassLimit() const;
+  // The work of one pass: joints x (goals + joints).
+  int64_t GetPassSteps() const;
 
   // The Controller's links, then the joints and the goals (whose own controller lists may
   // lead back here).

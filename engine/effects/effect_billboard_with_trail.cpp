@@ -15,6 +15,7 @@
 #include "engine/effects/view_axes.h"
 #include "engine/foundation/matrix4f.h"
 #include "engine/foundation/stream_fields.h"
+#include "engine/scene/effect_budget.h"
 #include "engine/scene/node.h"
 #include "platform/crt_random.h"
 
@@ -151,6 +152,15 @@ void EffectBillboardWithTrail::CollectEmitters(const TriMesh& mesh) {
 }
 
 void EffectBillboardWithTrail::AllocateQuads() {
+  const int64_t bytes = static_cast<int64_t>(m_emitters.size()) *
+                        static_cast<int64_t>(sizeof(int32_t) + 4 * sizeof(InterleavedVertex));
+  if (!m_memory.Take(bytes)) {
+    // No emitters then: nothing is drawn.
+    std::vector<int32_t>().swap(m_emitters);
+    std::vector<InterleavedVertex>().swap(m_quads);
+    m_allocated = false;
+    return;
+  }
   m_quads.assign(4 * m_emitters.size(), InterleavedVertex{});
   m_allocated = true;
 }
@@ -202,6 +212,20 @@ bool EffectBillboardWithTrail::Fill(const float modelview[16]) {
   return true;
 }
 
+int32_t EffectBillboardWithTrail::TakeTrailPasses(int32_t count) const {
+  // A pass over the tree is a step, and draws a segment behind each emitter.
+  const int64_t emitters = GetEmitterCount();
+  int64_t passes = EffectBudget::Take(EffectBudget::STEPS, count);
+  if (emitters > 0) {
+    const int64_t segments = EffectBudget::Take(EffectBudget::PRIMITIVES, passes * emitters);
+    const int64_t fitting = segments / emitters;
+    EffectBudget::GiveBack(EffectBudget::PRIMITIVES, segments - fitting * emitters);
+    EffectBudget::GiveBack(EffectBudget::STEPS, passes - fitting);
+    passes = fitting;
+  }
+  return static_cast<int32_t>(passes);
+}
+
 void EffectBillboardWithTrail::SampleTrail(const SegmentSink& sink) {
   TriMesh* mesh = EffectFamily::TargetAs<TriMesh>(*this);
   if (TrailCount < 1 || !mesh) return;
@@ -210,12 +234,13 @@ void EffectBillboardWithTrail::SampleTrail(const SegmentSink& sink) {
     AccumulationPause pause(mesh);
     const int32_t count = std::min(TrailCount, MAX_TRAIL_COUNT);
     const float dt = TrailLength / static_cast<float>(count);
+    const int32_t passes = TakeTrailPasses(count);
     float t = m_time;
     Matrix4f previous_matrix = mesh->GetWorldTransform();
     FindOffsetControllers(*mesh);
     float previous_phase = t * PhaseSpeed + PhaseShift;
     float previous_amplitude = Amplitude;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < passes; ++i) {
       t -= dt;
       UpdateWorldAt(*mesh, t);
       const Matrix4f current_matrix = mesh->GetWorldTransform();
@@ -282,7 +307,10 @@ bool EffectBillboardWithTrail::Draw() {
   glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
   Fill(modelview);
   DrawTrails();
-  if (m_allocated) DrawInterleavedQuads(m_quads);
+  if (m_allocated) {
+    const int64_t quads = EffectBudget::Take(EffectBudget::PRIMITIVES, GetEmitterCount());
+    DrawInterleavedQuads(m_quads, static_cast<size_t>(quads));
+  }
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/foundation/color_rgb.h"
 #include "engine/foundation/vector3f.h"
 #include "engine/scene/controller.h"
+#include "engine/scene/effect_budget.h"
 #include "engine/scene/effect_state.h"
 #include "engine/scene/tri_mesh.h"
 
@@ -65,9 +66,11 @@ class EffectBillboardWithTrail : public EffectState {
   // writes the quads for the view of the column-major modelview and the current time. False
   // (nothing changed) without a mesh target.
   bool Fill(const float modelview[16]);
-  // Samples the trail behind every emitter of the last fill, newest segment first, and hands each segment over;
-  // nothing for a trail count below 1 or without a mesh target. The tree is back at the time of
-  // the last update afterwards, its accumulating controllers untouched.
+  // Samples the trail behind every emitter of the last fill, newest segment first, and hands
+  // each segment over; nothing for a trail count below 1 or without a mesh target. Past the
+  // frame's effect budget the trail is shorter: fewer passes, each one as far back as before.
+  // The tree is back at the time of the last update afterwards, its accumulating controllers
+  // untouched.
   void SampleTrail(const SegmentSink& sink);
 
   // 4 vertices per emitter; empty before the first build.
@@ -106,6 +109,8 @@ class EffectBillboardWithTrail : public EffectState {
   // longer held.
   Vector3f EmitterPosition(const TriMesh& mesh, int32_t emitter) const;
   void DrawTrails();
+  // Of `count` passes, those the frame's budget takes (a step each, a segment per emitter).
+  int32_t TakeTrailPasses(int32_t count) const;
 
   int32_t m_built_mode = -1;
   bool m_allocated = false;
@@ -113,6 +118,8 @@ class EffectBillboardWithTrail : public EffectState {
   std::vector<InterleavedVertex> m_quads;
   float m_time = 0.0f;
   uint8_t m_sampling = 0;
+  // The emitters and quads, in the document's effect memory.
+  EffectBudget::Memory m_memory;
   // Found again at every fill and trail, used only within it; not held.
   Controller* m_offset_controllers[OFFSET_KEY_COUNT] = {nullptr, nullptr, nullptr};
 };

@@ -8,6 +8,7 @@
 #include "engine/effects/parameter_keys.h"
 #include "engine/foundation/stream_fields.h"
 #include "engine/scene/controller.h"
+#include "engine/scene/effect_budget.h"
 
 namespace zel {
 
@@ -90,6 +91,12 @@ bool EffectMetaballs::Update(float time) {
   } else if (std::equal(Resolution, Resolution + 3, m_laid_out)) {
     return true;
   }
+  // A layout writes every point and cell: frame work, taken whole or tried again next frame.
+  if (!EffectBudget::TakeAll(EffectBudget::STEPS, LayoutSteps())) {
+    std::fill(m_laid_out, m_laid_out + 3, -1);
+    m_grid_valid = false;
+    return true;
+  }
   if (m_grid.Layout(Resolution[0], Resolution[1], Resolution[2], GridSize[0], GridSize[1],
                     GridSize[2])) {
     std::copy(Resolution, Resolution + 3, m_laid_out);
@@ -109,18 +116,45 @@ void EffectMetaballs::ComputeField() {
   }
 }
 
+int64_t EffectMetaballs::LayoutSteps() const {
+  int64_t points = 1;
+  int64_t cells = 1;
+  for (int32_t r : Resolution) {
+    // Layout refuses such a resolution before it writes anything.
+    if (r < 1) return 0;
+    points *= static_cast<int64_t>(r) + 1;
+    cells *= r;
+  }
+  return points + cells;
+}
+
+int64_t EffectMetaballs::DrawSteps() const {
+  int64_t balls = 1;  // the clearing pass
+  for (const Ball& ball : Balls) balls += ball.Active == 1 ? 1 : 0;
+  return static_cast<int64_t>(m_grid.GetPointCount()) * balls + m_grid.GetCellCount();
+}
+
 bool EffectMetaballs::Draw() {
   if (!m_grid_valid) return false;
+  // A field is computed whole or not at all.
+  if (!EffectBudget::TakeAll(EffectBudget::STEPS, DrawSteps())) return false;
   ComputeField();
   glBegin(GL_TRIANGLES);
-  m_grid.Polygonise(IsoLevel, [](const float* normal, const float* position) {
-    glNormal3fv(normal);
-    glVertex3fv(position);
-  });
+  const int64_t triangles = m_grid.Polygonise(
+      IsoLevel,
+      [](const float* normal, const float* position) {
+        glNormal3fv(normal);
+        glVertex3fv(position);
+      },
+      EffectBudget::Left(EffectBudget::PRIMITIVES));
   glEnd();
+  EffectBudget::Take(EffectBudget::PRIMITIVES, triangles);
   if (DrawGridPoints) {
+    const int64_t points = EffectBudget::Take(EffectBudget::PRIMITIVES, m_grid.GetPointCount());
     glBegin(GL_POINTS);
-    for (int32_t i = 0; i < m_grid.GetPointCount(); ++i) glVertex3fv(m_grid.PointAt(i).Position);
+    for (int64_t i = 0; i < points; ++i) {
+      glVertex3fv(m_grid.PointAt(static_cast<int32_t>(i)).Position);
+    }
     glEnd();
   }
   return true;

@@ -40,10 +40,17 @@ class EffectMetaballs : public EffectState {
  public:
   int32_t GetEffectType() override;
   // Runs the controllers at the shifted and scaled time, then (re)allocates and lays out the
-  // grid as the sizes and resolution ask; true.
+  // grid as the sizes and resolution ask (a layout that does not fit in the frame's effect
+  // budget waits for a later frame, the grid not valid meanwhile); true.
   bool Update(float time) override;
-  // Polygonises the balls' field; false (nothing drawn) while the grid is not valid.
+  // Polygonises the balls' field; false (nothing drawn) while the grid is not valid or the
+  // frame's effect budget cannot take the field's steps. Triangles and grid points past the
+  // budget are not drawn.
   bool Draw() override;
+  // The field's steps a draw takes: points times (active balls + 1), plus cells.
+  int64_t DrawSteps() const;
+  // The steps a layout of the current resolution takes: its points plus its cells.
+  int64_t LayoutSteps() const;
 
   // The stored parameters, in stream order; also the order of their keys.
   template <class Fields>

@@ -12,6 +12,7 @@
 #include "engine/effects/parameter_keys.h"
 #include "engine/foundation/stream_fields.h"
 #include "engine/foundation/text_format.h"
+#include "engine/scene/effect_budget.h"
 #include "engine/scene/material_state.h"
 #include "engine/scene/render_state.h"
 #include "engine/scene/spatial.h"
@@ -153,10 +154,13 @@ void EffectStream::GenerateFlares(const ViewAxes& view, const ColorRGB& base,
   // The origin table has 16 entries.
   const int32_t threads = std::min(ThreadCount, MAX_THREADS);
   const int32_t flares = std::min(FlareCount, MAX_FLARES);
-  for (int32_t thread = 0; thread < threads; ++thread) {
+  // Past the frame's budget the later threads draw fewer flares or none.
+  int64_t granted = EffectBudget::Take(
+      EffectBudget::PRIMITIVES, static_cast<int64_t>(std::max(threads, 0)) * std::max(flares, 0));
+  for (int32_t thread = 0; thread < threads && granted > 0; ++thread) {
     const float px = kThreadOrigins[thread][0] * origin_unit;
     const float pz = kThreadOrigins[thread][1] * origin_unit;
-    for (int32_t i = 0; i < flares; ++i) {
+    for (int32_t i = 0; i < flares && granted > 0; ++i, --granted) {
       const float ox = static_cast<float>(platform::crt_rand()) * Radius * 2.0f / kRandMax - Radius;
       const float oy = static_cast<float>(platform::crt_rand()) * Radius * 2.0f / kRandMax - Radius;
       const float along = static_cast<float>(platform::crt_rand()) * Length / kRandMax;

@@ -1,9 +1,12 @@
 #include "engine/effects/effect_tcb_curve_field.h"
 
+#include <algorithm>
+
 #include "engine/effects/effect_family.h"
 #include "engine/effects/fading_strips.h"
 #include "engine/effects/parameter_keys.h"
 #include "engine/foundation/stream_fields.h"
+#include "engine/scene/effect_budget.h"
 #include "engine/scene/tri_mesh.h"
 
 namespace zel {
@@ -61,9 +64,18 @@ bool EffectTCBCurveField::Refresh() {
 }
 
 bool EffectTCBCurveField::Draw() {
-  if (!Refresh()) return true;
+  if (!Refresh() || !m_set.IsSampled()) return true;
   BeginFadingStrips(*EffectFamily::TargetAs<TriMesh>(*this), Colour, Parameters.LineWidth);
-  for (const std::vector<Vector3f>& samples : m_set.GetSamples()) DrawFadingStrip(samples, Colour);
+  // The strips in order as far as the frame's budget has segments left, the last one cut short.
+  const int64_t left = EffectBudget::Left(EffectBudget::PRIMITIVES);
+  int64_t wanted = 0;
+  for (const std::vector<Vector3f>& samples : m_set.GetSamples()) {
+    const int64_t segments = std::max<int64_t>(static_cast<int64_t>(samples.size()) - 1, 0);
+    const int64_t fitting = std::clamp<int64_t>(left - wanted, 0, segments);
+    wanted += segments;
+    if (fitting > 0) DrawFadingStrip(samples, Colour, static_cast<size_t>(fitting));
+  }
+  EffectBudget::Take(EffectBudget::PRIMITIVES, wanted);
   EndFadingStrips();
   return true;
 }

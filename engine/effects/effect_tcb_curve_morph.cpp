@@ -1,5 +1,6 @@
 #include "engine/effects/effect_tcb_curve_morph.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/effects/effect_family.h"
@@ -7,6 +8,7 @@
 #include "engine/effects/float_truncation.h"
 #include "engine/effects/parameter_keys.h"
 #include "engine/foundation/stream_fields.h"
+#include "engine/scene/effect_budget.h"
 #include "engine/scene/tri_mesh.h"
 
 namespace zel {
@@ -85,9 +87,11 @@ std::vector<Vector3f> EffectTCBCurveMorph::BlendedStrip() const {
 }
 
 bool EffectTCBCurveMorph::Draw() {
-  if (!Refresh()) return true;
+  if (!Refresh() || !m_set.IsSampled()) return true;
   BeginFadingStrips(*EffectFamily::TargetAs<TriMesh>(*this), Colour, Parameters.LineWidth);
-  DrawFadingStrip(BlendedStrip(), Colour);
+  const int64_t segments = std::max<int64_t>(m_set.GetSampleCount() - 1, 0);
+  const int64_t fitting = EffectBudget::Take(EffectBudget::PRIMITIVES, segments);
+  if (fitting > 0) DrawFadingStrip(BlendedStrip(), Colour, static_cast<size_t>(fitting));
   EndFadingStrips();
   return true;
 }

@@ -7,6 +7,7 @@
 #include "engine/effects/effect_family.h"
 #include "engine/effects/parameter_keys.h"
 #include "engine/foundation/stream_fields.h"
+#include "engine/scene/effect_budget.h"
 #include "engine/scene/image.h"
 #include "engine/scene/texture.h"
 #include "engine/scene/texture_state.h"
@@ -48,6 +49,13 @@ void Quad(float nx, float ny, float nz, const float (&corners)[4][3]) {
 }
 
 // The box faces as quads, each wound counter-clockwise seen from outside.
+// The quads Box draws for a height.
+int64_t BoxQuads(float h, int32_t direction) {
+  if (h > 0.0f) return direction != EffectTexDisplacement::SUNK_ONLY ? 5 : 0;
+  if (h < 0.0f) return direction != EffectTexDisplacement::RAISED_ONLY ? 5 : 0;
+  return h == 0.0f ? 2 : 0;
+}
+
 void Box(float x, float y, float w, float d, float h, int32_t direction, const float colour[3]) {
   const float x1 = x + w;
   const float y1 = y + d;
@@ -152,8 +160,11 @@ bool EffectTexDisplacement::Draw() {
   const int32_t hy = cells_y / 2;
   const float sx = static_cast<float>(texels.width) / static_cast<float>(cells_x);
   const float sy = static_cast<float>(texels.height) / static_cast<float>(cells_y);
-  for (int32_t j = 0; j < cells_y; ++j) {
-    for (int32_t i = 0; i < cells_x; ++i) {
+  // The boxes stop at the first one past what the frame's budget has left.
+  const int64_t left = EffectBudget::Left(EffectBudget::PRIMITIVES);
+  int64_t wanted = 0;
+  for (int32_t j = 0; j < cells_y && wanted <= left; ++j) {
+    for (int32_t i = 0; i < cells_x && wanted <= left; ++i) {
       const uint8_t* texel = kGrey;
       if (texels.pixels) {
         // Rounding could carry i x sx to the width itself; the last texel is the bound.
@@ -173,6 +184,8 @@ bool EffectTexDisplacement::Draw() {
           blue == KeyColour.B) {
         continue;
       }
+      wanted += BoxQuads(h, BoxDirection);
+      if (wanted > left) continue;
       const float colour[3] = {static_cast<float>(texel[0]) * Colour.R / 255.0f,
                                static_cast<float>(texel[1]) * Colour.G / 255.0f,
                                static_cast<float>(texel[2]) * Colour.B / 255.0f};
@@ -182,6 +195,7 @@ bool EffectTexDisplacement::Draw() {
   }
   glEnd();
   glDisable(GL_COLOR_MATERIAL);
+  EffectBudget::Take(EffectBudget::PRIMITIVES, wanted);
   return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "engine/scene/material_state.h"
 #include "engine/scene/render_state.h"
 
@@ -34,11 +36,13 @@ std::vector<float> FadingAlphas(int n) {
   return alphas;
 }
 
-void DrawFadingStrip(const std::vector<Vector3f>& points, const ColorRGB& colour) {
-  if (points.size() <= 1) return;
+void DrawFadingStrip(const std::vector<Vector3f>& points, const ColorRGB& colour,
+                     size_t most_segments) {
+  if (points.size() <= 1 || most_segments == 0) return;
   const std::vector<float> alphas = FadingAlphas(static_cast<int>(points.size()));
+  const size_t count = std::min(points.size(), most_segments + 1);
   glBegin(GL_LINE_STRIP);
-  for (size_t i = 0; i < points.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     glColor4f(colour.R, colour.G, colour.B, alphas[i]);
     glVertex3f(points[i].X, points[i].Y, points[i].Z);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/foundation/color_rgb.h"
@@ -22,7 +23,8 @@ void EndFadingStrips();
 std::vector<float> FadingAlphas(int n);
 
 // One strip through the points in the colour, alphas from FadingAlphas; nothing for fewer than
-// two points.
-void DrawFadingStrip(const std::vector<Vector3f>& points, const ColorRGB& colour);
+// two points. Only its first `most_segments` segments when it has more.
+void DrawFadingStrip(const std::vector<Vector3f>& points, const ColorRGB& colour,
+                     size_t most_segments = static_cast<size_t>(-1));
 
 }  // namespace zel

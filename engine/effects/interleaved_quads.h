@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace zel {
@@ -19,6 +20,8 @@ static_assert(sizeof(InterleavedVertex) == 32, "the interleaved layout has no pa
 
 // Draws the vertices as quads from one interleaved array. The client arrays the renderer set up
 // for the mesh are restored afterwards, so the effects later in the chain still draw the mesh.
-void DrawInterleavedQuads(const std::vector<InterleavedVertex>& vertices);
+// Only the first `quads` quads when fewer.
+void DrawInterleavedQuads(const std::vector<InterleavedVertex>& vertices,
+                          size_t quads = static_cast<size_t>(-1));
 
 }  // namespace zel

@@ -13,8 +13,14 @@ bool MetaballGrid::Allocate(int32_t mx, int32_t my, int32_t mz) {
   const size_t z = static_cast<size_t>(mz);
   // Each axis is checked first, so the product cannot wrap.
   if (x > MAX_CELLS || y > MAX_CELLS || z > MAX_CELLS || x * y * z > MAX_CELLS) return false;
+  const size_t point_count = (x + 1) * (y + 1) * (z + 1);
+  // Thin grids have up to four points a cell: the points are counted, not only the cells.
+  if (!m_memory.Take(static_cast<int64_t>(point_count * sizeof(MetaballPoint) +
+                                          x * y * z * sizeof(MetaballCell)))) {
+    return false;
+  }
   // Left unwritten here; Layout zeroes the points it reaches first.
-  m_points.reset(new (std::nothrow) MetaballPoint[(x + 1) * (y + 1) * (z + 1)]);
+  m_points.reset(new (std::nothrow) MetaballPoint[point_count]);
   m_cells.reset(new (std::nothrow) MetaballCell[x * y * z]);
   if (!m_points || !m_cells) {
     Free();
@@ -29,6 +35,7 @@ bool MetaballGrid::Allocate(int32_t mx, int32_t my, int32_t mz) {
 void MetaballGrid::Free() {
   m_points.reset();
   m_cells.reset();
+  m_memory.Release();
   m_zeroed_points = 0;
   m_max[0] = m_max[1] = m_max[2] = 0;
   m_point_count = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/effects/marching_cubes.h"
+#include "engine/scene/effect_budget.h"
 
 namespace zel {
 
@@ -33,8 +34,8 @@ class MetaballGrid {
   static constexpr size_t MAX_CELLS = size_t{1} << 21;
 
   // Frees the arrays, then sizes them for mx x my x mz cells, zero-filled as far as any layout
-  // reaches; false (and empty) unless every axis is at least 1 and the cells stay within
-  // MAX_CELLS.
+  // reaches; false (and empty) unless every axis is at least 1, the cells stay within
+  // MAX_CELLS and the points and cells fit in the document's effect memory.
   bool Allocate(int32_t mx, int32_t my, int32_t mz);
   void Free();
   // Lays out nx x ny x nz cells over a box of the given sizes; false (and nothing laid out)
@@ -47,9 +48,10 @@ class MetaballGrid {
   void AddBall(float radius, const float centre[3]);
 
   // Calls emit(normal, position) for each triangle vertex of the surface at `iso`, triangles
-  // wound counter-clockwise seen from the lower field values.
+  // wound counter-clockwise seen from the lower field values, for the first `most` triangles;
+  // answers how many triangles the surface has.
   template <class Emit>
-  void Polygonise(float iso, Emit&& emit) const;
+  int64_t Polygonise(float iso, Emit&& emit, int64_t most = INT64_MAX) const;
 
   int32_t GetPointCount() const { return m_point_count; }
   int32_t GetCellCount() const { return m_cell_count; }
@@ -57,6 +59,8 @@ class MetaballGrid {
   MetaballPoint& PointAt(int32_t index) { return m_points[index]; }
   const MetaballCell& CellAt(int32_t index) const { return m_cells[index]; }
   bool IsAllocated() const { return m_cells != nullptr; }
+  // What the arrays take of the document's effect memory.
+  int64_t GetHeldBytes() const { return m_memory.Held(); }
 
  private:
   std::unique_ptr<MetaballPoint[]> m_points;
@@ -67,10 +71,12 @@ class MetaballGrid {
   int32_t m_max[3] = {0, 0, 0};
   int32_t m_point_count = 0;
   int32_t m_cell_count = 0;
+  EffectBudget::Memory m_memory;
 };
 
 template <class Emit>
-void MetaballGrid::Polygonise(float iso, Emit&& emit) const {
+int64_t MetaballGrid::Polygonise(float iso, Emit&& emit, int64_t most) const {
+  int64_t triangles = 0;
   float positions[MarchingCubes::EDGE_COUNT][3];
   float normals[MarchingCubes::EDGE_COUNT][3];
   for (int32_t c = 0; c < m_cell_count; ++c) {
@@ -97,11 +103,13 @@ void MetaballGrid::Polygonise(float iso, Emit&& emit) const {
     // winding.
     const int8_t* row = MarchingCubes::TriangleRow(cube_index);
     for (int32_t t = 0; t < 15 && row[t] >= 0; t += 3) {
+      if (triangles++ >= most) continue;
       emit(normals[row[t]], positions[row[t]]);
       emit(normals[row[t + 2]], positions[row[t + 2]]);
       emit(normals[row[t + 1]], positions[row[t + 1]]);
     }
   }
+  return triangles;
 }
 
 }  // namespace zel

@@ -49,11 +49,11 @@ void TCBCurveSet::Refresh(const TCBCurveParameters& parameters, const TriMesh& m
     BuildCurves(parameters, mesh);
     m_built = true;
     m_built_fields = parameters;
-  } else if (!Differs(parameters.StartParameter, m_built_start) &&
+  } else if (m_sampled && !Differs(parameters.StartParameter, m_built_start) &&
              !Differs(parameters.EndParameter, m_built_end)) {
     return;
   }
-  SampleCurves(parameters.StartParameter, parameters.EndParameter);
+  if (!SampleCurves(parameters.StartParameter, parameters.EndParameter)) return;
   m_built_start = parameters.StartParameter;
   m_built_end = parameters.EndParameter;
 }
@@ -67,6 +67,8 @@ void TCBCurveSet::BuildCurves(const TCBCurveParameters& p, const TriMesh& mesh) 
   ++m_build_count;
   m_curves.clear();
   m_samples.clear();
+  m_memory.Release();
+  m_sampled = false;
   m_sample_count = 0;
   platform::crt_srand(static_cast<uint32_t>(p.Seed));
   if (p.CurveCount < 1 || p.SegmentCount < 3) return;
@@ -76,6 +78,13 @@ void TCBCurveSet::BuildCurves(const TCBCurveParameters& p, const TriMesh& mesh) 
   if (keys > MAX_KEYS || static_cast<int64_t>(p.CurveCount) * sample_count > MAX_SAMPLES) return;
   const bool between_points = p.Layout == 2 || p.Layout == 3;
   if (p.Layout < 0 || p.Layout > 3 || (between_points && m_points.empty())) return;
+  // A key is a time, a point and three shape values; a sample is a point.
+  constexpr int64_t kKeyBytes = 4 * sizeof(float) + sizeof(Vector3f);
+  if (!m_memory.Take(keys * kKeyBytes + static_cast<int64_t>(p.CurveCount) *
+                                            (sample_count * static_cast<int64_t>(sizeof(Vector3f)) +
+                                             static_cast<int64_t>(sizeof(TCBCurve))))) {
+    return;
+  }
 
   const auto m = static_cast<uint32_t>(m_points.size());
   const int32_t held = HeldVertexCount(mesh);
@@ -118,11 +127,18 @@ void TCBCurveSet::BuildCurves(const TCBCurveParameters& p, const TriMesh& mesh) 
   m_samples.assign(m_curves.size(), std::vector<Vector3f>(static_cast<size_t>(sample_count)));
 }
 
-void TCBCurveSet::SampleCurves(float start, float end) {
+bool TCBCurveSet::SampleCurves(float start, float end) {
+  m_sampled = false;
+  if (!EffectBudget::TakeAll(EffectBudget::STEPS,
+                             static_cast<int64_t>(m_curves.size()) * m_sample_count)) {
+    return false;
+  }
   ++m_sample_run_count;
   for (size_t i = 0; i < m_curves.size(); ++i) {
     m_curves[i]->SamplePositions(start, end, m_sample_count, m_samples[i].data());
   }
+  m_sampled = true;
+  return true;
 }
 
 }  // namespace zel

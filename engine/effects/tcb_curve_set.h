@@ -6,6 +6,7 @@
 
 #include "engine/foundation/tcb_curve.h"
 #include "engine/foundation/vector3f.h"
+#include "engine/scene/effect_budget.h"
 #include "engine/scene/tri_mesh.h"
 
 namespace zel {
@@ -62,10 +63,16 @@ class TCBCurveSet {
 
   void CollectPoints(const TriMesh& mesh);
   // Frees and builds the curves and their (unfilled) sample arrays from the fields, reading the
-  // points' positions from the mesh.
+  // points' positions from the mesh; none when their keys and samples do not fit in the
+  // document's effect memory.
   void BuildCurves(const TCBCurveParameters& parameters, const TriMesh& mesh);
-  // Samples every curve from the start to the end parameter.
-  void SampleCurves(float start, float end);
+  // Samples every curve from the start to the end parameter; false (the samples not valid, and
+  // sampled again at the next refresh) when the frame's effect budget cannot take them.
+  bool SampleCurves(float start, float end);
+  // True when the samples are those of the current curves and range.
+  bool IsSampled() const { return m_sampled; }
+  // What the keys and samples take of the document's effect memory.
+  int64_t GetHeldBytes() const { return m_memory.Held(); }
 
   bool HasCollectedPoints() const { return m_points_collected; }
   // The first vertex of each distinct position of the target.
@@ -73,6 +80,8 @@ class TCBCurveSet {
   const std::vector<std::unique_ptr<TCBCurve>>& GetCurves() const { return m_curves; }
   // One array of sample-count points per curve.
   const std::vector<std::vector<Vector3f>>& GetSamples() const { return m_samples; }
+  // Points per curve's samples.
+  int32_t GetSampleCount() const { return m_sample_count; }
   int32_t GetBuildCount() const { return m_build_count; }
   int32_t GetSampleRunCount() const { return m_sample_run_count; }
 
@@ -91,6 +100,8 @@ class TCBCurveSet {
   float m_built_end = 3.4028235e38f;
   int32_t m_build_count = 0;
   int32_t m_sample_run_count = 0;
+  bool m_sampled = false;
+  EffectBudget::Memory m_memory;
 };
 
 }  // namespace zel

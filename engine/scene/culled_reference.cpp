@@ -1,5 +1,6 @@
 #include "engine/scene/culled_reference.h"
 
+#include "engine/scene/effect_budget.h"
 #include "engine/scene/node.h"
 
 namespace zel {
@@ -59,6 +60,8 @@ DrawGuard::DrawGuard(bool& drawing) : m_drawing(drawing), m_entered(false) {
   if (m_drawing || g_nesting >= MAX_NESTING) return;
   if (g_nesting == 0) g_passes = 0;
   if (g_passes >= MAX_PASSES) return;
+  // Node draws of one frame also share its budget with the effects they draw.
+  if (!EffectBudget::TakeAll(EffectBudget::STEPS, 1)) return;
   m_entered = true;
   m_drawing = true;
   ++g_nesting;

@@ -55,7 +55,8 @@ class CulledReference {
 // effect nodes drawing inside one another's objects: each node's pass draws its object at
 // least twice, so a chain of k of them would draw the last object 2^k times, and a long chain
 // would run out of stack. Past MAX_NESTING nodes inside one another, or MAX_PASSES node draws
-// since the outermost one began, a node draws nothing.
+// since the outermost one began, or once the frame's effect budget is used up, a node draws
+// nothing.
 class DrawGuard {
  public:
   static constexpr int32_t MAX_NESTING = 8;
@@ -65,8 +66,8 @@ class DrawGuard {
   ~DrawGuard();
   DrawGuard(const DrawGuard&) = delete;
   DrawGuard& operator=(const DrawGuard&) = delete;
-  // False when the node is drawing already or the nesting or the passes are used up: the node
-  // draws nothing.
+  // False when the node is drawing already or the nesting, the passes or the frame's budget
+  // are used up: the node draws nothing.
   bool Entered() const { return m_entered; }
 
  private:

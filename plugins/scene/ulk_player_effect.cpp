@@ -12,6 +12,7 @@
 #include "engine/foundation/matrix4f.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_node.h"
+#include "engine/scene/effect_budget.h"
 #include "engine/scene/node.h"
 #include "plugins/scene/camera_view.h"
 #include "plugins/scene/opengl_extensions.h"
@@ -275,6 +276,8 @@ void UlkPlayerEffect::DrawFrame(int time, UlkSceneImporter& importer, DeviceInte
   zel::SetTimingWarningShown(false);
   context.SetHostTime(time);
   zel::HostContextScope scope(context);
+  // The frame's update and draw share one effect budget.
+  zel::EffectBudget::Frame budget_frame;
 
   // Held for the frame: a scene change inside it must not free the graph under the draw.
   const zel::Pointer<zel::Node> root = importer.GetRoot();

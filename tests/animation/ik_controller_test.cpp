@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/animation/ik_goal.h"
@@ -14,6 +15,7 @@
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/text_tree.h"
+#include "engine/scene/effect_budget.h"
 #include "engine/scene/node.h"
 #include "tests/scene/scene_test_util.h"
 
@@ -275,6 +277,52 @@ TEST(IKController, RunsAtMostTheStatedNumberOfPassesAFrame) {
               std::pow(0.999f, static_cast<float>(IKController::MAX_ITERATIONS)), 1e-3f);
   Pointer<IKController> ik = new IKController({}, {}, 200000, IKController::ROOT_TO_END);
   EXPECT_EQ(ik->GetIterations(), 200000);
+}
+
+TEST(IKController, PassesAreBoundedByTheWorkOfEachPass) {
+  // A pass steps every listed joint, and each step looks at every goal and refreshes the
+  // joints after it: joints x (goals + joints) steps a pass, at most 2^22 an update.
+  struct Row {
+    int32_t joints, goals, iterations, passes;
+  };
+  const Row rows[] = {{1, 1, 1000, 1000},   {1, 1000, 1000, 1000}, {1000, 1000, 1000, 2},
+                      {100, 100, 1000, 209}, {3000, 3000, 1000, 0}, {1000, 1000, 1, 1},
+                      {0, 5, 1000, 1000}};
+  Pointer<Node> slider = new Node();
+  Pointer<Node> target = new Node();
+  Pointer<IKJoint> joint = new IKJoint(slider.Get());
+  joint->SetAllowTranslation(0, true);
+  Pointer<IKGoal> goal = new IKGoal(target.Get(), slider.Get(), 1.0f);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.joints) + " joints, " + std::to_string(row.goals) +
+                 " goals");
+    Pointer<IKController> ik = new IKController(
+        std::vector<Pointer<IKJoint>>(static_cast<size_t>(row.joints), joint),
+        std::vector<Pointer<IKGoal>>(static_cast<size_t>(row.goals), goal), row.iterations,
+        IKController::ROOT_TO_END);
+    EXPECT_EQ(ik->GetPassLimit(), row.passes);
+    const int64_t pass_steps = int64_t{row.joints} * (row.goals + row.joints);
+    EXPECT_EQ(ik->GetPassSteps(), pass_steps);
+    EXPECT_LE(row.passes * pass_steps, IKController::MAX_STEPS);
+    // What an update does is counted in the frame's budget.
+    EffectBudget::Frame frame;
+    ik->Update(0.0f);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), row.passes * pass_steps);
+  }
+}
+
+TEST(IKController, SharesTheFramesStepsWithTheEffects) {
+  // The slider takes two steps a pass: with 500 steps left in the frame it makes 250 passes.
+  {
+    EffectBudget::Frame frame;
+    EffectBudget::Take(EffectBudget::STEPS, EffectBudget::FRAME_STEPS - 500);
+    EXPECT_NEAR(WayLeftAfter(1000), std::pow(0.999f, 250.0f), 1e-4f);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), EffectBudget::FRAME_STEPS);
+  }
+  // A whole frame's steps hold the thousand passes.
+  EffectBudget::Frame frame;
+  EXPECT_NEAR(WayLeftAfter(1000), std::pow(0.999f, 1000.0f), 1e-3f);
+  EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), 2000);
 }
 
 TEST_F(TwoJointArm, AJointWhoseControllerIsItsIKControllerIsFreedWithTheLoad) {

@@ -23,10 +23,10 @@ using zel_test::ExpectVectorNear;
 
 namespace {
 
-Vector3f Position(const InterleavedVertex& v) { return {v.X, v.Y, v.Z}; }
-Vector3f Normal(const InterleavedVertex& v) { return {v.NX, v.NY, v.NZ}; }
+Vector3f SpikePosition(const InterleavedVertex& v) { return {v.X, v.Y, v.Z}; }
+Vector3f SpikeNormal(const InterleavedVertex& v) { return {v.NX, v.NY, v.NZ}; }
 
-Pointer<EffectSpikes> AttachedTo(TriMesh& mesh) {
+Pointer<EffectSpikes> SpikesAttachedTo(TriMesh& mesh) {
   Pointer<EffectSpikes> effect = new EffectSpikes();
   EXPECT_TRUE(mesh.AttachEffectState(effect.Get()));
   return effect;
@@ -38,8 +38,8 @@ void ExpectQuad(const EffectSpikes& effect, int q, const Vector3f& normal,
   SCOPED_TRACE(q);
   const InterleavedVertex* v = &effect.GetQuads()[4 * q];
   for (int c = 0; c < 4; ++c) {
-    ExpectVectorNear(Normal(v[c]), normal);
-    ExpectVectorNear(Position(v[c]), corners[c]);
+    ExpectVectorNear(SpikeNormal(v[c]), normal);
+    ExpectVectorNear(SpikePosition(v[c]), corners[c]);
   }
 }
 
@@ -47,7 +47,7 @@ void ExpectQuad(const EffectSpikes& effect, int q, const Vector3f& normal,
 
 TEST(EffectSpikes, CrossesThreeQuadsAboutTheVertexNormal) {
   Pointer<TriMesh> mesh = MakePointMesh({{0, 0, 0}}, {{0, 1, 0}});
-  Pointer<EffectSpikes> effect = AttachedTo(*mesh);
+  Pointer<EffectSpikes> effect = SpikesAttachedTo(*mesh);
   effect->A.SizeX = effect->A.SizeY = effect->B.SizeX = effect->B.SizeY = 2.0f;
   effect->C.SizeX = effect->C.SizeY = 2.0f;
   ASSERT_TRUE(effect->Fill());
@@ -77,7 +77,7 @@ TEST(EffectSpikes, CrossesThreeQuadsAboutTheVertexNormal) {
 
 TEST(EffectSpikes, FlipsTextureCoordinatesPerQuad) {
   Pointer<TriMesh> mesh = MakePointMesh({{0, 0, 0}}, {{0, 1, 0}});
-  Pointer<EffectSpikes> effect = AttachedTo(*mesh);
+  Pointer<EffectSpikes> effect = SpikesAttachedTo(*mesh);
   effect->A.FlipX = effect->A.FlipY = 1;
   effect->C.FlipY = 1;
   ASSERT_TRUE(effect->Fill());
@@ -98,25 +98,25 @@ TEST(EffectSpikes, FlipsTextureCoordinatesPerQuad) {
 
 TEST(EffectSpikes, SmoothNormalsPointAlongTheCornerDiagonal) {
   Pointer<TriMesh> cube = MakeFacetedCube(1.0f);
-  Pointer<EffectSpikes> effect = AttachedTo(*cube);
+  Pointer<EffectSpikes> effect = SpikesAttachedTo(*cube);
   ASSERT_TRUE(effect->Fill());
   EXPECT_EQ(effect->GetSpikeCount(), 8);
   ASSERT_EQ(effect->GetQuads().size(), 8u * 12u);
   // The first vertex is the corner (-1, -1, -1) on the face whose normal is -x.
-  ExpectVectorNear(Position(effect->GetQuads()[0]), {-1.0f, -3.5f, -3.5f});
-  ExpectVectorNear(Normal(effect->GetQuads()[0]), {-1, 0, 0});
+  ExpectVectorNear(SpikePosition(effect->GetQuads()[0]), {-1.0f, -3.5f, -3.5f});
+  ExpectVectorNear(SpikeNormal(effect->GetQuads()[0]), {-1, 0, 0});
   effect->SmoothNormals = 1;
   ASSERT_TRUE(effect->Fill());
   const float d = -1.0f / std::sqrt(3.0f);
-  ExpectVectorNear(Normal(effect->GetQuads()[0]), {d, d, d});
+  ExpectVectorNear(SpikeNormal(effect->GetQuads()[0]), {d, d, d});
 
   // The mesh losing vertices leaves their spikes as last filled and reads nothing past them.
   const std::vector<InterleavedVertex> before = effect->GetQuads();
   cube->Reallocate(1, 0);
   cube->SetVertexQuantity(24);
   EXPECT_TRUE(effect->Fill());
-  ExpectVectorNear(Position(effect->GetQuads()[12]), Position(before[12]));
-  ExpectVectorNear(Normal(effect->GetQuads()[95]), Normal(before[95]));
+  ExpectVectorNear(SpikePosition(effect->GetQuads()[12]), SpikePosition(before[12]));
+  ExpectVectorNear(SpikeNormal(effect->GetQuads()[95]), SpikeNormal(before[95]));
 
   Pointer<Node> node = new Node();
   Pointer<EffectSpikes> on_node = new EffectSpikes();
@@ -164,7 +164,7 @@ TEST(EffectSpikes, StoresSevenFloatsAndSevenBytes) {
   EXPECT_STREQ(tree->GetString(15), "smooth normals = true");
 
   Pointer<TriMesh> mesh = MakeFacetedCube(1.0f);
-  Pointer<EffectSpikes> attached = AttachedTo(*mesh);
+  Pointer<EffectSpikes> attached = SpikesAttachedTo(*mesh);
   attached->B.FlipX = 1;
   zel_test::ExpectRoundTrip({mesh.Get()});
 }
@@ -172,7 +172,7 @@ TEST(EffectSpikes, StoresSevenFloatsAndSevenBytes) {
 TEST(EffectSpikes, FillingReadsTheMeshWithoutCountingAChange) {
   // A change to the arrays would have their buffer objects filled again at the next draw.
   Pointer<TriMesh> mesh = MakePointMesh({{0, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {0, 1, 0}});
-  Pointer<EffectSpikes> effect = AttachedTo(*mesh);
+  Pointer<EffectSpikes> effect = SpikesAttachedTo(*mesh);
   ASSERT_TRUE(effect->Fill());
   const uint64_t vertices = mesh->GetVertexContainer()->GetRevision();
   const uint64_t normals = mesh->GetNormalContainer()->GetRevision();

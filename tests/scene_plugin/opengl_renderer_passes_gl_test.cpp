@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
+#include "engine/effects/effect_stream.h"
+#include "engine/effects/effect_tex_displacement.h"
 #include "engine/foundation/host_context.h"
 #include "engine/foundation/host_context_scope.h"
 #include "engine/foundation/pointer.h"
@@ -13,6 +16,7 @@
 #include "engine/scene/bump_map.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/directional_light.h"
+#include "engine/scene/effect_budget.h"
 #include "engine/scene/effect_state.h"
 #include "engine/scene/gloss_map.h"
 #include "engine/scene/node.h"
@@ -338,6 +342,105 @@ TEST_F(PassesGlTest, EffectNodesDrawnInsideOneOuterNodeStayWithinTheBudget) {
   draws = 0;
   DrawInFrame(*outer);
   EXPECT_EQ(draws, 2 * (zel::DrawGuard::MAX_PASSES - 1));
+}
+
+// Records, at each draw of its mesh, how many of the frame's primitives the effects before it
+// in the chain have taken so far.
+class BudgetProbe : public zel::EffectState {
+ public:
+  explicit BudgetProbe(std::vector<int64_t>& used) : m_used(used) {}
+  int32_t GetEffectType() override { return 0; }
+  bool Draw() override {
+    m_used.push_back(zel::EffectBudget::Used(zel::EffectBudget::PRIMITIVES));
+    return true;
+  }
+
+ private:
+  std::vector<int64_t>& m_used;
+};
+
+// What each draw of the mesh took of the frame's primitives, from the probe's records.
+std::vector<int64_t> BudgetDeltas(const std::vector<int64_t>& used) {
+  std::vector<int64_t> deltas;
+  int64_t last = 0;
+  for (int64_t u : used) {
+    deltas.push_back(u - last);
+    last = u;
+  }
+  return deltas;
+}
+
+TEST_F(PassesGlTest, NestedGlossNodesOverAStreamShareTheFramesPrimitives) {
+  // Eight gloss nodes, each glossing the next, over a mesh with a stream at its flare cap:
+  // 256 draws of 32,000 flares, 8 million in all. The frame holds 32,768: one whole draw,
+  // 768 flares of the second, then none.
+  int64_t draws = 0;
+  GlossChain chain(zel::DrawGuard::MAX_NESTING, draws);
+  Pointer<zel::EffectStream> stream = new zel::EffectStream();
+  stream->ThreadCount = zel::EffectStream::MAX_THREADS;
+  stream->FlareCount = 1000000;
+  ASSERT_TRUE(chain.mesh->AttachEffectState(stream.Get()));
+  std::vector<int64_t> used;
+  ASSERT_TRUE(chain.mesh->AttachEffectState(new BudgetProbe(used)));
+  {
+    zel::EffectBudget::Frame frame;
+    DrawInFrame(*chain.nodes[0]);
+    EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::PRIMITIVES),
+              zel::EffectBudget::FRAME_PRIMITIVES);
+    // One step a node draw: 255 of them.
+    EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::STEPS), 255);
+  }
+  EXPECT_EQ(draws, 256);
+  const std::vector<int64_t> deltas = BudgetDeltas(used);
+  ASSERT_EQ(deltas.size(), 256u);
+  EXPECT_EQ(deltas[0], 32000);
+  EXPECT_EQ(deltas[1], 768);
+  for (size_t i = 2; i < deltas.size(); ++i) ASSERT_EQ(deltas[i], 0) << i;
+}
+
+TEST_F(PassesGlTest, ChainsOfGlossNodesOverADisplacementShareTheFramesPrimitives) {
+  // Four chains of eight gloss nodes under one group, each over a mesh with a texture
+  // displacement at its cell cap (128 x 128 raised boxes of 5 faces): 1,024 draws of 81,920
+  // faces. The frame holds 32,765 faces (6,553 boxes) of the first draw, and none after.
+  std::vector<std::unique_ptr<GlossChain>> chains;
+  std::vector<int64_t> used;
+  int64_t draws = 0;
+  Pointer<zel::Node> group = new zel::Node();
+  for (int32_t c = 0; c < 4; ++c) {
+    chains.push_back(std::make_unique<GlossChain>(zel::DrawGuard::MAX_NESTING, draws));
+    Pointer<zel::EffectTexDisplacement> field = new zel::EffectTexDisplacement();
+    field->CellsX = field->CellsY = 100000;
+    field->HeightOffset = 1.0f;
+    ASSERT_TRUE(chains.back()->mesh->AttachEffectState(field.Get()));
+    ASSERT_TRUE(chains.back()->mesh->AttachEffectState(new BudgetProbe(used)));
+    group->SetChild(c, chains.back()->nodes[0].Get());
+  }
+  {
+    zel::EffectBudget::Frame frame;
+    DrawInFrame(*group);
+    EXPECT_LE(zel::EffectBudget::Used(zel::EffectBudget::PRIMITIVES),
+              zel::EffectBudget::FRAME_PRIMITIVES);
+    EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::STEPS), 4 * 255);
+  }
+  EXPECT_EQ(draws, 4 * 256);
+  const std::vector<int64_t> deltas = BudgetDeltas(used);
+  ASSERT_EQ(deltas.size(), 4u * 256u);
+  EXPECT_EQ(deltas[0], zel::EffectBudget::FRAME_PRIMITIVES);
+  for (size_t i = 1; i < deltas.size(); ++i) ASSERT_EQ(deltas[i], 0) << i;
+}
+
+TEST_F(PassesGlTest, NodeDrawsPastTheFramesStepsDrawNothing) {
+  // With one step left in the frame, the outer node of a chain of three draws and its inner
+  // ones draw nothing, so the mesh at the end is never drawn.
+  int64_t draws = 0;
+  GlossChain chain(3, draws);
+  zel::EffectBudget::Frame frame;
+  zel::EffectBudget::Take(zel::EffectBudget::STEPS, zel::EffectBudget::FRAME_STEPS - 1);
+  DrawInFrame(*chain.nodes[0]);
+  EXPECT_EQ(draws, 0);
+  EXPECT_EQ(zel::EffectBudget::Left(zel::EffectBudget::STEPS), 0);
+  EXPECT_EQ(renderer_->PassMode, 0);
+  EXPECT_FALSE(renderer_->KeepBlending);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 //   cameras and only the one child each, so that the fuzzer also starts from small streams
 //   that still draw;
 // - the scenes the scene player's drawing tests build: the square before a camera, plain, lit
-//   with a model effect and seen orthographically, and the three cameras.
+//   with a model effect and seen orthographically, and the three cameras;
+// - the scenes whose effects, each within its own cap, would add up past a frame's or a
+//   document's effect budget ("budget_<kind>").
 // The document is loaded with the classes the executable registers (the tool is linked as it
 // is). Fails when the document does not load, holds no scene, or a file cannot be written.
 
@@ -28,6 +30,7 @@
 #include "runtime/file_handle.h"
 #include "runtime/file_list.h"
 #include "runtime/player.h"
+#include "tests/scene_plugin/budget_scene_fixture.h"
 #include "tests/scene_plugin/ulk_player_fixture.h"
 #include "tests/scene_plugin/ulk_scene_fixture.h"
 #include "tests/whole_file.h"
@@ -122,7 +125,12 @@ bool write_test_scenes(const std::string& folder) {
     if (!write_whole(folder + "/" + square.name, stream_of(root.Get()))) return false;
   }
   const zel::Pointer<zel::Node> cameras = ulk_fixture::three_camera_scene();
-  return write_whole(folder + "/three_cameras", stream_of(cameras.Get()));
+  if (!write_whole(folder + "/three_cameras", stream_of(cameras.Get()))) return false;
+  for (const budget_scenes::Kind& kind : budget_scenes::kinds()) {
+    const zel::Pointer<zel::Node> root = kind.build();
+    if (!write_whole(folder + "/" + kind.name, stream_of(root.Get()))) return false;
+  }
+  return true;
 }
 
 }  // namespace

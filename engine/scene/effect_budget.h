@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zel {
+
+// What the effects of one frame may draw and compute together, and what the effects of one
+// document may hold together. Each effect keeps to a cap of its own, but caps multiply through
+// nested effect nodes and add up through lists: a few stored kilobytes could otherwise take a
+// frame for minutes or the process for gigabytes. Past a budget an effect draws less or
+// nothing, and a debug line says so once. The frame counts apply inside a Frame only (the
+// scene player opens one around each frame it updates and draws); the memory count always
+// applies. Main thread only.
+class EffectBudget {
+ public:
+  enum Kind : int32_t {
+    // Quads, triangles and line segments the effects send: stream flares, displacement box
+    // faces, metaball triangles, curve and trail line segments.
+    PRIMITIVES = 0,
+    // Steps of effect work: effect node draws, trail passes over the tree, metaball field
+    // points times balls and cells, curve samples computed, IK gap and joint refreshes.
+    STEPS = 1,
+    // Bytes held: metaball grids (points and cells), curve keys and samples, trail emitters
+    // and quads.
+    BYTES = 2,
+    KIND_COUNT = 3
+  };
+
+  // A frame: a stream at its flare cap (32,000) whole, and well under a second of flares on
+  // two cores under a software rasteriser (and a few seconds in an instrumented build). The
+  // show's busiest frame sends under 3,000.
+  static constexpr int64_t FRAME_PRIMITIVES = int64_t{1} << 15;
+  // A metaball field of 128^3 cells and six balls, or four IK controllers at their own cap.
+  // The show's busiest frame takes about 144,000.
+  static constexpr int64_t FRAME_STEPS = int64_t{1} << 24;
+  // 256 MB: two metaball grids at their cell cap. The show's effects hold 16 MB, and the rest
+  // of the player stays well below a gigabyte with it.
+  static constexpr int64_t DOCUMENT_BYTES = int64_t{1} << 28;
+
+  // Opens a frame; the outermost one starts the frame counts from zero and the last one to
+  // close ends it.
+  class Frame {
+   public:
+    Frame();
+    ~Frame();
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+  };
+
+  // Bytes held for one owner, given back when it lets go or is destroyed.
+  class Memory {
+   public:
+    Memory() = default;
+    ~Memory() { Release(); }
+    Memory(const Memory&) = delete;
+    Memory& operator=(const Memory&) = delete;
+    // Gives back what is held, then takes `bytes` whole; false (nothing held) when they do
+    // not fit.
+    bool Take(int64_t bytes);
+    void Release();
+    int64_t Held() const { return m_bytes; }
+
+   private:
+    int64_t m_bytes = 0;
+  };
+
+  // Up to `wanted` of the kind: what is left of it when less (0 when none); everything
+  // wanted for a frame count outside a frame.
+  static int64_t Take(Kind kind, int64_t wanted);
+  // All of `wanted` or nothing: true when taken.
+  static bool TakeAll(Kind kind, int64_t wanted);
+  // Returns an unused part of what Take granted.
+  static void GiveBack(Kind kind, int64_t amount);
+
+  // What Take would grant at most now, without taking it: for effects that learn what they
+  // want only while they draw, and Take it afterwards.
+  static int64_t Left(Kind kind);
+  static int64_t Used(Kind kind);
+  static int64_t Limit(Kind kind);
+  static bool InFrame();
+  // How many times a request got less than it wanted, since the start (for tests).
+  static int64_t RefusalCount(Kind kind);
+};
+
+}  // namespace zel

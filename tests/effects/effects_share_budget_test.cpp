@@ -1,0 +1,322 @@
+// Effects of one frame share one budget of primitives and steps, and the effects of one
+// document one budget of memory: the budget's own counts (frame counts start afresh with each
+// outermost frame and apply only inside one; memory is held by owners that give it back), then
+// documents of the kinds that each keep to their own caps but add up past any sensible frame,
+// built from the engine's classes and counted.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "engine/effects/effect_billboard_with_trail.h"
+#include "engine/effects/effect_metaballs.h"
+#include "engine/effects/effect_stream.h"
+#include "engine/effects/effect_tcb_curve_field.h"
+#include "engine/effects/view_axes.h"
+#include "engine/foundation/pointer.h"
+#include "engine/scene/effect_budget.h"
+#include "engine/scene/node.h"
+#include "tests/effects/point_mesh.h"
+
+using namespace zel;
+
+namespace {
+
+constexpr float kBudgetIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// A stream at its caps: 16 full threads of 2,000 flares.
+Pointer<EffectStream> BudgetFullStream(Node& target) {
+  Pointer<EffectStream> stream = new EffectStream();
+  stream->SetTarget(&target);
+  stream->ThreadCount = EffectStream::MAX_THREADS;
+  stream->FlareCount = 1000000;
+  return stream;
+}
+
+int64_t BudgetFlaresOf(EffectStream& stream) {
+  int64_t flares = 0;
+  stream.GenerateFlares(ViewAxes::FromModelview(kBudgetIdentity), ColorRGB{1.0f, 1.0f, 1.0f},
+                        [&](const EffectStream::Flare&) { ++flares; });
+  return flares;
+}
+
+// A metaball effect whose grid is allocated for `mx` x `my` x `mz` cells and laid out small,
+// so that the test touches little of what it allocates.
+Pointer<EffectMetaballs> BudgetMetaballs(int32_t mx, int32_t my, int32_t mz) {
+  Pointer<EffectMetaballs> effect = new EffectMetaballs();
+  effect->MaxResolution[0] = mx;
+  effect->MaxResolution[1] = my;
+  effect->MaxResolution[2] = mz;
+  for (int32_t& r : effect->Resolution) r = 1;
+  return effect;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EffectBudgetTest, TakesWhatIsLeftAndNoMore) {
+  struct Row {
+    EffectBudget::Kind kind;
+    int64_t limit;
+  };
+  const Row rows[] = {{EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES},
+                      {EffectBudget::STEPS, EffectBudget::FRAME_STEPS}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.kind);
+    EXPECT_EQ(EffectBudget::Limit(row.kind), row.limit);
+    // Outside a frame nothing is counted or refused.
+    EXPECT_FALSE(EffectBudget::InFrame());
+    EXPECT_EQ(EffectBudget::Take(row.kind, 3 * row.limit), 3 * row.limit);
+    EXPECT_TRUE(EffectBudget::TakeAll(row.kind, 3 * row.limit));
+    {
+      EffectBudget::Frame frame;
+      EXPECT_EQ(EffectBudget::Used(row.kind), 0);
+      EXPECT_EQ(EffectBudget::Take(row.kind, row.limit - 10), row.limit - 10);
+      const int64_t refusals = EffectBudget::RefusalCount(row.kind);
+      EXPECT_FALSE(EffectBudget::TakeAll(row.kind, 11));
+      EXPECT_EQ(EffectBudget::RefusalCount(row.kind), refusals + 1);
+      EXPECT_EQ(EffectBudget::Left(row.kind), 10);
+      {
+        // A frame inside another shares its counts.
+        EffectBudget::Frame inner;
+        EXPECT_EQ(EffectBudget::Take(row.kind, 25), 10);
+      }
+      EXPECT_EQ(EffectBudget::Take(row.kind, 1), 0);
+      EffectBudget::GiveBack(row.kind, 4);
+      EXPECT_EQ(EffectBudget::Take(row.kind, 5), 4);
+      EXPECT_EQ(EffectBudget::Used(row.kind), row.limit);
+      EXPECT_EQ(EffectBudget::Take(row.kind, -5), 0);
+      EXPECT_TRUE(EffectBudget::TakeAll(row.kind, 0));
+    }
+    EffectBudget::Frame next;
+    EXPECT_EQ(EffectBudget::Used(row.kind), 0);
+    EXPECT_EQ(EffectBudget::Left(row.kind), row.limit);
+  }
+}
+
+TEST(EffectBudgetTest, MemoryIsHeldUntilItsOwnerLetsGo) {
+  const int64_t before = EffectBudget::Used(EffectBudget::BYTES);
+  {
+    EffectBudget::Memory a;
+    EXPECT_TRUE(a.Take(1000));
+    EXPECT_EQ(a.Held(), 1000);
+    // Taking again gives back the old amount first.
+    EXPECT_TRUE(a.Take(300));
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES), before + 300);
+    EffectBudget::Memory b;
+    // The count holds outside frames too; a refusal leaves nothing held.
+    EXPECT_FALSE(b.Take(EffectBudget::DOCUMENT_BYTES - before));
+    EXPECT_EQ(b.Held(), 0);
+    EXPECT_TRUE(b.Take(EffectBudget::DOCUMENT_BYTES - before - 300));
+    EXPECT_EQ(EffectBudget::Left(EffectBudget::BYTES), 0);
+    EXPECT_FALSE(a.Take(301));
+    EXPECT_EQ(a.Held(), 0);
+    EXPECT_TRUE(a.Take(300));
+    b.Release();
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES), before + 300);
+  }
+  EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES), before);
+}
+
+}  // namespace
+
+TEST(EffectBudgetTest, StreamsOfOneFrameShareItsPrimitives) {
+  constexpr int64_t kFull = int64_t{EffectStream::MAX_THREADS} * EffectStream::MAX_FLARES;
+  Pointer<Node> node = new Node();
+  std::vector<Pointer<EffectStream>> streams;
+  for (int i = 0; i < 30; ++i) streams.push_back(BudgetFullStream(*node));
+  // 32,768 primitives: one whole stream of 32,000, then 768 flares, then none.
+  const int64_t refusals = EffectBudget::RefusalCount(EffectBudget::PRIMITIVES);
+  std::vector<int64_t> drawn;
+  {
+    EffectBudget::Frame frame;
+    for (Pointer<EffectStream>& stream : streams) drawn.push_back(BudgetFlaresOf(*stream));
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), EffectBudget::FRAME_PRIMITIVES);
+  }
+  ASSERT_EQ(drawn.size(), 30u);
+  EXPECT_EQ(drawn[0], kFull);
+  EXPECT_EQ(drawn[1], EffectBudget::FRAME_PRIMITIVES - kFull);
+  EXPECT_EQ(drawn[1], 768);
+  for (size_t i = 2; i < 30; ++i) EXPECT_EQ(drawn[i], 0) << i;
+  EXPECT_GT(EffectBudget::RefusalCount(EffectBudget::PRIMITIVES), refusals);
+
+  // The next frame starts afresh, and outside a frame nothing is counted.
+  {
+    EffectBudget::Frame frame;
+    EXPECT_EQ(BudgetFlaresOf(*streams[0]), kFull);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), kFull);
+  }
+  EXPECT_EQ(BudgetFlaresOf(*streams[29]), kFull);
+}
+
+TEST(EffectBudgetTest, FlaresPastTheBudgetAreTheLastOnesNotOthers) {
+  // What is drawn of a stream the budget cuts short is the start of its full draw.
+  Pointer<Node> node = new Node();
+  Pointer<EffectStream> stream = BudgetFullStream(*node);
+  std::vector<float> whole;
+  stream->GenerateFlares(ViewAxes::FromModelview(kBudgetIdentity), ColorRGB{1.0f, 1.0f, 1.0f},
+                         [&](const EffectStream::Flare& f) { whole.push_back(f.Corners[0].Z); });
+  EffectBudget::Frame frame;
+  ASSERT_EQ(EffectBudget::Take(EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES - 2500),
+            EffectBudget::FRAME_PRIMITIVES - 2500);
+  std::vector<float> cut;
+  stream->GenerateFlares(ViewAxes::FromModelview(kBudgetIdentity), ColorRGB{1.0f, 1.0f, 1.0f},
+                         [&](const EffectStream::Flare& f) { cut.push_back(f.Corners[0].Z); });
+  ASSERT_EQ(cut.size(), 2500u);
+  EXPECT_TRUE(std::equal(cut.begin(), cut.end(), whole.begin()));
+}
+
+TEST(EffectBudgetTest, MetaballGridsShareTheDocumentsMemoryByTheirPoints) {
+  const int64_t before = EffectBudget::Used(EffectBudget::BYTES);
+  struct Row {
+    int32_t mx, my, mz;
+    int count;
+    int fitting;
+  };
+  // 128^3 cells: 129^3 points of 28 bytes and 128^3 cells of 32, 127.2 MB a grid, two in
+  // 256 MB. 2^21 x 1 x 1: as many cells, but 4 x (2^21 + 1) points, 302 MB: none; half as
+  // many, 151 MB: one. 64^3: 16.1 MB, sixteen.
+  const Row rows[] = {{128, 128, 128, 16, 2},
+                      {1 << 21, 1, 1, 8, 0},
+                      {1 << 20, 1, 1, 8, 1},
+                      {64, 64, 64, 16, 16}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mx);
+    const int64_t grid_bytes = (int64_t{row.mx} + 1) * (row.my + 1) * (row.mz + 1) * 28 +
+                               int64_t{row.mx} * row.my * row.mz * 32;
+    std::vector<Pointer<EffectMetaballs>> effects;
+    int valid = 0;
+    for (int i = 0; i < row.count; ++i) {
+      effects.push_back(BudgetMetaballs(row.mx, row.my, row.mz));
+      effects.back()->Update(0.0f);
+      if (effects.back()->IsGridValid()) {
+        ++valid;
+        EXPECT_EQ(effects.back()->GetGrid().GetHeldBytes(), grid_bytes);
+      }
+    }
+    EXPECT_EQ(valid, row.fitting);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES) - before, grid_bytes * row.fitting);
+    EXPECT_LE(EffectBudget::Used(EffectBudget::BYTES), EffectBudget::DOCUMENT_BYTES);
+    // A grid let go of gives its memory back to the next one.
+    if (row.fitting > 0 && row.fitting < row.count) {
+      for (Pointer<EffectMetaballs>& e : effects) {
+        if (e->IsGridValid()) {
+          e = nullptr;
+          break;
+        }
+      }
+      Pointer<EffectMetaballs> again = BudgetMetaballs(row.mx, row.my, row.mz);
+      again->Update(0.0f);
+      EXPECT_TRUE(again->IsGridValid());
+    }
+  }
+  EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES), before);
+}
+
+TEST(EffectBudgetTest, TheMetaballFieldIsComputedWithinTheFramesSteps) {
+  // 64^3 cells and all eight balls: 65^3 x 9 + 64^3 = 2,733,769 steps a draw, six of them in
+  // a frame of 2^24 steps.
+  Pointer<EffectMetaballs> effect = BudgetMetaballs(64, 64, 64);
+  for (int32_t& r : effect->Resolution) r = 64;
+  for (EffectMetaballs::Ball& ball : effect->Balls) ball.Active = 1;
+  // Its layout writes 65^3 points and 64^3 cells: with fewer steps left in the frame it
+  // waits for the next one.
+  EXPECT_EQ(effect->LayoutSteps(), 65 * 65 * 65 + 64 * 64 * 64);
+  {
+    EffectBudget::Frame frame;
+    EffectBudget::Take(EffectBudget::STEPS, EffectBudget::FRAME_STEPS - effect->LayoutSteps() + 1);
+    effect->Update(0.0f);
+    EXPECT_FALSE(effect->IsGridValid());
+    EXPECT_TRUE(effect->GetGrid().IsAllocated());
+  }
+  {
+    EffectBudget::Frame frame;
+    effect->Update(0.0f);
+    EXPECT_TRUE(effect->IsGridValid());
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), effect->LayoutSteps());
+    // Laid out once: the next update has nothing to do.
+    effect->Update(0.0f);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), effect->LayoutSteps());
+  }
+  EXPECT_EQ(effect->DrawSteps(), int64_t{65 * 65 * 65} * 9 + 64 * 64 * 64);
+}
+
+TEST(EffectBudgetTest, ACurveFieldAtItsSampleCapIsSampledWithinTheFramesSteps) {
+  Pointer<TriMesh> mesh = effects_test::MakePointMesh({{0, 0, 0}, {1, 0, 0}});
+  auto field_of = [&](int32_t curves, int32_t samples) {
+    Pointer<EffectTCBCurveField> field = new EffectTCBCurveField();
+    field->SetTarget(mesh.Get());
+    field->Parameters.CurveCount = curves;
+    field->Parameters.SampleCount = samples;
+    return field;
+  };
+  // 2^22 samples are 4,194,304 steps; with all but two fields' worth of the frame's steps
+  // taken, two fields are sampled and the third waits for the next frame.
+  constexpr int64_t kSamples = int64_t{1} << 22;
+  std::vector<Pointer<EffectTCBCurveField>> fields;
+  for (int i = 0; i < 3; ++i) fields.push_back(field_of(64, 1 << 16));
+  const int64_t before = EffectBudget::Used(EffectBudget::BYTES);
+  {
+    EffectBudget::Frame frame;
+    EffectBudget::Take(EffectBudget::STEPS, EffectBudget::FRAME_STEPS - 2 * kSamples);
+    for (Pointer<EffectTCBCurveField>& f : fields) ASSERT_TRUE(f->Refresh());
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), EffectBudget::FRAME_STEPS);
+  }
+  EXPECT_TRUE(fields[0]->GetCurveSet().IsSampled());
+  EXPECT_TRUE(fields[1]->GetCurveSet().IsSampled());
+  EXPECT_FALSE(fields[2]->GetCurveSet().IsSampled());
+  // The next frame samples the one that waited, and no other again.
+  {
+    EffectBudget::Frame frame;
+    for (Pointer<EffectTCBCurveField>& f : fields) f->Refresh();
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), kSamples);
+  }
+  EXPECT_TRUE(fields[2]->GetCurveSet().IsSampled());
+  EXPECT_EQ(fields[2]->GetCurveSet().GetSampleRunCount(), 1);
+  // Each holds its keys (64 curves x 9 keys x 28 bytes) and its samples (12 bytes each).
+  const int64_t held = fields[0]->GetCurveSet().GetHeldBytes();
+  EXPECT_GE(held, 64 * 9 * 28 + kSamples * 12);
+  EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES) - before, 3 * held);
+  fields.clear();
+  EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES), before);
+}
+
+TEST(EffectBudgetTest, TrailsOfOneFrameAreShortenedToItsPrimitives) {
+  // 1,000 emitters with trails of 1,000 segments: a million segments and a thousand passes
+  // over the tree. The frame's 32,768 primitives hold 32 whole passes.
+  std::vector<Vector3f> positions;
+  for (int i = 0; i < 1000; ++i) positions.push_back({static_cast<float>(i), 0.0f, 0.0f});
+  Pointer<TriMesh> mesh = effects_test::MakePointMesh(positions);
+  Pointer<Node> root = new Node();
+  root->SetChild(0, mesh.Get());
+  Pointer<EffectBillboardWithTrail> effect = new EffectBillboardWithTrail();
+  effect->SetTarget(mesh.Get());
+  effect->EmitterMode = 1;
+  effect->TrailCount = EffectBillboardWithTrail::MAX_TRAIL_COUNT;
+  const int64_t before = EffectBudget::Used(EffectBudget::BYTES);
+  ASSERT_TRUE(effect->Fill(kBudgetIdentity));
+  ASSERT_EQ(effect->GetEmitterCount(), 1000);
+  EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES) - before, 1000 * (4 + 4 * 32));
+  std::vector<EffectBillboardWithTrail::Segment> whole;
+  effect->SampleTrail([&](const EffectBillboardWithTrail::Segment& s) { whole.push_back(s); });
+  ASSERT_EQ(whole.size(), 1000000u);
+  std::vector<EffectBillboardWithTrail::Segment> cut;
+  {
+    EffectBudget::Frame frame;
+    effect->SampleTrail([&](const EffectBillboardWithTrail::Segment& s) { cut.push_back(s); });
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), 32);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 32000);
+  }
+  ASSERT_EQ(cut.size(), 32000u);
+  // The newest segments, as far back as before.
+  for (size_t i = 0; i < cut.size(); i += 97) {
+    EXPECT_EQ(cut[i].From.X, whole[i].From.X);
+    EXPECT_EQ(cut[i].To.Y, whole[i].To.Y);
+    EXPECT_EQ(cut[i].Alpha, whole[i].Alpha);
+  }
+  effect = nullptr;
+  EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES), before);
+}

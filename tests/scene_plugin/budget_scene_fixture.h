@@ -1,0 +1,34 @@
+#pragma once
+
+// Scenes of a few stored kilobytes in which every effect keeps to its own cap but the caps
+// multiply through nested effect nodes or add up through lists: the kinds that the frame's and
+// the document's effect budget exist for. Each is the square scene of the scene player's tests
+// (camera "Cam" in slot 0, the square in slot 1) with the effects added.
+
+#include <vector>
+
+namespace zel {
+class Node;
+}  // namespace zel
+
+namespace budget_scenes {
+
+struct Kind {
+  const char* name;
+  zel::Node* (*build)();
+};
+
+// The kinds, in a fixed order:
+// - "budget_nested_gloss_stream": 8 gloss nodes each glossing the next, the last the square
+//   carrying a stream at its flare cap;
+// - "budget_gloss_chains_displacement": four such chains, each over a mesh with a texture
+//   displacement at its cell cap;
+// - "budget_streams": 30 streams at the flare cap on the square;
+// - "budget_ik_listed": an IK controller at its pass cap listing one joint and one goal 1,000
+//   times each;
+// - "budget_metaballs": 16 metaball effects at 128^3 cells, four balls each;
+// - "budget_thin_metaballs": 8 metaball effects of 2^21 x 1 x 1 cells;
+// - "budget_curve_field": a curve field of 64 curves at its 2^22-sample cap.
+const std::vector<Kind>& kinds();
+
+}  // namespace budget_scenes
