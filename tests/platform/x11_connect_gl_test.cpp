@@ -16,47 +16,24 @@
 #include <vector>
 
 #include "platform/x11_display.h"
+#include "tests/private_x_server.h"
 
 namespace {
 
-// A private Xvfb on a free display number, with the smallest client limit it allows; stopped
-// by its pid.
+// A private Xvfb with the smallest client limit it allows.
 class FullXServer {
  public:
   // `resets`: the server starts afresh whenever its last client leaves, as it does unless
   // told otherwise.
   bool start(bool resets = false) {
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
-    pid_ = ::fork();
-    if (pid_ < 0) return false;
-    if (pid_ == 0) {
-      ::setsid();
-      ::close(fds[0]);
-      ::dup2(fds[1], 3);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      std::vector<const char*> argv{"Xvfb",     "-displayfd", "3",   "-maxclients", "64",
-                                    "-screen",  "0",          "64x64x24", "-nolisten", "tcp"};
-      if (!resets) argv.push_back("-noreset");
-      argv.push_back(nullptr);
-      ::execv("/usr/bin/Xvfb", const_cast<char* const*>(argv.data()));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-    ::close(fds[0]);
-    if (number.empty()) return false;
-    name_ = ":" + number;
-    return true;
+    std::vector<std::string> options{"-maxclients", "64"};
+    if (!resets) options.push_back("-noreset");
+    return server_.start("64x64x24", options);
   }
   // Connects until the server refuses; true when it did refuse.
   bool fill() {
     while (held_.size() < 1000) {
-      Display* display = XOpenDisplay(name_.c_str());
+      Display* display = XOpenDisplay(name());
       if (display == nullptr) return !held_.empty();
       held_.push_back(display);
     }
@@ -68,17 +45,11 @@ class FullXServer {
   }
   ~FullXServer() {
     for (Display* display : held_) XCloseDisplay(display);
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
   }
-  const char* name() const { return name_.c_str(); }
+  const char* name() const { return server_.display().c_str(); }
 
  private:
-  pid_t pid_ = -1;
-  std::string name_;
+  test_x::PrivateXServer server_;  // outlives the clients held, which close first
   std::vector<Display*> held_;
 };
 

@@ -16,53 +16,12 @@
 #include <thread>
 
 #include "player_fixture.h"
+#include "tests/private_x_server.h"
 
 namespace {
 
 using player_test::TempDir;
-
-// A private Xvfb on a free display number, started in a session of its own and stopped by
-// its pid.
-class PrivateXServer {
- public:
-  bool start() {
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
-    pid_ = ::fork();
-    if (pid_ < 0) return false;
-    if (pid_ == 0) {
-      ::setsid();
-      ::close(fds[0]);
-      ::dup2(fds[1], 3);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24",
-              "-nolisten", "tcp", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-    ::close(fds[0]);
-    if (number.empty()) return false;
-    display_ = ":" + number;
-    return true;
-  }
-  ~PrivateXServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
+using test_x::PrivateXServer;
 
 std::string run_xdotool(const std::vector<std::string>& args, const TempDir& dir,
                         const std::string& display) {

@@ -1,0 +1,72 @@
+#pragma once
+
+// A virtual X server (Xvfb) of a test's own, for tests whose windows must not meet those of
+// tests running alongside, or that need a server set up in a way of their own. It takes a free
+// display number itself and runs in a session of its own; stopped by its pid.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace test_x {
+
+class PrivateXServer {
+ public:
+  PrivateXServer() = default;
+  PrivateXServer(const PrivateXServer&) = delete;
+  PrivateXServer& operator=(const PrivateXServer&) = delete;
+  ~PrivateXServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+
+  // Starts the server with `options` after its display and screen; true once it accepts
+  // clients.
+  bool start(const std::string& screen = "1280x1024x24",
+             const std::vector<std::string>& options = {}) {
+    std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", screen,
+                                  "-nolisten", "tcp"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    pid_ = ::fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      ::setsid();
+      ::close(fds[0]);
+      ::dup2(fds[1], 3);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execv("/usr/bin/Xvfb", argv.data());
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    ::close(fds[0]);
+    if (number.empty()) return false;
+    display_ = ":" + number;
+    return true;
+  }
+
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+}  // namespace test_x
