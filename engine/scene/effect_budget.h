@@ -14,8 +14,9 @@ namespace zel {
 class EffectBudget {
  public:
   enum Kind : int32_t {
-    // Quads, triangles and line segments the effects send: stream flares, displacement box
-    // faces, metaball triangles, curve and trail line segments.
+    // Quads, triangles, points and line segments the effects send, weighed by what they cost:
+    // a stream flare or a billboard counts QUAD_WEIGHT, a displacement box face, a metaball
+    // triangle or grid point and a curve or trail line segment one.
     PRIMITIVES = 0,
     // Steps of effect work: effect node draws, trail passes over the tree, metaball field
     // points times balls and cells, curve samples computed, IK gap and joint refreshes.
@@ -26,10 +27,15 @@ class EffectBudget {
     KIND_COUNT = 3
   };
 
-  // A frame: a stream at its flare cap (32,000) whole, and well under a second of flares on
-  // two cores under a software rasteriser (and a few seconds in an instrumented build). The
-  // show's busiest frame sends under 3,000.
-  static constexpr int64_t FRAME_PRIMITIVES = int64_t{1} << 15;
+  // What a blended textured quad of an effect's own size counts (a stream flare, a billboard):
+  // its fill makes it cost about as much as four box faces, and far more than a metaball
+  // triangle or a line segment.
+  static constexpr int64_t QUAD_WEIGHT = 4;
+  // A frame: every single effect at its own cap whole (a stream's 32,000 flares, a
+  // displacement's 128 x 128 boxes of 81,920 faces), and the whole of it, of any kind or mix,
+  // well under a second on two cores under a software rasteriser (and a few seconds in an
+  // instrumented build). The show's busiest frame sends under 3,000 primitives.
+  static constexpr int64_t FRAME_PRIMITIVES = int64_t{1} << 17;
   // A metaball field of 128^3 cells and six balls, or four IK controllers at their own cap.
   // The show's busiest frame takes about 144,000.
   static constexpr int64_t FRAME_STEPS = int64_t{1} << 24;
@@ -67,6 +73,9 @@ class EffectBudget {
   // Up to `wanted` of the kind: what is left of it when less (0 when none); everything
   // wanted for a frame count outside a frame.
   static int64_t Take(Kind kind, int64_t wanted);
+  // Up to `wanted` items of `weight` each: how many fit whole (0 when none). What is left
+  // over of the last one stays in the budget.
+  static int64_t TakeEach(Kind kind, int64_t wanted, int64_t weight);
   // All of `wanted` or nothing: true when taken.
   static bool TakeAll(Kind kind, int64_t wanted);
   // Returns an unused part of what Take granted.
