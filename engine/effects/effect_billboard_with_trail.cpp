@@ -217,7 +217,8 @@ int32_t EffectBillboardWithTrail::TakeTrailPasses(int32_t count) const {
   const int64_t emitters = GetEmitterCount();
   int64_t passes = EffectBudget::Take(EffectBudget::STEPS, count);
   if (emitters > 0) {
-    const int64_t fitting = EffectBudget::TakeEach(EffectBudget::PRIMITIVES, passes, emitters);
+    const int64_t fitting = EffectBudget::TakeEach(EffectBudget::PRIMITIVES, passes,
+                                                   emitters * EffectBudget::LINE_WEIGHT);
     EffectBudget::GiveBack(EffectBudget::STEPS, passes - fitting);
     passes = fitting;
   }

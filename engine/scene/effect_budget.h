@@ -14,9 +14,8 @@ namespace zel {
 class EffectBudget {
  public:
   enum Kind : int32_t {
-    // Quads, triangles, points and line segments the effects send, weighed by what they cost:
-    // a stream flare or a billboard counts QUAD_WEIGHT, a displacement box face, a metaball
-    // triangle or grid point and a curve or trail line segment one.
+    // Quads, triangles, points and line segments the effects send, each weighed by what it
+    // costs (the weights below).
     PRIMITIVES = 0,
     // Steps of effect work: effect node draws, trail passes over the tree, metaball field
     // points times balls and cells, curve samples computed, IK gap and joint refreshes.
@@ -27,15 +26,19 @@ class EffectBudget {
     KIND_COUNT = 3
   };
 
-  // What a blended textured quad of an effect's own size counts (a stream flare, a billboard):
-  // its fill makes it cost about as much as four box faces, and far more than a metaball
-  // triangle or a line segment.
-  static constexpr int64_t QUAD_WEIGHT = 4;
+  // What a primitive counts, by what it costs under a software rasteriser: a curve or trail
+  // line segment or a grid point one; a displacement box face or a metaball triangle, a
+  // polygon of its own, 32; a stream flare or a billboard, a blended textured quad of the
+  // effect's own size whose fill costs most, 128.
+  static constexpr int64_t LINE_WEIGHT = 1;
+  static constexpr int64_t FACE_WEIGHT = 32;
+  static constexpr int64_t QUAD_WEIGHT = 128;
   // A frame: every single effect at its own cap whole (a stream's 32,000 flares, a
-  // displacement's 128 x 128 boxes of 81,920 faces), and the whole of it, of any kind or mix,
-  // well under a second on two cores under a software rasteriser (and a few seconds in an
-  // instrumented build). The show's busiest frame sends under 3,000 primitives.
-  static constexpr int64_t FRAME_PRIMITIVES = int64_t{1} << 17;
+  // displacement's 128 x 128 boxes of 81,920 faces, a curve field's 2^22 samples), and the
+  // whole of it, of any kind or mix, well under a second on two cores under a software
+  // rasteriser (and a few seconds in an instrumented build). The show's busiest frame sends
+  // under 3,000 primitives.
+  static constexpr int64_t FRAME_PRIMITIVES = int64_t{1} << 22;
   // A metaball field of 128^3 cells and six balls, or four IK controllers at their own cap.
   // The show's busiest frame takes about 144,000.
   static constexpr int64_t FRAME_STEPS = int64_t{1} << 24;

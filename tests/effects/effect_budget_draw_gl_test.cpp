@@ -74,7 +74,7 @@ TEST_F(EffectBudgetDrawGlTest, ADisplacementDrawsTheBoxesThatFit) {
   EXPECT_EQ(BudgetFeedbackCount([&] { field->Draw(); }), 400 * per_box);
   // Raised boxes take five faces each: 53 faces left hold ten boxes.
   EffectBudget::Frame frame;
-  BudgetLeave(53);
+  BudgetLeave(53 * EffectBudget::FACE_WEIGHT);
   EXPECT_EQ(BudgetFeedbackCount([&] { field->Draw(); }), 10 * per_box);
   EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 0);
   EXPECT_EQ(BudgetFeedbackCount([&] { field->Draw(); }), 0);
@@ -97,14 +97,14 @@ TEST_F(EffectBudgetDrawGlTest, ADisplacementAtItsCellCapDrawsWholeAndTheNextOneI
   for (Pointer<EffectTexDisplacement>& field : fields) field->CellsX = field->CellsY = 1000;
   EffectBudget::Frame frame;
   EXPECT_EQ(BudgetFeedbackCount([&] { fields[0]->Draw(); }), 16384 * per_box);
-  EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 81920);
+  EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 81920 * EffectBudget::FACE_WEIGHT);
   EXPECT_EQ(BudgetFeedbackCount([&] { fields[1]->Draw(); }), 9830 * per_box);
   EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 0);
 }
 
 TEST_F(EffectBudgetDrawGlTest, BillboardsCountAsStreamFlaresDo) {
-  // Five billboards and no trail: with 14 primitives left, three of four fit, and two are
-  // left over.
+  // Five billboards and no trail: with three flares' worth of primitives and two more left,
+  // three fit, and two primitives are left over.
   Pointer<TriMesh> one = effects_test::MakePointMesh({{0, 0, 0}});
   Pointer<TriMesh> five = effects_test::MakePointMesh(
       {{0, 0, 0}, {0.1f, 0, 0}, {0.2f, 0, 0}, {0.3f, 0, 0}, {0.4f, 0, 0}});
@@ -122,7 +122,7 @@ TEST_F(EffectBudgetDrawGlTest, BillboardsCountAsStreamFlaresDo) {
   billboards->SizeX = billboards->SizeY = 0.05f;
   EXPECT_EQ(BudgetFeedbackCount([&] { billboards->Draw(); }), 5 * per_billboard);
   EffectBudget::Frame frame;
-  BudgetLeave(14);
+  BudgetLeave(3 * EffectBudget::QUAD_WEIGHT + 2);
   EXPECT_EQ(BudgetFeedbackCount([&] { billboards->Draw(); }), 3 * per_billboard);
   EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 2);
 }
@@ -136,7 +136,7 @@ TEST_F(EffectBudgetDrawGlTest, ACurveFieldDrawsItsStripsAsFarAsTheyFit) {
   EXPECT_EQ(BudgetFeedbackCount([&] { field->Draw(); }), 600);
   EffectBudget::Frame frame;
   // Two whole strips and half of the third.
-  BudgetLeave(250);
+  BudgetLeave(250 * EffectBudget::LINE_WEIGHT);
   EXPECT_EQ(BudgetFeedbackCount([&] { field->Draw(); }), 250);
   EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 0);
   EXPECT_EQ(BudgetFeedbackCount([&] { field->Draw(); }), 0);
@@ -157,7 +157,7 @@ TEST_F(EffectBudgetDrawGlTest, MetaballsDrawTheTrianglesThatFit) {
   ASSERT_GT(triangles, 100);
   {
     EffectBudget::Frame frame;
-    BudgetLeave(triangles / 2);
+    BudgetLeave(triangles / 2 * EffectBudget::FACE_WEIGHT);
     EXPECT_EQ(BudgetFeedbackCount([&] { balls->Draw(); }), triangles / 2);
     EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 0);
   }

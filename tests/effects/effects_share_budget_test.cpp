@@ -152,7 +152,8 @@ TEST(EffectBudgetTest, StreamsOfOneFrameShareItsPrimitives) {
   Pointer<Node> node = new Node();
   std::vector<Pointer<EffectStream>> streams;
   for (int i = 0; i < 30; ++i) streams.push_back(BudgetFullStream(*node));
-  // 131,072 primitives, four a flare: one whole stream of 32,000, then 768 flares, then none.
+  // 4,194,304 primitives, 128 a flare: one whole stream of 32,000 (4,096,000), then 768
+  // flares, then none.
   const int64_t refusals = EffectBudget::RefusalCount(EffectBudget::PRIMITIVES);
   std::vector<int64_t> drawn;
   {
@@ -171,7 +172,7 @@ TEST(EffectBudgetTest, StreamsOfOneFrameShareItsPrimitives) {
   {
     EffectBudget::Frame frame;
     EXPECT_EQ(BudgetFlaresOf(*streams[0]), kFull);
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 128000);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 4096000);
   }
   EXPECT_EQ(BudgetFlaresOf(*streams[29]), kFull);
 }
@@ -184,9 +185,9 @@ TEST(EffectBudgetTest, FlaresPastTheBudgetAreTheLastOnesNotOthers) {
   stream->GenerateFlares(ViewAxes::FromModelview(kBudgetIdentity), ColorRGB{1.0f, 1.0f, 1.0f},
                          [&](const EffectStream::Flare& f) { whole.push_back(f.Corners[0].Z); });
   EffectBudget::Frame frame;
-  // 10,002 primitives left: 2,500 flares of four, and two left over.
-  ASSERT_EQ(EffectBudget::Take(EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES - 10002),
-            EffectBudget::FRAME_PRIMITIVES - 10002);
+  // 320,002 primitives left: 2,500 flares of 128, and two left over.
+  ASSERT_EQ(EffectBudget::Take(EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES - 320002),
+            EffectBudget::FRAME_PRIMITIVES - 320002);
   std::vector<float> cut;
   stream->GenerateFlares(ViewAxes::FromModelview(kBudgetIdentity), ColorRGB{1.0f, 1.0f, 1.0f},
                          [&](const EffectStream::Flare& f) { cut.push_back(f.Corners[0].Z); });
@@ -312,7 +313,8 @@ TEST(EffectBudgetTest, ACurveFieldAtItsSampleCapIsSampledWithinTheFramesSteps) {
 
 TEST(EffectBudgetTest, TrailsOfOneFrameAreShortenedToItsPrimitives) {
   // 1,000 emitters with trails of 1,000 segments: a million segments and a thousand passes
-  // over the tree. The frame's 131,072 primitives hold 131 whole passes.
+  // over the tree, which a frame holds whole. With 131,072 of its primitives left it holds
+  // 131 whole passes.
   std::vector<Vector3f> positions;
   for (int i = 0; i < 1000; ++i) positions.push_back({static_cast<float>(i), 0.0f, 0.0f});
   Pointer<TriMesh> mesh = effects_test::MakePointMesh(positions);
@@ -329,12 +331,21 @@ TEST(EffectBudgetTest, TrailsOfOneFrameAreShortenedToItsPrimitives) {
   std::vector<EffectBillboardWithTrail::Segment> whole;
   effect->SampleTrail([&](const EffectBillboardWithTrail::Segment& s) { whole.push_back(s); });
   ASSERT_EQ(whole.size(), 1000000u);
+  {
+    EffectBudget::Frame frame;
+    size_t segments = 0;
+    effect->SampleTrail([&](const EffectBillboardWithTrail::Segment&) { ++segments; });
+    EXPECT_EQ(segments, 1000000u);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), 1000);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 1000000);
+  }
   std::vector<EffectBillboardWithTrail::Segment> cut;
   {
     EffectBudget::Frame frame;
+    EffectBudget::Take(EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES - 131072);
     effect->SampleTrail([&](const EffectBillboardWithTrail::Segment& s) { cut.push_back(s); });
     EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), 131);
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 131000);
+    EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 72);
   }
   ASSERT_EQ(cut.size(), 131000u);
   // The newest segments, as far back as before.
