@@ -26,19 +26,19 @@ class EffectBudget {
     KIND_COUNT = 3
   };
 
-  // What a primitive counts, by what it costs under a software rasteriser: a curve or trail
-  // line segment or a grid point one; a displacement box face or a metaball triangle, a
-  // polygon of its own, 32; a stream flare or a billboard, a blended textured quad of the
-  // effect's own size whose fill costs most, 128.
+  // What a primitive counts, roughly by what it costs to send and draw under a software
+  // rasteriser: a curve or trail line segment or a grid point one; a displacement box face or
+  // a metaball triangle, a polygon of its own, 8; a stream flare or a billboard, a blended
+  // textured quad of the effect's own size whose fill costs most, 32.
   static constexpr int64_t LINE_WEIGHT = 1;
-  static constexpr int64_t FACE_WEIGHT = 32;
-  static constexpr int64_t QUAD_WEIGHT = 128;
-  // A frame: every single effect at its own cap whole (a stream's 32,000 flares, a
-  // displacement's 128 x 128 boxes of 81,920 faces, a curve field's 2^22 samples), and the
-  // whole of it, of any kind or mix, well under a second on two cores under a software
-  // rasteriser (and a few seconds in an instrumented build). The show's busiest frame sends
-  // under 3,000 primitives.
-  static constexpr int64_t FRAME_PRIMITIVES = int64_t{1} << 22;
+  static constexpr int64_t FACE_WEIGHT = 8;
+  static constexpr int64_t QUAD_WEIGHT = 32;
+  // A frame: a single stream or displacement at its own cap whole (32,000 flares; 128 x 128
+  // boxes of 81,920 faces), as a trail at its pass cap over 1,000 emitters, and a quarter of a
+  // curve field at its 2^22-sample cap; the whole of it, of any kind or mix, well under a
+  // second on two cores under a software rasteriser, and a few seconds in an instrumented
+  // build. The show's busiest frame sends under 3,000 primitives.
+  static constexpr int64_t FRAME_PRIMITIVES = int64_t{1} << 20;
   // A metaball field of 128^3 cells and six balls, or four IK controllers at their own cap.
   // The show's busiest frame takes about 144,000.
   static constexpr int64_t FRAME_STEPS = int64_t{1} << 24;

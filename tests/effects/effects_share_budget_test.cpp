@@ -152,7 +152,7 @@ TEST(EffectBudgetTest, StreamsOfOneFrameShareItsPrimitives) {
   Pointer<Node> node = new Node();
   std::vector<Pointer<EffectStream>> streams;
   for (int i = 0; i < 30; ++i) streams.push_back(BudgetFullStream(*node));
-  // 4,194,304 primitives, 128 a flare: one whole stream of 32,000 (4,096,000), then 768
+  // 1,048,576 primitives, 32 a flare: one whole stream of 32,000 (1,024,000), then 768
   // flares, then none.
   const int64_t refusals = EffectBudget::RefusalCount(EffectBudget::PRIMITIVES);
   std::vector<int64_t> drawn;
@@ -172,7 +172,7 @@ TEST(EffectBudgetTest, StreamsOfOneFrameShareItsPrimitives) {
   {
     EffectBudget::Frame frame;
     EXPECT_EQ(BudgetFlaresOf(*streams[0]), kFull);
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 4096000);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 1024000);
   }
   EXPECT_EQ(BudgetFlaresOf(*streams[29]), kFull);
 }
@@ -185,9 +185,9 @@ TEST(EffectBudgetTest, FlaresPastTheBudgetAreTheLastOnesNotOthers) {
   stream->GenerateFlares(ViewAxes::FromModelview(kBudgetIdentity), ColorRGB{1.0f, 1.0f, 1.0f},
                          [&](const EffectStream::Flare& f) { whole.push_back(f.Corners[0].Z); });
   EffectBudget::Frame frame;
-  // 320,002 primitives left: 2,500 flares of 128, and two left over.
-  ASSERT_EQ(EffectBudget::Take(EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES - 320002),
-            EffectBudget::FRAME_PRIMITIVES - 320002);
+  // 80,002 primitives left: 2,500 flares of 32, and two left over.
+  ASSERT_EQ(EffectBudget::Take(EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES - 80002),
+            EffectBudget::FRAME_PRIMITIVES - 80002);
   std::vector<float> cut;
   stream->GenerateFlares(ViewAxes::FromModelview(kBudgetIdentity), ColorRGB{1.0f, 1.0f, 1.0f},
                          [&](const EffectStream::Flare& f) { cut.push_back(f.Corners[0].Z); });

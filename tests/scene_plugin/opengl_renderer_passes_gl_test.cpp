@@ -372,8 +372,8 @@ std::vector<int64_t> BudgetDeltas(const std::vector<int64_t>& used) {
 
 TEST_F(PassesGlTest, NestedGlossNodesOverAStreamShareTheFramesPrimitives) {
   // Eight gloss nodes, each glossing the next, over a mesh with a stream at its flare cap:
-  // 256 draws of 32,000 flares, 8 million in all. The frame holds 4,194,304 primitives, 128 a
-  // flare: one whole draw (4,096,000), 768 flares of the second, then none.
+  // 256 draws of 32,000 flares, 8 million in all. The frame holds 1,048,576 primitives, 32 a
+  // flare: one whole draw (1,024,000), 768 flares of the second, then none.
   int64_t draws = 0;
   GlossChain chain(zel::DrawGuard::MAX_NESTING, draws);
   Pointer<zel::EffectStream> stream = new zel::EffectStream();
@@ -401,7 +401,7 @@ TEST_F(PassesGlTest, NestedGlossNodesOverAStreamShareTheFramesPrimitives) {
 TEST_F(PassesGlTest, ChainsOfGlossNodesOverADisplacementShareTheFramesPrimitives) {
   // Four chains of eight gloss nodes under one group, each over a mesh with a texture
   // displacement at its cell cap (128 x 128 raised boxes of 5 faces): 1,024 draws of 81,920
-  // faces of 32 primitives. The first draw is whole; of the 49,152 faces left the second
+  // faces of 8 primitives. The first draw is whole; of the 49,152 faces left the second
   // draws 9,830 boxes (49,150 faces) and takes the rest, and none draws after.
   std::vector<std::unique_ptr<GlossChain>> chains;
   std::vector<int64_t> used;
