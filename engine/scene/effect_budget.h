@@ -33,11 +33,11 @@ class EffectBudget {
   static constexpr int64_t LINE_WEIGHT = 1;
   static constexpr int64_t FACE_WEIGHT = 8;
   static constexpr int64_t QUAD_WEIGHT = 32;
-  // A frame: a single stream or displacement at its own cap whole (32,000 flares; 128 x 128
-  // boxes of 81,920 faces), as a trail at its pass cap over 1,000 emitters, and a quarter of a
-  // curve field at its 2^22-sample cap; the whole of it, of any kind or mix, well under a
-  // second on two cores under a software rasteriser, and a few seconds in an instrumented
-  // build. The show's busiest frame sends under 3,000 primitives.
+  // A frame: a stream or a displacement at its own cap whole (32,000 flares; 128 x 128 boxes
+  // of 81,920 faces), and a trail at its pass cap over 1,000 emitters; a curve field at its
+  // 2^22-sample cap draws its first quarter. All of it, of any kind or mix, takes well under a
+  // second on two cores under a software rasteriser, and a second or so in an instrumented
+  // build. The show's busiest frame sends under 3,000 primitives, under 96,000 weighed.
   static constexpr int64_t FRAME_PRIMITIVES = int64_t{1} << 20;
   // A metaball field of 128^3 cells and six balls, or four IK controllers at their own cap.
   // The show's busiest frame takes about 144,000.
