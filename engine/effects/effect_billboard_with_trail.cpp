@@ -217,9 +217,8 @@ int32_t EffectBillboardWithTrail::TakeTrailPasses(int32_t count) const {
   const int64_t emitters = GetEmitterCount();
   int64_t passes = EffectBudget::Take(EffectBudget::STEPS, count);
   if (emitters > 0) {
-    const int64_t segments = EffectBudget::Take(EffectBudget::PRIMITIVES, passes * emitters);
-    const int64_t fitting = segments / emitters;
-    EffectBudget::GiveBack(EffectBudget::PRIMITIVES, segments - fitting * emitters);
+    const int64_t fitting = EffectBudget::TakeEach(EffectBudget::PRIMITIVES, passes,
+                                                   emitters * EffectBudget::LINE_WEIGHT);
     EffectBudget::GiveBack(EffectBudget::STEPS, passes - fitting);
     passes = fitting;
   }
@@ -308,7 +307,8 @@ bool EffectBillboardWithTrail::Draw() {
   Fill(modelview);
   DrawTrails();
   if (m_allocated) {
-    const int64_t quads = EffectBudget::Take(EffectBudget::PRIMITIVES, GetEmitterCount());
+    const int64_t quads = EffectBudget::TakeEach(EffectBudget::PRIMITIVES, GetEmitterCount(),
+                                                 EffectBudget::QUAD_WEIGHT);
     DrawInterleavedQuads(m_quads, static_cast<size_t>(quads));
   }
   return true;

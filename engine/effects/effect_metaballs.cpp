@@ -146,11 +146,12 @@ bool EffectMetaballs::Draw() {
         glNormal3fv(normal);
         glVertex3fv(position);
       },
-      EffectBudget::Left(EffectBudget::PRIMITIVES));
+      EffectBudget::Left(EffectBudget::PRIMITIVES) / EffectBudget::FACE_WEIGHT);
   glEnd();
-  EffectBudget::Take(EffectBudget::PRIMITIVES, triangles);
+  EffectBudget::Take(EffectBudget::PRIMITIVES, triangles * EffectBudget::FACE_WEIGHT);
   if (DrawGridPoints) {
-    const int64_t points = EffectBudget::Take(EffectBudget::PRIMITIVES, m_grid.GetPointCount());
+    const int64_t points = EffectBudget::TakeEach(EffectBudget::PRIMITIVES, m_grid.GetPointCount(),
+                                                  EffectBudget::LINE_WEIGHT);
     glBegin(GL_POINTS);
     for (int64_t i = 0; i < points; ++i) {
       glVertex3fv(m_grid.PointAt(static_cast<int32_t>(i)).Position);

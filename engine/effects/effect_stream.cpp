@@ -155,8 +155,9 @@ void EffectStream::GenerateFlares(const ViewAxes& view, const ColorRGB& base,
   const int32_t threads = std::min(ThreadCount, MAX_THREADS);
   const int32_t flares = std::min(FlareCount, MAX_FLARES);
   // Past the frame's budget the later threads draw fewer flares or none.
-  int64_t granted = EffectBudget::Take(
-      EffectBudget::PRIMITIVES, static_cast<int64_t>(std::max(threads, 0)) * std::max(flares, 0));
+  int64_t granted = EffectBudget::TakeEach(
+      EffectBudget::PRIMITIVES, static_cast<int64_t>(std::max(threads, 0)) * std::max(flares, 0),
+      EffectBudget::QUAD_WEIGHT);
   for (int32_t thread = 0; thread < threads && granted > 0; ++thread) {
     const float px = kThreadOrigins[thread][0] * origin_unit;
     const float pz = kThreadOrigins[thread][1] * origin_unit;

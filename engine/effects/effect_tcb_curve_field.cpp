@@ -67,7 +67,7 @@ bool EffectTCBCurveField::Draw() {
   if (!Refresh() || !m_set.IsSampled()) return true;
   BeginFadingStrips(*EffectFamily::TargetAs<TriMesh>(*this), Colour, Parameters.LineWidth);
   // The strips in order as far as the frame's budget has segments left, the last one cut short.
-  const int64_t left = EffectBudget::Left(EffectBudget::PRIMITIVES);
+  const int64_t left = EffectBudget::Left(EffectBudget::PRIMITIVES) / EffectBudget::LINE_WEIGHT;
   int64_t wanted = 0;
   for (const std::vector<Vector3f>& samples : m_set.GetSamples()) {
     const int64_t segments = std::max<int64_t>(static_cast<int64_t>(samples.size()) - 1, 0);
@@ -75,7 +75,7 @@ bool EffectTCBCurveField::Draw() {
     wanted += segments;
     if (fitting > 0) DrawFadingStrip(samples, Colour, static_cast<size_t>(fitting));
   }
-  EffectBudget::Take(EffectBudget::PRIMITIVES, wanted);
+  EffectBudget::Take(EffectBudget::PRIMITIVES, wanted * EffectBudget::LINE_WEIGHT);
   EndFadingStrips();
   return true;
 }

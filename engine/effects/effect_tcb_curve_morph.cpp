@@ -90,7 +90,8 @@ bool EffectTCBCurveMorph::Draw() {
   if (!Refresh() || !m_set.IsSampled()) return true;
   BeginFadingStrips(*EffectFamily::TargetAs<TriMesh>(*this), Colour, Parameters.LineWidth);
   const int64_t segments = std::max<int64_t>(m_set.GetSampleCount() - 1, 0);
-  const int64_t fitting = EffectBudget::Take(EffectBudget::PRIMITIVES, segments);
+  const int64_t fitting =
+      EffectBudget::TakeEach(EffectBudget::PRIMITIVES, segments, EffectBudget::LINE_WEIGHT);
   if (fitting > 0) DrawFadingStrip(BlendedStrip(), Colour, static_cast<size_t>(fitting));
   EndFadingStrips();
   return true;

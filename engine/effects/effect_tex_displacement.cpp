@@ -160,8 +160,8 @@ bool EffectTexDisplacement::Draw() {
   const int32_t hy = cells_y / 2;
   const float sx = static_cast<float>(texels.width) / static_cast<float>(cells_x);
   const float sy = static_cast<float>(texels.height) / static_cast<float>(cells_y);
-  // The boxes stop at the first one past what the frame's budget has left.
-  const int64_t left = EffectBudget::Left(EffectBudget::PRIMITIVES);
+  // The boxes stop at the first one past the faces the frame's budget has left.
+  const int64_t left = EffectBudget::Left(EffectBudget::PRIMITIVES) / EffectBudget::FACE_WEIGHT;
   int64_t wanted = 0;
   for (int32_t j = 0; j < cells_y && wanted <= left; ++j) {
     for (int32_t i = 0; i < cells_x && wanted <= left; ++i) {
@@ -195,7 +195,7 @@ bool EffectTexDisplacement::Draw() {
   }
   glEnd();
   glDisable(GL_COLOR_MATERIAL);
-  EffectBudget::Take(EffectBudget::PRIMITIVES, wanted);
+  EffectBudget::Take(EffectBudget::PRIMITIVES, wanted * EffectBudget::FACE_WEIGHT);
   return true;
 }
 

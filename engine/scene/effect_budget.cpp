@@ -76,6 +76,15 @@ int64_t EffectBudget::Take(Kind kind, int64_t wanted) {
   return granted;
 }
 
+int64_t EffectBudget::TakeEach(Kind kind, int64_t wanted, int64_t weight) {
+  if (weight <= 0 || wanted <= 0) return 0;
+  // A count too large to weigh is weighed as the largest that can be.
+  const int64_t granted = Take(kind, std::min(wanted, INT64_MAX / weight) * weight);
+  const int64_t whole = granted / weight;
+  GiveBack(kind, granted - whole * weight);
+  return whole;
+}
+
 bool EffectBudget::TakeAll(Kind kind, int64_t wanted) {
   if (!Valid(kind)) return false;
   if (wanted <= 0 || !Counted(kind)) return true;

@@ -14,8 +14,8 @@ namespace zel {
 class EffectBudget {
  public:
   enum Kind : int32_t {
-    // Quads, triangles and line segments the effects send: stream flares, displacement box
-    // faces, metaball triangles, curve and trail line segments.
+    // Quads, triangles, points and line segments the effects send, each weighed by what it
+    // costs (the weights below).
     PRIMITIVES = 0,
     // Steps of effect work: effect node draws, trail passes over the tree, metaball field
     // points times balls and cells, curve samples computed, IK gap and joint refreshes.
@@ -26,10 +26,19 @@ class EffectBudget {
     KIND_COUNT = 3
   };
 
-  // A frame: a stream at its flare cap (32,000) whole, and well under a second of flares on
-  // two cores under a software rasteriser (and a few seconds in an instrumented build). The
-  // show's busiest frame sends under 3,000.
-  static constexpr int64_t FRAME_PRIMITIVES = int64_t{1} << 15;
+  // What a primitive counts, roughly by what it costs to send and draw under a software
+  // rasteriser: a curve or trail line segment or a grid point one; a displacement box face or
+  // a metaball triangle, a polygon of its own, 8; a stream flare or a billboard, a blended
+  // textured quad of the effect's own size whose fill costs most, 32.
+  static constexpr int64_t LINE_WEIGHT = 1;
+  static constexpr int64_t FACE_WEIGHT = 8;
+  static constexpr int64_t QUAD_WEIGHT = 32;
+  // A frame: a stream or a displacement at its own cap whole (32,000 flares; 128 x 128 boxes
+  // of 81,920 faces), and a trail at its pass cap over 1,000 emitters; a curve field at its
+  // 2^22-sample cap draws its first quarter. All of it, of any kind or mix, takes well under a
+  // second on two cores under a software rasteriser, and a second or so in an instrumented
+  // build. The show's busiest frame sends under 3,000 primitives, under 96,000 weighed.
+  static constexpr int64_t FRAME_PRIMITIVES = int64_t{1} << 20;
   // A metaball field of 128^3 cells and six balls, or four IK controllers at their own cap.
   // The show's busiest frame takes about 144,000.
   static constexpr int64_t FRAME_STEPS = int64_t{1} << 24;
@@ -67,6 +76,9 @@ class EffectBudget {
   // Up to `wanted` of the kind: what is left of it when less (0 when none); everything
   // wanted for a frame count outside a frame.
   static int64_t Take(Kind kind, int64_t wanted);
+  // Up to `wanted` items of `weight` each: how many fit whole (0 when none). What is left
+  // over of the last one stays in the budget.
+  static int64_t TakeEach(Kind kind, int64_t wanted, int64_t weight);
   // All of `wanted` or nothing: true when taken.
   static bool TakeAll(Kind kind, int64_t wanted);
   // Returns an unused part of what Take granted.

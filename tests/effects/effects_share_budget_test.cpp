@@ -97,6 +97,30 @@ TEST(EffectBudgetTest, TakesWhatIsLeftAndNoMore) {
   }
 }
 
+TEST(EffectBudgetTest, TakesWholeItemsOfAWeight) {
+  struct Row {
+    int64_t left;  // in the frame, before
+    int64_t wanted;
+    int64_t weight;
+    int64_t taken;  // whole items
+  };
+  const Row rows[] = {{10, 5, 4, 2},  {10, 2, 4, 2}, {3, 1, 4, 0},  {0, 7, 1, 0},
+                      {12, 5, 3, 4},  {12, 0, 3, 0}, {12, -2, 3, 0}, {12, 5, 0, 0},
+                      {12, 5, -4, 0}, {1000, 1, 1000, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.left << " " << row.wanted << " x " << row.weight);
+    EffectBudget::Frame frame;
+    EffectBudget::Take(EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES - row.left);
+    EXPECT_EQ(EffectBudget::TakeEach(EffectBudget::PRIMITIVES, row.wanted, row.weight),
+              row.taken);
+    // What is left over of an item that does not fit stays for later ones.
+    EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), row.left - row.taken * row.weight);
+  }
+  // Outside a frame all are taken, a count too large to weigh as many as can be weighed.
+  EXPECT_EQ(EffectBudget::TakeEach(EffectBudget::PRIMITIVES, 1000000, 4), 1000000);
+  EXPECT_EQ(EffectBudget::TakeEach(EffectBudget::PRIMITIVES, INT64_MAX, 4), INT64_MAX / 4);
+}
+
 TEST(EffectBudgetTest, MemoryIsHeldUntilItsOwnerLetsGo) {
   const int64_t before = EffectBudget::Used(EffectBudget::BYTES);
   {
@@ -128,7 +152,8 @@ TEST(EffectBudgetTest, StreamsOfOneFrameShareItsPrimitives) {
   Pointer<Node> node = new Node();
   std::vector<Pointer<EffectStream>> streams;
   for (int i = 0; i < 30; ++i) streams.push_back(BudgetFullStream(*node));
-  // 32,768 primitives: one whole stream of 32,000, then 768 flares, then none.
+  // 1,048,576 primitives, 32 a flare: one whole stream of 32,000 (1,024,000), then 768
+  // flares, then none.
   const int64_t refusals = EffectBudget::RefusalCount(EffectBudget::PRIMITIVES);
   std::vector<int64_t> drawn;
   {
@@ -138,7 +163,7 @@ TEST(EffectBudgetTest, StreamsOfOneFrameShareItsPrimitives) {
   }
   ASSERT_EQ(drawn.size(), 30u);
   EXPECT_EQ(drawn[0], kFull);
-  EXPECT_EQ(drawn[1], EffectBudget::FRAME_PRIMITIVES - kFull);
+  EXPECT_EQ(drawn[1], EffectBudget::FRAME_PRIMITIVES / EffectBudget::QUAD_WEIGHT - kFull);
   EXPECT_EQ(drawn[1], 768);
   for (size_t i = 2; i < 30; ++i) EXPECT_EQ(drawn[i], 0) << i;
   EXPECT_GT(EffectBudget::RefusalCount(EffectBudget::PRIMITIVES), refusals);
@@ -147,7 +172,7 @@ TEST(EffectBudgetTest, StreamsOfOneFrameShareItsPrimitives) {
   {
     EffectBudget::Frame frame;
     EXPECT_EQ(BudgetFlaresOf(*streams[0]), kFull);
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), kFull);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 1024000);
   }
   EXPECT_EQ(BudgetFlaresOf(*streams[29]), kFull);
 }
@@ -160,13 +185,15 @@ TEST(EffectBudgetTest, FlaresPastTheBudgetAreTheLastOnesNotOthers) {
   stream->GenerateFlares(ViewAxes::FromModelview(kBudgetIdentity), ColorRGB{1.0f, 1.0f, 1.0f},
                          [&](const EffectStream::Flare& f) { whole.push_back(f.Corners[0].Z); });
   EffectBudget::Frame frame;
-  ASSERT_EQ(EffectBudget::Take(EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES - 2500),
-            EffectBudget::FRAME_PRIMITIVES - 2500);
+  // 80,002 primitives left: 2,500 flares of 32, and two left over.
+  ASSERT_EQ(EffectBudget::Take(EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES - 80002),
+            EffectBudget::FRAME_PRIMITIVES - 80002);
   std::vector<float> cut;
   stream->GenerateFlares(ViewAxes::FromModelview(kBudgetIdentity), ColorRGB{1.0f, 1.0f, 1.0f},
                          [&](const EffectStream::Flare& f) { cut.push_back(f.Corners[0].Z); });
   ASSERT_EQ(cut.size(), 2500u);
   EXPECT_TRUE(std::equal(cut.begin(), cut.end(), whole.begin()));
+  EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 2);
 }
 
 TEST(EffectBudgetTest, MetaballGridsShareTheDocumentsMemoryByTheirPoints) {
@@ -286,7 +313,8 @@ TEST(EffectBudgetTest, ACurveFieldAtItsSampleCapIsSampledWithinTheFramesSteps) {
 
 TEST(EffectBudgetTest, TrailsOfOneFrameAreShortenedToItsPrimitives) {
   // 1,000 emitters with trails of 1,000 segments: a million segments and a thousand passes
-  // over the tree. The frame's 32,768 primitives hold 32 whole passes.
+  // over the tree, which a frame holds whole. With 131,072 of its primitives left it holds
+  // 131 whole passes.
   std::vector<Vector3f> positions;
   for (int i = 0; i < 1000; ++i) positions.push_back({static_cast<float>(i), 0.0f, 0.0f});
   Pointer<TriMesh> mesh = effects_test::MakePointMesh(positions);
@@ -303,14 +331,23 @@ TEST(EffectBudgetTest, TrailsOfOneFrameAreShortenedToItsPrimitives) {
   std::vector<EffectBillboardWithTrail::Segment> whole;
   effect->SampleTrail([&](const EffectBillboardWithTrail::Segment& s) { whole.push_back(s); });
   ASSERT_EQ(whole.size(), 1000000u);
+  {
+    EffectBudget::Frame frame;
+    size_t segments = 0;
+    effect->SampleTrail([&](const EffectBillboardWithTrail::Segment&) { ++segments; });
+    EXPECT_EQ(segments, 1000000u);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), 1000);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 1000000);
+  }
   std::vector<EffectBillboardWithTrail::Segment> cut;
   {
     EffectBudget::Frame frame;
+    EffectBudget::Take(EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES - 131072);
     effect->SampleTrail([&](const EffectBillboardWithTrail::Segment& s) { cut.push_back(s); });
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), 32);
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 32000);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), 131);
+    EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 72);
   }
-  ASSERT_EQ(cut.size(), 32000u);
+  ASSERT_EQ(cut.size(), 131000u);
   // The newest segments, as far back as before.
   for (size_t i = 0; i < cut.size(); i += 97) {
     EXPECT_EQ(cut[i].From.X, whole[i].From.X);

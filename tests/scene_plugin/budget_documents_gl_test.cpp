@@ -13,6 +13,7 @@
 #include "engine/foundation/pointer.h"
 #include "engine/scene/effect_budget.h"
 #include "engine/scene/node.h"
+#include "plugins/scene/ulk_scene_importer.h"
 #include "tests/scene_plugin/budget_scene_fixture.h"
 #include "tests/scene_plugin/ulk_player_fixture.h"
 #include "tests/scene_plugin/ulk_scene_fixture.h"
@@ -24,9 +25,12 @@ namespace {
 class BudgetDocumentsGlTest : public PlayerLayerTest {};
 
 // What a frame of each document takes, worked out from its effects:
-// - the nested gloss nodes: 255 node draws (a step each); 256 draws of a 32,000-flare stream,
-//   one whole and part of the second, fill the frame's primitives;
-// - the four chains: 4 x 255 node draws; part of one displacement's 81,920 faces;
+// - the nested gloss nodes: 255 node draws (a step each); 256 draws of a 32,000-flare stream
+//   (32 primitives a flare), one whole and part of the second, fill the frame's primitives;
+// - the four chains: 4 x 255 node draws; one displacement's 81,920 faces whole and part of the
+//   second;
+// - one displacement at its cell cap: its 81,920 faces (8 primitives each) whole;
+// - eight displacements listed on one mesh: the first whole and part of the second;
 // - the 30 streams: one whole and part of the second;
 // - the IK controller: 1,000 joints x (1,000 goals + 1,000 joints) a pass, two passes fit in
 //   its 2^22 steps;
@@ -35,7 +39,7 @@ class BudgetDocumentsGlTest : public PlayerLayerTest {};
 //   + 128^3 cells) does not fit in it; from the next frame on one field fits, two do not;
 // - the thin metaballs: no grid of 4 x (2^21 + 1) points fits in the memory;
 // - the curve field: its 2^22 samples (at the first frame; the curves are sampled again only
-//   when their range changes), and its first 32,768 segments.
+//   when their range changes), and its first 1,048,576 segments of 64 x 65,535.
 struct BudgetRow {
   const char* name;
   // At the first frame and the next; -1: some, not worked out here.
@@ -48,6 +52,8 @@ constexpr int64_t kAll = zel::EffectBudget::FRAME_PRIMITIVES;
 const BudgetRow kBudgetRows[] = {
     {"budget_nested_gloss_stream", {kAll, kAll}, {255, 255}, 0},
     {"budget_gloss_chains_displacement", {kAll, kAll}, {4 * 255, 4 * 255}, 0},
+    {"budget_displacement", {81920 * 8, 81920 * 8}, {0, 0}, 0},
+    {"budget_listed_displacements", {kAll, kAll}, {0, 0}, 0},
     {"budget_streams", {kAll, kAll}, {0, 0}, 0},
     {"budget_ik_listed", {0, 0}, {2 * 1000 * 2000, 2 * 1000 * 2000}, 0},
     {"budget_metaballs",

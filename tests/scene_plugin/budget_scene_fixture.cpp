@@ -79,6 +79,19 @@ zel::Node* gloss_chains_displacement() {
   return root;
 }
 
+zel::Node* displacement() {
+  zel::Node* root = budget_base();
+  budget_square(*root)->AttachEffectState(full_displacement());
+  return root;
+}
+
+zel::Node* listed_displacements() {
+  zel::Node* root = budget_base();
+  zel::TriMesh* square = budget_square(*root);
+  for (int i = 0; i < 8; ++i) square->AttachEffectState(full_displacement());
+  return root;
+}
+
 zel::Node* streams() {
   zel::Node* root = budget_base();
   zel::TriMesh* square = budget_square(*root);
@@ -153,6 +166,8 @@ const std::vector<Kind>& kinds() {
   static const std::vector<Kind> all = {
       {"budget_nested_gloss_stream", &nested_gloss_stream},
       {"budget_gloss_chains_displacement", &gloss_chains_displacement},
+      {"budget_displacement", &displacement},
+      {"budget_listed_displacements", &listed_displacements},
       {"budget_streams", &streams},
       {"budget_ik_listed", &ik_listed},
       {"budget_metaballs", &many_metaballs},

@@ -2,7 +2,8 @@
 
 // Scenes of a few stored kilobytes in which every effect keeps to its own cap but the caps
 // multiply through nested effect nodes or add up through lists: the kinds that the frame's and
-// the document's effect budget exist for. Each is the square scene of the scene player's tests
+// the document's effect budget exist for, and one effect alone at its cap, which the frame
+// draws whole. Each is the square scene of the scene player's tests
 // (camera "Cam" in slot 0, the square in slot 1) with the effects added.
 
 #include <vector>
@@ -23,6 +24,8 @@ struct Kind {
 //   carrying a stream at its flare cap;
 // - "budget_gloss_chains_displacement": four such chains, each over a mesh with a texture
 //   displacement at its cell cap;
+// - "budget_displacement": one texture displacement at its cell cap on the square;
+// - "budget_listed_displacements": 8 such displacements on the square;
 // - "budget_streams": 30 streams at the flare cap on the square;
 // - "budget_ik_listed": an IK controller at its pass cap listing one joint and one goal 1,000
 //   times each;

@@ -372,8 +372,8 @@ std::vector<int64_t> BudgetDeltas(const std::vector<int64_t>& used) {
 
 TEST_F(PassesGlTest, NestedGlossNodesOverAStreamShareTheFramesPrimitives) {
   // Eight gloss nodes, each glossing the next, over a mesh with a stream at its flare cap:
-  // 256 draws of 32,000 flares, 8 million in all. The frame holds 32,768: one whole draw,
-  // 768 flares of the second, then none.
+  // 256 draws of 32,000 flares, 8 million in all. The frame holds 1,048,576 primitives, 32 a
+  // flare: one whole draw (1,024,000), 768 flares of the second, then none.
   int64_t draws = 0;
   GlossChain chain(zel::DrawGuard::MAX_NESTING, draws);
   Pointer<zel::EffectStream> stream = new zel::EffectStream();
@@ -393,15 +393,16 @@ TEST_F(PassesGlTest, NestedGlossNodesOverAStreamShareTheFramesPrimitives) {
   EXPECT_EQ(draws, 256);
   const std::vector<int64_t> deltas = BudgetDeltas(used);
   ASSERT_EQ(deltas.size(), 256u);
-  EXPECT_EQ(deltas[0], 32000);
-  EXPECT_EQ(deltas[1], 768);
+  EXPECT_EQ(deltas[0], 32000 * zel::EffectBudget::QUAD_WEIGHT);
+  EXPECT_EQ(deltas[1], 768 * zel::EffectBudget::QUAD_WEIGHT);
   for (size_t i = 2; i < deltas.size(); ++i) ASSERT_EQ(deltas[i], 0) << i;
 }
 
 TEST_F(PassesGlTest, ChainsOfGlossNodesOverADisplacementShareTheFramesPrimitives) {
   // Four chains of eight gloss nodes under one group, each over a mesh with a texture
   // displacement at its cell cap (128 x 128 raised boxes of 5 faces): 1,024 draws of 81,920
-  // faces. The frame holds 32,765 faces (6,553 boxes) of the first draw, and none after.
+  // faces of 8 primitives. The first draw is whole; of the 49,152 faces left the second
+  // draws 9,830 boxes (49,150 faces) and takes the rest, and none draws after.
   std::vector<std::unique_ptr<GlossChain>> chains;
   std::vector<int64_t> used;
   int64_t draws = 0;
@@ -425,8 +426,9 @@ TEST_F(PassesGlTest, ChainsOfGlossNodesOverADisplacementShareTheFramesPrimitives
   EXPECT_EQ(draws, 4 * 256);
   const std::vector<int64_t> deltas = BudgetDeltas(used);
   ASSERT_EQ(deltas.size(), 4u * 256u);
-  EXPECT_EQ(deltas[0], zel::EffectBudget::FRAME_PRIMITIVES);
-  for (size_t i = 1; i < deltas.size(); ++i) ASSERT_EQ(deltas[i], 0) << i;
+  EXPECT_EQ(deltas[0], 81920 * zel::EffectBudget::FACE_WEIGHT);
+  EXPECT_EQ(deltas[1], 49152 * zel::EffectBudget::FACE_WEIGHT);
+  for (size_t i = 2; i < deltas.size(); ++i) ASSERT_EQ(deltas[i], 0) << i;
 }
 
 TEST_F(PassesGlTest, NodeDrawsPastTheFramesStepsDrawNothing) {
