@@ -40,6 +40,27 @@ const TriMeshPickHit& AsMeshHit(const std::unique_ptr<PickHit>& hit) {
   return static_cast<const TriMeshPickHit&>(*hit);
 }
 
+// Picks the unit triangle's mesh from its parent (which prunes by the bounds) and from the
+// mesh alone (which tests the triangle): the ray meets it at (0.25, 0.25) of its model frame
+// with parameter 1, and a ray along (0, 0, -1) from `elsewhere` meets nothing.
+void ExpectUnitTrianglePickedAtItsQuarter(Node& parent, TriMesh& mesh, const Vector3f& origin,
+                                          const Vector3f& direction, const Vector3f& elsewhere) {
+  Spatial* const picked_from[] = {&parent, &mesh};
+  for (Spatial* picked : picked_from) {
+    SCOPED_TRACE(picked == &mesh ? "the mesh" : "its parent");
+    std::vector<std::unique_ptr<PickHit>> hits;
+    picked->Pick(origin, direction, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0]->GetObject(), &mesh);
+    EXPECT_NEAR(hits[0]->GetT(), 1.0f, 1e-5f);
+    EXPECT_NEAR(AsMeshHit(hits[0]).GetB1(), 0.25f, 1e-5f);
+    EXPECT_NEAR(AsMeshHit(hits[0]).GetB2(), 0.25f, 1e-5f);
+    hits.clear();
+    picked->Pick(elsewhere, Vector3f(0, 0, -1), hits);
+    EXPECT_TRUE(hits.empty()) << "nothing is drawn there";
+  }
+}
+
 }  // namespace
 
 TEST(RayTriangle, RaysAgainstTheUnitTriangle) {
@@ -255,19 +276,8 @@ TEST(HierarchyPick, TheRayFindsTheTriangleWhereItIsDrawn) {
     parent->SetChild(0, mesh.Get());
     parent->UpdateWorldState(0.0f);
     parent->UpdateWorldBound();
-    Spatial* const picked_from[] = {parent.Get(), mesh.Get()};
-    for (Spatial* picked : picked_from) {
-      std::vector<std::unique_ptr<PickHit>> hits;
-      picked->Pick(row.through_triangle, Vector3f(0, 0, -1), hits);
-      ASSERT_EQ(hits.size(), 1u);
-      EXPECT_EQ(hits[0]->GetObject(), mesh.Get());
-      EXPECT_NEAR(hits[0]->GetT(), 1.0f, 1e-5f);
-      EXPECT_NEAR(AsMeshHit(hits[0]).GetB1(), 0.25f, 1e-5f);
-      EXPECT_NEAR(AsMeshHit(hits[0]).GetB2(), 0.25f, 1e-5f);
-      hits.clear();
-      picked->Pick(row.elsewhere, Vector3f(0, 0, -1), hits);
-      EXPECT_TRUE(hits.empty()) << "nothing is drawn there";
-    }
+    ExpectUnitTrianglePickedAtItsQuarter(*parent, *mesh, row.through_triangle,
+                                         Vector3f(0, 0, -1), row.elsewhere);
   }
 }
 
@@ -310,20 +320,8 @@ TEST(HierarchyPick, TheRayFindsATriangleDrawnUnderAnUnevenScale) {
     parent->SetChild(0, mesh.Get());
     parent->UpdateWorldState(0.0f);
     parent->UpdateWorldBound();
-    Spatial* const picked_from[] = {parent.Get(), mesh.Get()};
-    for (Spatial* picked : picked_from) {
-      SCOPED_TRACE(picked == mesh.Get() ? "the mesh" : "its parent");
-      std::vector<std::unique_ptr<PickHit>> hits;
-      picked->Pick(row.origin, row.direction, hits);
-      ASSERT_EQ(hits.size(), 1u);
-      EXPECT_EQ(hits[0]->GetObject(), mesh.Get());
-      EXPECT_NEAR(hits[0]->GetT(), 1.0f, 1e-5f);
-      EXPECT_NEAR(AsMeshHit(hits[0]).GetB1(), 0.25f, 1e-5f);
-      EXPECT_NEAR(AsMeshHit(hits[0]).GetB2(), 0.25f, 1e-5f);
-      hits.clear();
-      picked->Pick(row.elsewhere, Vector3f(0, 0, -1), hits);
-      EXPECT_TRUE(hits.empty()) << "nothing is drawn there";
-    }
+    ExpectUnitTrianglePickedAtItsQuarter(*parent, *mesh, row.origin, row.direction,
+                                         row.elsewhere);
   }
 }
 
