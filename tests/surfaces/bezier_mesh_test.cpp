@@ -32,6 +32,25 @@ using namespace surfaces_test;
 
 namespace {
 
+// A ray down z from (x, y, 5) and the patch it meets (-1: none).
+struct PatchRay {
+  float x, y;
+  int32_t patch;
+};
+
+void ExpectPatchPickedDownZ(Node& picked, const PatchRay& ray) {
+  SCOPED_TRACE(testing::Message() << "ray through " << ray.x << ", " << ray.y);
+  std::vector<std::unique_ptr<PickHit>> hits;
+  picked.Pick(Vector3f(ray.x, ray.y, 5.0f), Vector3f(0.0f, 0.0f, -1.0f), hits);
+  if (ray.patch < 0) {
+    EXPECT_TRUE(hits.empty());
+    return;
+  }
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(static_cast<BezierMeshPickHit*>(hits[0].get())->GetPatch(), ray.patch);
+  EXPECT_NEAR(hits[0]->GetT(), 5.0f, 1e-5f);
+}
+
 // Two flat quadratic triangles side by side in z = 0: x 0..2 and x 3..5, y 0..2.
 Pointer<BezierMesh> TwoTriangles() {
   auto* positions = new SmartVector3fDataContainer();
@@ -132,13 +151,9 @@ TEST(BezierMeshTest, PickFindsScaledPatchesWhereTheyAreDrawn) {
       {"its own scale", {2, 2, 2}, {1, 1, 1}},
       {"its parent's scale", {1, 1, 1}, {2, 2, 2}},
   };
-  struct Ray {
-    float x, y;
-    int32_t patch;  // -1: no hit
-  };
   // (7, 0.4) is model (3.5, 0.2) in the second patch; (3.2, 0.2) is model (1.6, 0.1) in the
   // first, though stored coordinates would put it in the second; (5.5, 0.2) falls between them.
-  const Ray rays[] = {{7.0f, 0.4f, 1}, {3.2f, 0.2f, 0}, {5.5f, 0.2f, -1}};
+  const PatchRay rays[] = {{7.0f, 0.4f, 1}, {3.2f, 0.2f, 0}, {5.5f, 0.2f, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Pointer<Node> parent = new Node();
@@ -148,18 +163,7 @@ TEST(BezierMeshTest, PickFindsScaledPatchesWhereTheyAreDrawn) {
     parent->SetChild(0, mesh.Get());
     parent->UpdateWorldState(0.0f);
     parent->UpdateWorldBound();
-    for (const Ray& ray : rays) {
-      SCOPED_TRACE(testing::Message() << "ray through " << ray.x << ", " << ray.y);
-      std::vector<std::unique_ptr<PickHit>> hits;
-      parent->Pick(Vector3f(ray.x, ray.y, 5.0f), Vector3f(0.0f, 0.0f, -1.0f), hits);
-      if (ray.patch < 0) {
-        EXPECT_TRUE(hits.empty());
-        continue;
-      }
-      ASSERT_EQ(hits.size(), 1u);
-      EXPECT_EQ(static_cast<BezierMeshPickHit*>(hits[0].get())->GetPatch(), ray.patch);
-      EXPECT_NEAR(hits[0]->GetT(), 5.0f, 1e-5f);
-    }
+    for (const PatchRay& ray : rays) ExpectPatchPickedDownZ(*parent, ray);
   }
 }
 
@@ -173,25 +177,10 @@ TEST(BezierMeshTest, PickFindsPatchesDrawnUnderAnUnevenScale) {
   parent->SetChild(0, mesh.Get());
   parent->UpdateWorldState(0.0f);
   parent->UpdateWorldBound();
-  struct Ray {
-    float x, y;
-    int32_t patch;  // -1: no hit
-  };
   // (1.5, 5) is model (0.5, 0.25) in the first patch; (4.5, 6) is model (3.5, 0.5) in the
   // second; (3.5, 5) is model (2.5, 0.25), between them.
-  const Ray rays[] = {{1.5f, 5.0f, 0}, {4.5f, 6.0f, 1}, {3.5f, 5.0f, -1}};
-  for (const Ray& ray : rays) {
-    SCOPED_TRACE(testing::Message() << "ray through " << ray.x << ", " << ray.y);
-    std::vector<std::unique_ptr<PickHit>> hits;
-    parent->Pick(Vector3f(ray.x, ray.y, 5.0f), Vector3f(0.0f, 0.0f, -1.0f), hits);
-    if (ray.patch < 0) {
-      EXPECT_TRUE(hits.empty());
-      continue;
-    }
-    ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(static_cast<BezierMeshPickHit*>(hits[0].get())->GetPatch(), ray.patch);
-    EXPECT_NEAR(hits[0]->GetT(), 5.0f, 1e-5f);
-  }
+  const PatchRay rays[] = {{1.5f, 5.0f, 0}, {4.5f, 6.0f, 1}, {3.5f, 5.0f, -1}};
+  for (const PatchRay& ray : rays) ExpectPatchPickedDownZ(*parent, ray);
 }
 
 TEST(BezierMeshTest, FindsAPatchByName) {
