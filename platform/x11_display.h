@@ -57,9 +57,9 @@ constexpr std::chrono::milliseconds kXConnectPatience{5000};
 
 // Calls `connect` (true once it has connected to the X server that `display_name` names, or
 // DISPLAY when that is null) until it connects or `patience` has passed, and returns its last
-// answer. A server that is there may turn a client away for a moment (its client limit reached
-// while many programs connect at once); a name with no server listening behind it, or no name,
-// fails at the first call. `attempts`, when given, counts the calls.
+// answer. A server that is there may turn a client away for a moment (while it starts afresh
+// after its last client left, or with its client limit reached); a name with no server
+// listening behind it, or no name, fails at the first call. `attempts`, when given, counts the calls.
 bool connect_with_patience(const char* display_name, std::chrono::milliseconds patience,
                            const std::function<bool()>& connect,
                            std::atomic<int>* attempts = nullptr);

@@ -48,7 +48,6 @@ void Quad(float nx, float ny, float nz, const float (&corners)[4][3]) {
   for (const float* c : corners) glVertex3f(c[0], c[1], c[2]);
 }
 
-// The box faces as quads, each wound counter-clockwise seen from outside.
 // The quads Box draws for a height.
 int64_t BoxQuads(float h, int32_t direction) {
   if (h > 0.0f) return direction != EffectTexDisplacement::SUNK_ONLY ? 5 : 0;
@@ -56,6 +55,7 @@ int64_t BoxQuads(float h, int32_t direction) {
   return h == 0.0f ? 2 : 0;
 }
 
+// The box faces as quads, each wound counter-clockwise seen from outside.
 void Box(float x, float y, float w, float d, float h, int32_t direction, const float colour[3]) {
   const float x1 = x + w;
   const float y1 = y + d;

@@ -97,8 +97,11 @@ TEST_F(BudgetDocumentsGlTest, EachFrameKeepsToTheBudgetAndDrawsWhatFits) {
       draw(frame * 1024);
       const int64_t primitives = zel::EffectBudget::Used(zel::EffectBudget::PRIMITIVES);
       EXPECT_LE(primitives, zel::EffectBudget::FRAME_PRIMITIVES);
-      if (row.primitives[frame] >= 0) EXPECT_EQ(primitives, row.primitives[frame]);
-      if (row.primitives[frame] < 0) EXPECT_GT(primitives, 0);
+      if (row.primitives[frame] >= 0) {
+        EXPECT_EQ(primitives, row.primitives[frame]);
+      } else {
+        EXPECT_GT(primitives, 0);
+      }
       EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::STEPS), row.steps[frame]);
       EXPECT_LE(zel::EffectBudget::Used(zel::EffectBudget::STEPS), zel::EffectBudget::FRAME_STEPS);
       EXPECT_LE(zel::EffectBudget::Used(zel::EffectBudget::BYTES),

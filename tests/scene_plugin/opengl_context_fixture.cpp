@@ -24,7 +24,9 @@ void OpenGLContextTest::SetUp() {
 }
 
 void OpenGLContextTest::TearDown() {
-  if (context_) EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  if (context_) {
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
   platform::GlxContext::release_current();
 }
 

@@ -71,7 +71,9 @@ TEST(TerrainVisibilityTest, TheBlockBoxTakesTheStretchOfEveryAxis) {
                        Vector3f(0.0f, 0.0f, -1.0f));
       camera->ApplyFrustum();
       camera->ApplyFrame();
-      if (drawn_view) ASSERT_TRUE(camera->SetDrawnView(LookingDownPerspective(eye, 0.25f)));
+      if (drawn_view) {
+        ASSERT_TRUE(camera->SetDrawnView(LookingDownPerspective(eye, 0.25f)));
+      }
       EXPECT_EQ(page->IsVisible(*camera), row.visible);
     }
   }
