@@ -265,15 +265,15 @@ Plane Camera::GetCullingPlane(int32_t index) const {
 }
 
 Camera::DrawnViewScope::DrawnViewScope(Camera& camera, const Matrix4f& world_to_clip)
-    : m_camera(camera), m_had(camera.m_drawn_view), m_had_standing(camera.m_drawn_standing) {
+    : m_camera(&camera), m_had(camera.m_drawn_view), m_had_standing(camera.m_drawn_standing) {
   std::copy(camera.m_drawn_planes, camera.m_drawn_planes + FRUSTUM_PLANES, m_had_planes);
   m_set = camera.SetDrawnView(world_to_clip);
 }
 
 Camera::DrawnViewScope::~DrawnViewScope() {
-  std::copy(m_had_planes, m_had_planes + FRUSTUM_PLANES, m_camera.m_drawn_planes);
-  m_camera.m_drawn_standing = m_had_standing;
-  m_camera.m_drawn_view = m_had;
+  std::copy(m_had_planes, m_had_planes + FRUSTUM_PLANES, m_camera->m_drawn_planes);
+  m_camera->m_drawn_standing = m_had_standing;
+  m_camera->m_drawn_view = m_had;
 }
 
 void Camera::SetFrustum(float near, float far, float left, float right, float top,

@@ -6,6 +6,7 @@
 #include "engine/foundation/matrix4f.h"
 #include "engine/foundation/object.h"
 #include "engine/foundation/plane.h"
+#include "engine/foundation/pointer.h"
 #include "engine/foundation/vector3f.h"
 
 namespace zel {
@@ -73,20 +74,19 @@ class Camera : public Object {
   float GetCornerCosSquared() const;
   // Culls against the view a frame is drawn with (world to clip coordinates, acting on column
   // vectors), which need not be the stored frustum's, so that culling keeps what the picture
-  // shows: until EndDrawnView, its six planes stand in for planes 0 to 5 wherever the camera
+  // shows: from then on, its six planes stand in for planes 0 to 5 wherever the camera
   // culls, each until SetPlane sets that plane. They are kept apart from the stored planes,
   // which ApplyFrame, SetPlane, Load and Save go on reading and writing: nothing of the frame
   // stays in them. A matrix with a degenerate or non-finite plane changes nothing and returns
-  // false.
+  // false. A frame sets it through a DrawnViewScope, which ends it with the frame.
   bool SetDrawnView(const Matrix4f& world_to_clip);
-  void EndDrawnView() { m_drawn_view = false; }
   bool HasDrawnView() const { return m_drawn_view; }
   // Plane i (0 to 31) as culling sees it: the drawn view's while it stands in for it, else the
   // stored one; the zero plane outside.
   Plane GetCullingPlane(int32_t index) const;
 
   // Sets a drawn view for its own lifetime, a layer's frame, and then puts back the drawn view
-  // the camera had before (none, as a rule). The camera must outlive it.
+  // the camera had before (none, as a rule). Holds the camera meanwhile.
   class DrawnViewScope {
    public:
     DrawnViewScope(Camera& camera, const Matrix4f& world_to_clip);
@@ -97,7 +97,7 @@ class Camera : public Object {
     bool IsSet() const { return m_set; }
 
    private:
-    Camera& m_camera;
+    Pointer<Camera> m_camera;
     bool m_set = false;
     bool m_had = false;
     uint8_t m_had_standing = 0;
