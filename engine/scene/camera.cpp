@@ -91,7 +91,6 @@ void Camera::StreamFields(Fields& f) {
 
 void Camera::Load(SceneStream& stream, LinkRecord& record) {
   Object::Load(stream, record);
-  m_drawn_view = false;
   FieldReader f(stream, record);
   StreamFields(f);
 }
@@ -173,7 +172,6 @@ void Camera::ComputeSidePlanes() {
 }
 
 void Camera::ComputeFramePlanes() {
-  m_drawn_view = false;
   const Vector3f axes[4] = {m_left, m_left, m_up, m_up};
   for (int i = 0; i < 4; ++i) {
     Vector3f normal = Vector3f::Add(Vector3f::Scale(axes[i], m_side_axis[i]),
@@ -215,7 +213,7 @@ bool Camera::IsPolygonCulled(int32_t count, const Vector3f* vertices, bool skip_
   if (count <= 0 || !vertices) return false;
   for (int32_t p = m_plane_quantity - 1; p >= 0; --p) {
     if (skip_near && p == NEAR_PLANE) continue;
-    const Plane& plane = m_planes[p];
+    const Plane plane = GetCullingPlane(p);
     bool all_outside = true;
     for (int32_t v = 0; v < count; ++v) {
       if (!(Vector3f::Dot(plane.Normal, vertices[v]) - plane.Constant < 0.0f)) {
@@ -251,9 +249,31 @@ bool Camera::SetDrawnView(const Matrix4f& world_to_clip) {
     if (!(length > 0.0f) || !std::isfinite(length) || !std::isfinite(offset)) return false;
     planes[i] = Plane(Vector3f::Scale(normal, 1.0f / length), -offset / length);
   }
-  for (int32_t i = 0; i < FRUSTUM_PLANES; ++i) m_planes[i] = planes[i];
+  for (int32_t i = 0; i < FRUSTUM_PLANES; ++i) m_drawn_planes[i] = planes[i];
+  m_drawn_standing = (1u << FRUSTUM_PLANES) - 1u;
   m_drawn_view = true;
   return true;
+}
+
+Plane Camera::GetCullingPlane(int32_t index) const {
+  // A portal of a camera storing fewer than six planes pushes its own over one of the frustum's.
+  if (m_drawn_view && index >= 0 && index < FRUSTUM_PLANES &&
+      (m_drawn_standing & (1u << index)) != 0) {
+    return m_drawn_planes[index];
+  }
+  return GetPlane(index);
+}
+
+Camera::DrawnViewScope::DrawnViewScope(Camera& camera, const Matrix4f& world_to_clip)
+    : m_camera(&camera), m_had(camera.m_drawn_view), m_had_standing(camera.m_drawn_standing) {
+  std::copy(camera.m_drawn_planes, camera.m_drawn_planes + FRUSTUM_PLANES, m_had_planes);
+  m_set = camera.SetDrawnView(world_to_clip);
+}
+
+Camera::DrawnViewScope::~DrawnViewScope() {
+  std::copy(m_had_planes, m_had_planes + FRUSTUM_PLANES, m_camera->m_drawn_planes);
+  m_camera->m_drawn_standing = m_had_standing;
+  m_camera->m_drawn_view = m_had;
 }
 
 void Camera::SetFrustum(float near, float far, float left, float right, float top,
@@ -295,6 +315,7 @@ Plane Camera::GetPlane(int32_t index) const {
 bool Camera::SetPlane(int32_t index, const Plane& plane) {
   if (index < 0 || index >= MAX_PLANES) return false;
   m_planes[index] = plane;
+  if (index < FRUSTUM_PLANES) m_drawn_standing &= static_cast<uint8_t>(~(1u << index));
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/foundation/matrix4f.h"
 #include "engine/foundation/object.h"
 #include "engine/foundation/plane.h"
+#include "engine/foundation/pointer.h"
 #include "engine/foundation/vector3f.h"
 
 namespace zel {
@@ -71,13 +72,37 @@ class Camera : public Object {
   bool IsPolygonCulled(int32_t count, const Vector3f* vertices, bool skip_near) const;
   // Squared cosine of the angle between the view direction and the farthest near-window corner.
   float GetCornerCosSquared() const;
-  // Takes the six frustum planes from the view a frame is drawn with (world to clip
-  // coordinates, acting on column vectors), which need not be the stored frustum's: culling then
-  // keeps what the picture shows. The next ApplyFrame or Load puts the stored frustum's planes
-  // back. A matrix with a degenerate or non-finite plane changes nothing and returns false.
+  // Culls against the view a frame is drawn with (world to clip coordinates, acting on column
+  // vectors), which need not be the stored frustum's, so that culling keeps what the picture
+  // shows: from then on, its six planes stand in for planes 0 to 5 wherever the camera
+  // culls, each until SetPlane sets that plane. They are kept apart from the stored planes,
+  // which ApplyFrame, SetPlane, Load and Save go on reading and writing: nothing of the frame
+  // stays in them. A matrix with a degenerate or non-finite plane changes nothing and returns
+  // false. A frame sets it through a DrawnViewScope, which ends it with the frame.
   bool SetDrawnView(const Matrix4f& world_to_clip);
-  // Whether planes 0 to 5 come from SetDrawnView.
   bool HasDrawnView() const { return m_drawn_view; }
+  // Plane i (0 to 31) as culling sees it: the drawn view's while it stands in for it, else the
+  // stored one; the zero plane outside.
+  Plane GetCullingPlane(int32_t index) const;
+
+  // Sets a drawn view for its own lifetime, a layer's frame, and then puts back the drawn view
+  // the camera had before (none, as a rule). Holds the camera meanwhile.
+  class DrawnViewScope {
+   public:
+    DrawnViewScope(Camera& camera, const Matrix4f& world_to_clip);
+    ~DrawnViewScope();
+    DrawnViewScope(const DrawnViewScope&) = delete;
+    DrawnViewScope& operator=(const DrawnViewScope&) = delete;
+    // False when the matrix was refused: the camera culls as before.
+    bool IsSet() const { return m_set; }
+
+   private:
+    Pointer<Camera> m_camera;
+    bool m_set = false;
+    bool m_had = false;
+    uint8_t m_had_standing = 0;
+    Plane m_had_planes[FRUSTUM_PLANES];
+  };
 
   void SetFrustum(float near, float far, float left, float right, float top, float bottom);
   float GetFrustumLeft() const { return m_frustum_left; }
@@ -110,7 +135,7 @@ class Camera : public Object {
   int32_t GetPlaneQuantity() const { return m_plane_quantity; }
   // Planes in use; quantities outside 0 to 32 are refused.
   bool SetPlaneQuantity(int32_t quantity);
-  // Plane i (0 to 31); the zero plane outside.
+  // Stored plane i (0 to 31); the zero plane outside.
   Plane GetPlane(int32_t index) const;
   // Sets plane i (0 to 31); false outside.
   bool SetPlane(int32_t index, const Plane& plane);
@@ -171,7 +196,10 @@ class Camera : public Object {
   float m_roll = 0.0f;
   float m_clip_near = 1.0f;
   float m_clip_far = 2.0f;
-  bool m_drawn_view = false;  // not streamed
+  // The drawn view: never streamed, never written over the stored planes.
+  bool m_drawn_view = false;
+  uint8_t m_drawn_standing = 0;  // bit i: drawn plane i stands in for plane i
+  Plane m_drawn_planes[FRUSTUM_PLANES];
 };
 
 namespace {

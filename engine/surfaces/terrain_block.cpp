@@ -189,7 +189,7 @@ bool TerrainBlock::MeetsDrawnView(const TerrainPage& page, const Camera& camera)
   const float extents[3] = {half.X, half.Y, half.Z};
   // Out only when wholly behind one of the planes the frame is drawn with.
   for (int32_t p = 0; p < Camera::FRUSTUM_PLANES; ++p) {
-    const Plane plane = camera.GetPlane(p);
+    const Plane plane = camera.GetCullingPlane(p);
     float reach = 0.0f;
     for (int32_t i = 0; i < 3; ++i) {
       const Vector3f axis(drawn.m[0][i], drawn.m[1][i], drawn.m[2][i]);

@@ -72,6 +72,8 @@ bool TerrainPage::SimplifyForCamera(Renderer& renderer) {
   Vector3f eye;
   Vector3f direction;
   if (!GetModelRay(camera->GetLocation(), camera->GetDirection(), eye, direction)) return false;
+  // Only the close measure reads the direction, and it wants a unit one; the far measure used
+  // here reads the eye alone.
   Vector3f::Normalize(direction);
   ResetBlocks();
   Simplify(renderer, false, eye, direction);

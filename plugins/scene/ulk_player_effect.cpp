@@ -327,8 +327,8 @@ void UlkPlayerEffect::DrawFrame(int time, UlkSceneImporter& importer, DeviceInte
   const zel::Matrix4f view = read_gl_matrix(GL_MODELVIEW_MATRIX);
   context.SetShaderMatrix(zel::HostContext::MATRIX_VIEW, view);
   // The layer draws with this projection, not with the camera's stored frustum bounds: the
-  // scene culls against what is drawn.
-  camera->SetDrawnView(zel::Matrix4f::Multiply(projection, view));
+  // scene culls against what is drawn, for this frame only.
+  const zel::Camera::DrawnViewScope drawn_view(*camera, zel::Matrix4f::Multiply(projection, view));
 
   float depth = camera->GetFar() - camera->GetNear();
   if (depth == 0.0f) depth = 1.0f;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/matrix4f.h"
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/text_tree.h"
@@ -279,6 +280,53 @@ TEST(CameraStream, StoredFieldsLoadAndSaveBack) {
   EXPECT_EQ(camera->GetDiskSize(), camera->Object::GetDiskSize() + 116 + 32);
   EXPECT_EQ(camera->GetMemorySize(), 748 + 4);
   zel_test::ExpectRoundTrip({camera});
+}
+
+TEST(CameraStream, ADrawnFrameLeavesTheStoredPlanesAndTheSavedStreamAsLoaded) {
+  // Six stored planes (i, 0, 0) with constant i: the point (0.5, 0, 0) lies behind plane 1
+  // (0.5 - 1 < 0), (3, 0, 0) behind none. The drawn view is the identity, whose planes are
+  // the box -1 <= x, y, z <= 1: (0.5, 0, 0) inside, (3, 0, 0) behind the right plane.
+  StreamBuilder b;
+  b.TopLevel();
+  CameraRecord(b, 1, 6, 6);
+  SceneStream stream;
+  ASSERT_TRUE(zel_test::LoadBytes(stream, b.bytes));
+  auto* camera = static_cast<Camera*>(Object::CastTo(stream.GetTopLevel(0), Camera::TYPE));
+  ASSERT_NE(camera, nullptr);
+  const std::vector<uint8_t> loaded = zel_test::SaveObjects({camera});
+  const Vector3f inside(0.5f, 0, 0);
+  const Vector3f beside(3, 0, 0);
+  EXPECT_TRUE(camera->IsPolygonCulled(1, &inside, false));
+  EXPECT_FALSE(camera->IsPolygonCulled(1, &beside, false));
+  {
+    const Camera::DrawnViewScope drawn(*camera, Matrix4f::IDENTITY);
+    ASSERT_TRUE(drawn.IsSet());
+    EXPECT_FALSE(camera->IsPolygonCulled(1, &inside, false));
+    EXPECT_TRUE(camera->IsPolygonCulled(1, &beside, false));
+    ExpectPlane(camera->GetCullingPlane(Camera::RIGHT_PLANE), Vector3f(-1, 0, 0), -1);
+    // A save in the middle of the frame stores what was loaded.
+    EXPECT_EQ(camera->GetPlane(Camera::RIGHT_PLANE), Plane(Vector3f(1, 0, 0), 1));
+    EXPECT_EQ(zel_test::SaveObjects({camera}), loaded);
+  }
+  EXPECT_FALSE(camera->HasDrawnView());
+  EXPECT_TRUE(camera->IsPolygonCulled(1, &inside, false));
+  EXPECT_FALSE(camera->IsPolygonCulled(1, &beside, false));
+  EXPECT_EQ(zel_test::SaveObjects({camera}), loaded);
+}
+
+TEST(CameraPlanes, APlaneSetDuringADrawnViewIsCulledAgainst) {
+  // A camera storing four planes draws through a portal, which pushes its first plane as plane
+  // 4, where the drawn view's far plane would be: the pushed plane culls z > 0.5, the drawn far
+  // plane (of the identity) only z > 1. The point (0, 0, 0.8) is inside the drawn sides.
+  Pointer<Camera> camera = new Camera();
+  ASSERT_TRUE(camera->SetPlaneQuantity(4));
+  const Camera::DrawnViewScope drawn(*camera, Matrix4f::IDENTITY);
+  ASSERT_TRUE(drawn.IsSet());
+  ASSERT_TRUE(camera->SetPlane(4, Plane(Vector3f(0, 0, -1), -0.5f)));
+  ASSERT_TRUE(camera->SetPlaneQuantity(5));
+  const Vector3f point(0, 0, 0.8f);
+  EXPECT_TRUE(camera->IsPolygonCulled(1, &point, false));
+  ExpectPlane(camera->GetCullingPlane(Camera::RIGHT_PLANE), Vector3f(-1, 0, 0), -1);
 }
 
 TEST(CameraStream, APlaneQuantityOutsideThePlaneArrayIsALoadError) {

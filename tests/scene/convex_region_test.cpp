@@ -600,27 +600,36 @@ TEST(PortalTest, TheDrawnViewGivesTheCameraItsFrustumPlanes) {
   const Plane expected[Camera::FRUSTUM_PLANES] = {
       {{k, 0, k}, -5 * k}, {{k, 0, -k}, -5 * k}, {{k, k, 0}, -5 * k},
       {{k, -k, 0}, -5 * k}, {{-1, 0, 0}, -45}, {{1, 0, 0}, -4}};
+  // The stored frustum's far plane: x <= 95.
+  const Plane stored_far(Vector3f(-1, 0, 0), -95.0f);
   View view({-5, 0, 0});
-  ASSERT_TRUE(view.camera->SetDrawnView(
-      DrawnPerspective({-5, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0f, 1.0f, 1.0f, 50.0f)));
-  EXPECT_TRUE(view.camera->HasDrawnView());
-  for (int32_t i = 0; i < Camera::FRUSTUM_PLANES; ++i) {
-    SCOPED_TRACE(i);
-    const Plane plane = view.camera->GetPlane(i);
-    zel_test::ExpectVectorNear(plane.Normal, expected[i].Normal, 1e-5f);
-    EXPECT_NEAR(plane.Constant, expected[i].Constant, 1e-3f);
+  {
+    const Camera::DrawnViewScope drawn(
+        *view.camera,
+        DrawnPerspective({-5, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0f, 1.0f, 1.0f, 50.0f));
+    ASSERT_TRUE(drawn.IsSet());
+    EXPECT_TRUE(view.camera->HasDrawnView());
+    // The frame's own update of the camera does not end the view it is drawn with.
+    view.camera->ApplyFrame();
+    for (int32_t i = 0; i < Camera::FRUSTUM_PLANES; ++i) {
+      SCOPED_TRACE(i);
+      const Plane plane = view.camera->GetCullingPlane(i);
+      zel_test::ExpectVectorNear(plane.Normal, expected[i].Normal, 1e-5f);
+      EXPECT_NEAR(plane.Constant, expected[i].Constant, 1e-3f);
+    }
+    // The stored planes stay the stored frustum's.
+    EXPECT_EQ(view.camera->GetPlane(Camera::FAR_PLANE), stored_far);
   }
-  // The next frame puts the stored frustum's planes back: near x >= -4 at distance 1, far
-  // x <= 95.
-  view.camera->ApplyFrame();
+  // The frame's end: culling takes the stored planes again.
   EXPECT_FALSE(view.camera->HasDrawnView());
-  EXPECT_EQ(view.camera->GetPlane(Camera::FAR_PLANE), Plane(Vector3f(-1, 0, 0), -95.0f));
+  EXPECT_EQ(view.camera->GetCullingPlane(Camera::FAR_PLANE), stored_far);
   // A view without a side (zero half-width) leaves the planes as they are.
   Matrix4f flat = DrawnPerspective({-5, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0f, 1.0f, 1.0f, 50.0f);
   for (int c = 0; c < 4; ++c) flat.m[0][c] = flat.m[3][c];
-  EXPECT_FALSE(view.camera->SetDrawnView(flat));
+  const Camera::DrawnViewScope refused(*view.camera, flat);
+  EXPECT_FALSE(refused.IsSet());
   EXPECT_FALSE(view.camera->HasDrawnView());
-  EXPECT_EQ(view.camera->GetPlane(Camera::FAR_PLANE), Plane(Vector3f(-1, 0, 0), -95.0f));
+  EXPECT_EQ(view.camera->GetCullingPlane(Camera::FAR_PLANE), stored_far);
 }
 
 TEST(PortalTest, APortalIsCulledAgainstTheViewTheLayerDraws) {

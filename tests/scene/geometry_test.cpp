@@ -96,55 +96,66 @@ TEST(GeometryBound, ModelBoundsFromTheVertices) {
 
 TEST(GeometryBound, TheWorldBoundIsWhereTheGeometryIsDrawn) {
   // The model bound: centre (1, 0, 0), radius 1. The centre goes through the render transform,
-  // the radius grows by the largest scale component on the way.
+  // the radius grows by the most the render transform stretches on the way.
   const Quaternion quarter_z = Quaternion::FromAxisAngle(1.5707964f, Vector3f(0, 0, 1));
+  const Quaternion twelfth_z = Quaternion::FromAxisAngle(0.52359878f, Vector3f(0, 0, 1));
+  const Vector3f one(1, 1, 1);
   struct Row {
     const char* name;
     Vector3f parent_translate;
     Quaternion parent_rotate;
-    float parent_scale;
+    Vector3f parent_scale;
     Vector3f translate;
     Quaternion rotate;
     Vector3f scale;
     Vector3f offset_translate;
-    float offset_scale;
+    Vector3f offset_scale;
     bool world_space;
     Vector3f centre;
     float radius;
   };
   const Row rows[] = {
       // x is scaled by 1 only: the centre lands at 5 + 1, the radius takes the 3.
-      {"scaled unevenly", {}, {}, 1, {5, 0, 0}, {}, {1, 3, 2}, {}, 1, false, {6, 0, 0}, 3},
+      {"scaled unevenly", {}, {}, one, {5, 0, 0}, {}, {1, 3, 2}, {}, one, false, {6, 0, 0}, 3},
       // Mirrored along x: (1, 0, 0) is drawn at (-3, 0, 0), and the model bound's far point
       // (2, 0, 0) at (-6, 0, 0), so the radius is 3 whatever the sign.
-      {"mirrored and stretched along x", {}, {}, 1, {}, {}, {-3, 1, 1}, {}, 1, false,
+      {"mirrored and stretched along x", {}, {}, one, {}, {}, {-3, 1, 1}, {}, one, false,
        {-3, 0, 0}, 3},
-      {"under a mirrored parent", {}, {}, -2, {}, {}, {1, 1, 1}, {}, 1, false, {-2, 0, 0}, 2},
-      {"turned a quarter about z", {}, {}, 1, {}, quarter_z, {1, 1, 1}, {}, 1, false, {0, 1, 0},
-       1},
-      {"under a parent moved by 10", {10, 0, 0}, {}, 1, {}, {}, {1, 1, 1}, {}, 1, false,
+      {"under a mirrored parent", {}, {}, {-2, -2, -2}, {}, {}, one, {}, one, false, {-2, 0, 0},
+       2},
+      {"turned a quarter about z", {}, {}, one, {}, quarter_z, one, {}, one, false, {0, 1, 0}, 1},
+      {"under a parent moved by 10", {10, 0, 0}, {}, one, {}, {}, one, {}, one, false,
        {11, 0, 0}, 1},
       // (1, 0, 0) + (1, 0, 0), doubled, turned onto y, raised by 5.
-      {"under a parent turned, scaled and moved", {0, 0, 5}, quarter_z, 2, {1, 0, 0}, {},
-       {1, 1, 1}, {}, 1, false, {0, 4, 5}, 2},
-      {"drawn at an offset", {}, {}, 1, {}, {}, {1, 1, 1}, {0, 3, 0}, 2, false, {2, 3, 0}, 2},
+      {"under a parent turned, scaled and moved", {0, 0, 5}, quarter_z, {2, 2, 2}, {1, 0, 0}, {},
+       one, {}, one, false, {0, 4, 5}, 2},
+      {"drawn at an offset", {}, {}, one, {}, {}, one, {0, 3, 0}, {2, 2, 2}, false, {2, 3, 0}, 2},
+      // The parent stretches x by 2, the offset mirrors x and stretches it by 3: model x is
+      // drawn 6 times as long, pointing the other way. The world transform alone stretches
+      // by 2, and the offset's largest component is 1.
+      {"mirrored and stretched by its offset under a stretched parent", {}, {}, {2, 1, 1}, {}, {},
+       one, {}, {-3, 1, 1}, false, {-6, 0, 0}, 6},
+      // The parent turns by 30 degrees about z and stretches x by 2; the offset mirrors y and
+      // stretches it by 3. (1, 0, 0) is drawn at 2 (cos 30, sin 30, 0), and model y 3 times as
+      // long, more than the parent's 2.
+      {"stretched across by its offset under a turned, stretched parent", {}, twelfth_z,
+       {2, 1, 1}, {}, {}, one, {}, {1, -3, 1}, false, {1.7320508f, 1, 0}, 3},
       // Skinned vertices are written in world space and drawn under the identity.
-      {"world-space data", {10, 0, 0}, {}, 1, {5, 0, 0}, {}, {1, 1, 1}, {}, 1, true, {1, 0, 0},
-       1},
+      {"world-space data", {10, 0, 0}, {}, one, {5, 0, 0}, {}, one, {}, one, true, {1, 0, 0}, 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Pointer<Node> parent = new Node();
     parent->SetLocalTranslate(row.parent_translate);
     parent->SetLocalRotate(row.parent_rotate);
-    parent->SetLocalScale(Vector3f(row.parent_scale, row.parent_scale, row.parent_scale));
+    parent->SetLocalScale(row.parent_scale);
     Pointer<TriMesh> mesh = new TriMesh();
     mesh->SetModelBound(Sphere(Vector3f(1, 0, 0), 1));
     mesh->SetLocalTranslate(row.translate);
     mesh->SetLocalRotate(row.rotate);
     mesh->SetLocalScale(row.scale);
     mesh->SetOffsetTranslate(row.offset_translate);
-    mesh->SetOffsetScale(Vector3f(row.offset_scale, row.offset_scale, row.offset_scale));
+    mesh->SetOffsetScale(row.offset_scale);
     mesh->SetWorldSpaceData(row.world_space);
     parent->SetChild(0, mesh.Get());
     parent->UpdateWorldState(0.0f);

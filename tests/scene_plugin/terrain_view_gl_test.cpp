@@ -1,5 +1,6 @@
 // A terrain page drawn by the 3D layer: the blocks that the page's visibility tests leave out
-// are off the picture, whatever the layer's view and the camera's stored frustum bounds.
+// are off the picture, whatever the layer's view and the camera's stored frustum bounds; and
+// the view the layer culls against stays out of the camera once the frame is over.
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "engine/foundation/matrix3f.h"
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/quaternion.h"
+#include "engine/foundation/scene_stream.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_node.h"
 #include "engine/scene/node.h"
@@ -215,6 +217,35 @@ TEST_F(TerrainViewDraw, ThePageDrawsAsWithEveryBlockVisibleFromEveryPose) {
     EXPECT_GT(count.land, kWidth * kHeight / 20) << "the land is in the picture";
     EXPECT_EQ(count.differing, 0);
   }
+}
+
+// The camera's stream as a save writes it.
+std::vector<uint8_t> TerrainViewSavedCamera(zel::Camera& camera) {
+  zel::SceneStream stream;
+  stream.AddTopLevel(&camera);
+  std::vector<uint8_t> block;
+  EXPECT_TRUE(stream.SaveToMemory(block));
+  return block;
+}
+
+TEST_F(TerrainViewDraw, AFrameLeavesTheCameraAsItsOwnUpdateMakesIt) {
+  // The layer draws with a 90-degree view (half-size 1 at distance 1), the camera stores
+  // bounds of 0.5: the planes the frame culls against are not the camera's.
+  const TerrainViewCase pose = {"oblique", {0.0f, -22.0f, 7.0f}, {0.0f, -4.0f, 0.0f}, 90.0f,
+                                {1.0f, 1.0f}};
+  zel::Pointer<zel::Node> root = TerrainViewScene(pose);
+  close();
+  open(square_document(root.Get(), LayerSetup{}, kBackground, kTerrainViewLength));
+  ASSERT_NE(importer(), nullptr);
+  ASSERT_NE(importer()->GetCamera(0), nullptr);
+  zel::Camera* camera = importer()->GetCamera(0)->GetCamera();
+  ASSERT_NE(camera, nullptr);
+  draw();
+  EXPECT_FALSE(camera->HasDrawnView());
+  const std::vector<uint8_t> after_frame = TerrainViewSavedCamera(*camera);
+  // The camera's own update, at the frame's time, gives the planes a save must store.
+  camera->Update(0.0f);
+  EXPECT_EQ(after_frame, TerrainViewSavedCamera(*camera));
 }
 
 }  // namespace

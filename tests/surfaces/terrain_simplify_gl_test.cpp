@@ -327,6 +327,60 @@ TEST_F(SurfacesGlTest, PageSimplifiesForTheCameraInItsOwnModelFrame) {
   EXPECT_GT(page->GetQueued(), 1);
 }
 
+// A page scaled uniformly is simplified as it is drawn: the eye goes into the page's model
+// frame, where the errors are measured, through the scale too. The 3 x 3 page over model
+// [0, 2]^2 has one raised sample, the centre (1, 1) at elevation 1; the world tolerance is
+// set to 0.01. Its centre vertex is enabled when (dz^2 + r^2)^2 x 0.01 < r^2 x 1, with dz and
+// r the eye's height above it and its distance beside it in model units: from the model eye
+// (4, 1, 5), r = 3 and dz = 4, 6.25 < 9, and the page draws 4 triangles; from (7, 1, 9),
+// r = 6 and dz = 8, 100 > 36, and it draws 2. The parent moves the page by (20, -10, 3),
+// turns it about z by the angle of cosine 0.8 and sine 0.6 and scales it by s: the model
+// eye (x, y, z) is at (20, -10, 3) + s (0.8 x - 0.6 y, 0.6 x + 0.8 y, z) in the world.
+TEST_F(SurfacesGlTest, AUniformlyScaledPageMeasuresItsErrorsFromTheEyeInItsModelFrame) {
+  struct Row {
+    const char* name;
+    float scale;
+    Vector3f turned_eye;  // (0.8 x - 0.6 y, 0.6 x + 0.8 y, z) of the model eye
+    int32_t triangles;
+  };
+  const Row rows[] = {
+      {"unscaled, near", 1.0f, {2.6f, 3.2f, 5.0f}, 4},
+      {"unscaled, far", 1.0f, {5.0f, 5.0f, 9.0f}, 2},
+      {"scaled by 2.5, near", 2.5f, {2.6f, 3.2f, 5.0f}, 4},
+      {"scaled by 2.5, far", 2.5f, {5.0f, 5.0f, 9.0f}, 2},
+      // Its determinant, 6.4e-8, is below the float epsilon.
+      {"scaled by 0.004, near", 0.004f, {2.6f, 3.2f, 5.0f}, 4},
+      {"scaled by 0.004, far", 0.004f, {5.0f, 5.0f, 9.0f}, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<uint16_t> heights(9, 0);
+    heights[4] = 65535;
+    Pointer<TerrainPage> page =
+        new TerrainPage(3, std::move(heights), Vector2f(0.0f, 0.0f), 0.0f, 1.0f, 1.0f);
+    page->SetWorldTolerance(0.01f);
+    Pointer<Node> parent = new Node();
+    parent->SetLocalTranslate(Vector3f(20.0f, -10.0f, 3.0f));
+    // Half the angle: cos = sqrt(0.9), sin = sqrt(0.1).
+    parent->SetLocalRotate(Quaternion(0.9486833f, 0.0f, 0.0f, 0.3162278f));
+    parent->SetLocalScale(Vector3f(row.scale, row.scale, row.scale));
+    parent->SetChild(0, page.Get());
+    parent->UpdateWorldState(0.0f);
+
+    // Looking straight down with a 90-degree view, near enough for the smallest page: the
+    // whole page is in view from either eye.
+    const Vector3f eye =
+        Vector3f::Add(Vector3f(20.0f, -10.0f, 3.0f), Vector3f::Scale(row.turned_eye, row.scale));
+    camera_->SetFrustum(0.001f, 10000.0f, -0.001f, 0.001f, 0.001f, -0.001f);
+    camera_->SetFrame(eye, Vector3f(-1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f),
+                      Vector3f(0.0f, 0.0f, -1.0f));
+    renderer_->SetCamera(camera_.Get());
+    ASSERT_TRUE(page->SimplifyForCamera(*renderer_));
+    page->Rebuild();
+    EXPECT_EQ(page->GetTriangleQuantity(), row.triangles);
+  }
+}
+
 // The page below a parent moved by 100, the camera five units above its middle: the blocks
 // are tested where the page is drawn, so it is seen.
 TEST_F(SurfacesGlTest, PageBelowAMovedParentIsSeenFromAbove) {
