@@ -5,12 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/x11_display.h"
 #include "player_fixture.h"
 #include "tests/platform/display_required.h"
+#include "tests/port_nobody_listens_on.h"
+#include "tests/private_x_server.h"
+#include "tests/x_authority_file.h"
 
 namespace {
 
@@ -123,6 +128,55 @@ TEST(PlayerRun, AnUnknownArgumentPlaysTheEmbeddedShow) {
   EXPECT_EQ(run.code, 0) << run.output;
   EXPECT_NE(run.output.find("Setup dialog: run, fullscreen 0, resolution 3"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Called: FSOUND_Stream_GetTime("), std::string::npos);
+}
+
+// How often `part` occurs in `text`.
+int occurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A display on a host where nothing listens, as ssh leaves one behind once it forwards no
+// longer, ends the player as no display does: the setup dialog is answered without one, and
+// the device window cannot be made.
+TEST(PlayerRun, ADisplayOnAHostWhereNothingListensEndsAsNoDisplayDoes) {
+  const test_x::PortNobodyListensOn port;
+  ASSERT_GT(port.port(), 6000);  // display N is TCP port 6000 + N
+  TempDir dir;
+  const std::string demo = player_test::install_demo(dir);
+  const std::string display = "localhost:" + std::to_string(port.port() - 6000) + ".0";
+  for (const std::optional<std::string>& name : {std::optional<std::string>(display),
+                                                 std::optional<std::string>()}) {
+    SCOPED_TRACE(name.value_or("no DISPLAY"));
+    const DemoRun run = run_demo(dir, demo, {}, dir.path(), {{"DISPLAY", name}});
+    EXPECT_EQ(run.code, 255) << run.output;
+    EXPECT_NE(run.output.find("Error: Could not initialise graphics device"), std::string::npos)
+        << run.output;
+  }
+}
+
+// A server that refuses the client's authorisation is asked once by GTK's start and once for
+// the process's own connection; Xlib prints the server's reason at each call.
+TEST(PlayerRun, AServerThatRefusesTheCookieIsAskedOnceForEachConnection) {
+  const test_x::AuthorityFile right('k');
+  const test_x::AuthorityFile none(std::nullopt);
+  ASSERT_FALSE(right.path().empty());
+  ASSERT_FALSE(none.path().empty());
+  test_x::PrivateXServer server;
+  ASSERT_TRUE(server.start("640x480x24", {"-auth", right.path(), "-noreset"}));
+  TempDir dir;
+  const std::string demo = player_test::install_demo(dir);
+  const DemoRun run = run_demo(dir, demo, {}, dir.path(),
+                               {{"DISPLAY", server.display()}, {"XAUTHORITY", none.path()}});
+  EXPECT_EQ(run.code, 255) << run.output;
+  EXPECT_NE(run.output.find("Error: Could not initialise graphics device"), std::string::npos)
+      << run.output;
+  const int refusals = occurrences(run.output, "Authorization required");
+  EXPECT_GE(refusals, 1) << run.output;
+  EXPECT_LE(refusals, 2) << run.output;
 }
 
 TEST(PlayerRun, MusicFileMissingEndsWithCode10) {
