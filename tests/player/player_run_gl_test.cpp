@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -296,10 +297,48 @@ TEST(PlayerRun, TheCallLogFollowsPlaybackAndEndsWithClose) {
   EXPECT_EQ(lines[i].rfind("Called: FSOUND_Stream_Stop(", 0), 0u) << lines[i];
   EXPECT_EQ(lines[i + 1].rfind("Called: FSOUND_Stream_Close(", 0), 0u) << lines[i + 1];
   EXPECT_EQ(lines[i + 2], "Called: FSOUND_Close()");
-  EXPECT_NE(log.back(), '\n');
+  EXPECT_EQ(log.back(), '\n');  // the next run's first line begins a line of its own
   struct stat info;
   ASSERT_EQ(::stat((dir / "state/sorvante/stubs.txt").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// Two players at once append to one log: every line stays whole, a call with its result or
+// the close line, and each player's run is there from its start to its close.
+TEST(PlayerRun, TwoPlayersAtOnceKeepTheSharedLogsLinesWhole) {
+  if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
+  TempDir dir;
+  const std::string demo = player_test::install_demo(dir);
+  make_files(dir, 2.0);
+  player_test::ChildProcess players[2];
+  for (player_test::ChildProcess& player : players) {
+    ASSERT_TRUE(player.start({demo, "/sa"}, dir.path(), player_test::unattended_env(dir.path())));
+  }
+  for (player_test::ChildProcess& player : players) {
+    EXPECT_EQ(player.wait(120), 0) << player.output();
+  }
+  const std::string log = text_of(dir / "state/sorvante/stubs.txt");
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), '\n');
+  const std::regex call_with_result(R"(Called: FSOUND_[A-Za-z_]+\([0-9A-F, -]*\) = -?[0-9]+)");
+  int starts = 0;
+  int closes = 0;
+  int torn = 0;
+  std::size_t start = 0;
+  for (std::size_t end = log.find('\n'); end != std::string::npos; end = log.find('\n', start)) {
+    const std::string line = log.substr(start, end - start);
+    start = end + 1;
+    if (line == "Called: FSOUND_Close()") {
+      ++closes;
+    } else if (!std::regex_match(line, call_with_result)) {
+      if (++torn <= 3) ADD_FAILURE() << "torn line: " << line;
+    } else if (line == "Called: FSOUND_Init(44100, 32, 0) = 1") {
+      ++starts;
+    }
+  }
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(closes, 2);
 }
 
 }  // namespace
