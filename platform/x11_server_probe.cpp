@@ -3,7 +3,6 @@
 #include <X11/X.h>
 #include <X11/Xauth.h>
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
