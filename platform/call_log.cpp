@@ -69,6 +69,9 @@ bool append_call_log(const char* text) {
     ::close(fd);
     return false;
   }
+  // O_APPEND puts the whole of one write at the end of the file, whoever else appends: a
+  // regular file takes the text in one write, and the loop only finishes one cut short (the
+  // disk full).
   bool ok = true;
   const char* rest = text != nullptr ? text : "";
   std::size_t left = std::strlen(rest);

@@ -1,7 +1,11 @@
 #include "player/fmod_binding.h"
 
+#include <cstdint>
+#include <string>
+
 #include "platform/memory_module.h"
 #include "platform/module_loader.h"
+#include "platform/print_format.h"
 #include "platform/sound_module/sound_api.h"
 #include "player/stub_log.h"
 #include "runtime/sound_calls.h"
@@ -97,75 +101,82 @@ bool bind_fmod_image(platform::MemoryModule* image) {
 
 bool fmod_set_output(int) { return false; }
 
+// Each call and its result make one line, appended whole once the call has returned: players
+// that share the log then never tear each other's lines apart.
 bool fmod_init(int mix_rate, int channels, int flags) {
-  stub_log("Called: FSOUND_Init(%d, %d, %d)", mix_rate, channels, flags);
+  const std::string call =
+      platform::format_text("Called: FSOUND_Init(%d, %d, %d)", mix_rate, channels, flags);
   const bool result = g_fmod.init(mix_rate, channels, static_cast<unsigned int>(flags)) != 0;
-  stub_log(" = %d\n", result ? 1 : 0);
+  stub_log("%s = %d\n", call.c_str(), result ? 1 : 0);
   return result;
 }
 
 int fmod_get_error() {
-  stub_log("Called: FSOUND_GetError()");
   const int result = g_fmod.get_error();
-  stub_log(" = %d\n", result);
+  stub_log("Called: FSOUND_GetError() = %d\n", result);
   return result;
 }
 
 void fmod_close() {
-  // No result line: this line ends the log without a line break.
-  stub_log("Called: FSOUND_Close()");
+  // No result; the line ends like every other, so a later run's first line starts a line.
+  stub_log("Called: FSOUND_Close()\n");
   g_fmod.close();
 }
 
 void* fmod_stream_open(const char* name_or_data, int mode, int length) {
-  stub_log("Called: FSOUND_Stream_OpenFile(%p, %d, %d)", static_cast<const void*>(name_or_data),
-           mode, length);
+  const std::string call = platform::format_text("Called: FSOUND_Stream_OpenFile(%p, %d, %d)",
+                                                 static_cast<const void*>(name_or_data), mode,
+                                                 length);
   FSOUND_STREAM* stream =
       g_fmod.stream_open(name_or_data, static_cast<unsigned int>(mode), 0, length);
   // The handle's numeric value, whole: a 64-bit address does not fit "%d".
-  stub_log(" = %llu\n", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(stream)));
+  stub_log("%s = %llu\n", call.c_str(),
+           static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(stream)));
   return stream;
 }
 
 int fmod_stream_play(int channel, void* stream) {
-  stub_log("Called: FSOUND_Stream_Play(%d, %p)", channel, stream);
+  const std::string call =
+      platform::format_text("Called: FSOUND_Stream_Play(%d, %p)", channel, stream);
   const int result = g_fmod.stream_play(channel, as_stream(stream));
-  stub_log(" = %d\n", result);
+  stub_log("%s = %d\n", call.c_str(), result);
   return result;
 }
 
 bool fmod_stream_set_time(void* stream, int milliseconds) {
-  stub_log("Called: FSOUND_Stream_SetTime(%p, %d)", stream, milliseconds);
+  const std::string call =
+      platform::format_text("Called: FSOUND_Stream_SetTime(%p, %d)", stream, milliseconds);
   const bool result = g_fmod.stream_set_time(as_stream(stream), milliseconds) != 0;
-  stub_log(" = %d\n", result ? 1 : 0);
+  stub_log("%s = %d\n", call.c_str(), result ? 1 : 0);
   return result;
 }
 
 int fmod_stream_get_time(void* stream) {
-  stub_log("Called: FSOUND_Stream_GetTime(%p)", stream);
+  const std::string call = platform::format_text("Called: FSOUND_Stream_GetTime(%p)", stream);
   const int result = g_fmod.stream_get_time(as_stream(stream));
-  stub_log(" = %d\n", result);
+  stub_log("%s = %d\n", call.c_str(), result);
   return result;
 }
 
 bool fmod_stream_stop(void* stream) {
-  stub_log("Called: FSOUND_Stream_Stop(%p)", stream);
+  const std::string call = platform::format_text("Called: FSOUND_Stream_Stop(%p)", stream);
   const bool result = g_fmod.stream_stop(as_stream(stream)) != 0;
-  stub_log(" = %d\n", result ? 1 : 0);
+  stub_log("%s = %d\n", call.c_str(), result ? 1 : 0);
   return result;
 }
 
 bool fmod_stream_close(void* stream) {
-  stub_log("Called: FSOUND_Stream_Close(%p)", stream);
+  const std::string call = platform::format_text("Called: FSOUND_Stream_Close(%p)", stream);
   const bool result = g_fmod.stream_close(as_stream(stream)) != 0;
-  stub_log(" = %d\n", result ? 1 : 0);
+  stub_log("%s = %d\n", call.c_str(), result ? 1 : 0);
   return result;
 }
 
 bool fmod_set_pan(int channel, int pan) {
-  stub_log("Called: FSOUND_Stream_SetPan(%d, %d)", channel, pan);
+  const std::string call =
+      platform::format_text("Called: FSOUND_Stream_SetPan(%d, %d)", channel, pan);
   const bool result = g_fmod.set_pan(channel, pan) != 0;
-  stub_log(" = %d\n", result ? 1 : 0);
+  stub_log("%s = %d\n", call.c_str(), result ? 1 : 0);
   return result;
 }
 

@@ -13,9 +13,9 @@ struct Module;
 bool bind_fmod_module(platform::Module* module);  // loaded by the system loader
 bool bind_fmod_image(platform::MemoryModule* image);  // mapped from memory
 
-// Wrappers around the bound entry points: each writes its call line to the call log, calls
-// the entry point with the same arguments and logs " = <result>\n" (fmod_close logs no
-// result). Call only after a binding succeeded.
+// Wrappers around the bound entry points: each calls the entry point with the same arguments
+// and writes one whole line to the call log, its call and " = <result>\n" (fmod_close's line
+// has no result and is written before the call). Call only after a binding succeeded.
 bool fmod_set_output(int output_type);  // stands in the table; calls and logs nothing
 bool fmod_init(int mix_rate, int channels, int flags);
 int fmod_get_error();

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "platform/debug_sink.h"
@@ -19,28 +21,70 @@ namespace {
 // the window claims.
 constexpr int MAX_SIDE = 16384;
 
+// A tick of the list: blanks around it allowed, as in "1000, 2000"; nothing else.
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Reads every entry of the comma-separated list; false with the reason at the first that is
+// not a tick.
+bool read_ticks(const std::string& list, std::vector<int32_t>& ticks, std::string& problem) {
+  const std::string variable = "SORVANTE_CAPTURE_TICKS \"" + list + "\": ";
+  std::size_t start = 0;
+  for (int entry = 1;; ++entry) {
+    const std::size_t comma = list.find(',', start);
+    const std::string text =
+        trimmed(list.substr(start, comma == std::string::npos ? comma : comma - start));
+    if (text.empty()) {
+      problem = variable + "entry " + std::to_string(entry) + " is empty";
+      return false;
+    }
+    errno = 0;
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (text.find_first_not_of("0123456789") != std::string::npos || errno != 0 ||
+        value > INT32_MAX) {
+      problem = variable + "\"" + text + "\" is not a tick (a whole number from 0 to 2147483647)";
+      return false;
+    }
+    ticks.push_back(static_cast<int32_t>(value));
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
 }  // namespace
 
 bool FrameCapture::configure_from_environment() {
-  return configure(std::getenv("SORVANTE_CAPTURE_TICKS"), std::getenv("SORVANTE_CAPTURE_FOLDER"));
+  const bool configured =
+      configure(std::getenv("SORVANTE_CAPTURE_TICKS"), std::getenv("SORVANTE_CAPTURE_FOLDER"));
+  // Said whatever SORVANTE_DEBUG holds: a test that asked for frames would otherwise find none
+  // and never learn why.
+  if (!m_problem.empty()) {
+    std::fprintf(stderr, "Frame capture: %s; no frame is captured.\n", m_problem.c_str());
+    std::fflush(stderr);
+  }
+  return configured;
 }
 
 bool FrameCapture::configure(const char* ticks, const char* folder) {
   m_ticks.clear();
   m_folder.clear();
-  if (ticks == nullptr || folder == nullptr || *ticks == '\0' || *folder == '\0') return false;
+  m_problem.clear();
+  const bool have_ticks = ticks != nullptr && *ticks != '\0';
+  const bool have_folder = folder != nullptr && *folder != '\0';
+  if (!have_ticks || !have_folder) {
+    if (have_ticks) m_problem = "SORVANTE_CAPTURE_TICKS is set but SORVANTE_CAPTURE_FOLDER is not";
+    if (have_folder) m_problem = "SORVANTE_CAPTURE_FOLDER is set but SORVANTE_CAPTURE_TICKS is not";
+    return false;
+  }
   std::vector<int32_t> parsed;
-  const char* at = ticks;
-  for (;;) {
-    if (*at < '0' || *at > '9') return false;  // no sign, no blank, no empty entry
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(at, &end, 10);
-    if (errno != 0 || value > INT32_MAX || parsed.size() == MAX_TICKS) return false;
-    parsed.push_back(static_cast<int32_t>(value));
-    if (*end == '\0') break;
-    if (*end != ',') return false;
-    at = end + 1;
+  if (!read_ticks(ticks, parsed, m_problem)) return false;
+  if (parsed.size() > MAX_TICKS) {
+    m_problem = "SORVANTE_CAPTURE_TICKS holds " + std::to_string(parsed.size()) +
+                " ticks, more than the " + std::to_string(MAX_TICKS) + " it may hold";
+    return false;
   }
   std::sort(parsed.begin(), parsed.end());
   parsed.erase(std::unique(parsed.begin(), parsed.end()), parsed.end());

@@ -10,7 +10,8 @@ class PlayerC;
 // Writes chosen frames of playback as binary PPM pictures, so that an end-to-end test can
 // look at what the player drew at known ticks instead of racing a screen capture. Driven by
 // two environment variables, both needed: SORVANTE_CAPTURE_TICKS, a comma-separated list of
-// ticks, and SORVANTE_CAPTURE_FOLDER, an existing folder. The first frame drawn at or after
+// at most MAX_TICKS ticks (blanks around each allowed), and SORVANTE_CAPTURE_FOLDER, an
+// existing folder. The first frame drawn at or after
 // each tick is read back before it is shown and written to "<folder>/frame-<tick>.ppm" with
 // the frame's own tick in a "# tick N" comment; "Frame capture: tick N for tick T\n" then goes
 // to the debugger output. Without the variables nothing is installed and playback is as
@@ -21,10 +22,13 @@ class FrameCapture {
   static constexpr std::size_t MAX_TICKS = 64;
 
   // Reads the variables; false when either is missing or empty, or the list holds anything
-  // but whole non-negative numbers that fit a tick.
+  // but whole non-negative numbers that fit a tick, or more than MAX_TICKS of them. When
+  // only one is set, or the list cannot be taken, a line on stderr says why.
   bool configure_from_environment();
-  // As above, from the texts themselves.
+  // As above, from the texts themselves, saying nothing.
   bool configure(const char* ticks, const char* folder);
+  // Why the last configure took nothing although a variable was set; empty otherwise.
+  const std::string& problem() const { return m_problem; }
   // Hooks the capture into the player's frames; the capture must outlive playback.
   void install(PlayerC& player);
 
@@ -38,5 +42,6 @@ class FrameCapture {
 
   std::vector<int32_t> m_ticks;  // ascending; captured ones are removed from the front
   std::string m_folder;
+  std::string m_problem;
   std::vector<uint8_t> m_pixels;  // the last frame read back, bottom row first
 };

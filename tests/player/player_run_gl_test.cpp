@@ -5,12 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/x11_display.h"
 #include "player_fixture.h"
 #include "tests/platform/display_required.h"
+#include "tests/port_nobody_listens_on.h"
+#include "tests/private_x_server.h"
+#include "tests/x_authority_file.h"
 
 namespace {
 
@@ -123,6 +129,55 @@ TEST(PlayerRun, AnUnknownArgumentPlaysTheEmbeddedShow) {
   EXPECT_EQ(run.code, 0) << run.output;
   EXPECT_NE(run.output.find("Setup dialog: run, fullscreen 0, resolution 3"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Called: FSOUND_Stream_GetTime("), std::string::npos);
+}
+
+// How often `part` occurs in `text`.
+int occurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A display on a host where nothing listens, as ssh leaves one behind once it forwards no
+// longer, ends the player as no display does: the setup dialog is answered without one, and
+// the device window cannot be made.
+TEST(PlayerRun, ADisplayOnAHostWhereNothingListensEndsAsNoDisplayDoes) {
+  const test_x::PortNobodyListensOn port;
+  ASSERT_GT(port.port(), 6000);  // display N is TCP port 6000 + N
+  TempDir dir;
+  const std::string demo = player_test::install_demo(dir);
+  const std::string display = "localhost:" + std::to_string(port.port() - 6000) + ".0";
+  for (const std::optional<std::string>& name : {std::optional<std::string>(display),
+                                                 std::optional<std::string>()}) {
+    SCOPED_TRACE(name.value_or("no DISPLAY"));
+    const DemoRun run = run_demo(dir, demo, {}, dir.path(), {{"DISPLAY", name}});
+    EXPECT_EQ(run.code, 255) << run.output;
+    EXPECT_NE(run.output.find("Error: Could not initialise graphics device"), std::string::npos)
+        << run.output;
+  }
+}
+
+// A server that refuses the client's authorisation is asked once by GTK's start and once for
+// the process's own connection; Xlib prints the server's reason at each call.
+TEST(PlayerRun, AServerThatRefusesTheCookieIsAskedOnceForEachConnection) {
+  const test_x::AuthorityFile right('k');
+  const test_x::AuthorityFile none(std::nullopt);
+  ASSERT_FALSE(right.path().empty());
+  ASSERT_FALSE(none.path().empty());
+  test_x::PrivateXServer server;
+  ASSERT_TRUE(server.start("640x480x24", {"-auth", right.path(), "-noreset"}));
+  TempDir dir;
+  const std::string demo = player_test::install_demo(dir);
+  const DemoRun run = run_demo(dir, demo, {}, dir.path(),
+                               {{"DISPLAY", server.display()}, {"XAUTHORITY", none.path()}});
+  EXPECT_EQ(run.code, 255) << run.output;
+  EXPECT_NE(run.output.find("Error: Could not initialise graphics device"), std::string::npos)
+      << run.output;
+  const int refusals = occurrences(run.output, "Authorization required");
+  EXPECT_GE(refusals, 1) << run.output;
+  EXPECT_LE(refusals, 2) << run.output;
 }
 
 TEST(PlayerRun, MusicFileMissingEndsWithCode10) {
@@ -242,10 +297,48 @@ TEST(PlayerRun, TheCallLogFollowsPlaybackAndEndsWithClose) {
   EXPECT_EQ(lines[i].rfind("Called: FSOUND_Stream_Stop(", 0), 0u) << lines[i];
   EXPECT_EQ(lines[i + 1].rfind("Called: FSOUND_Stream_Close(", 0), 0u) << lines[i + 1];
   EXPECT_EQ(lines[i + 2], "Called: FSOUND_Close()");
-  EXPECT_NE(log.back(), '\n');
+  EXPECT_EQ(log.back(), '\n');  // the next run's first line begins a line of its own
   struct stat info;
   ASSERT_EQ(::stat((dir / "state/sorvante/stubs.txt").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// Two players at once append to one log: every line stays whole, a call with its result or
+// the close line, and each player's run is there from its start to its close.
+TEST(PlayerRun, TwoPlayersAtOnceKeepTheSharedLogsLinesWhole) {
+  if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
+  TempDir dir;
+  const std::string demo = player_test::install_demo(dir);
+  make_files(dir, 2.0);
+  player_test::ChildProcess players[2];
+  for (player_test::ChildProcess& player : players) {
+    ASSERT_TRUE(player.start({demo, "/sa"}, dir.path(), player_test::unattended_env(dir.path())));
+  }
+  for (player_test::ChildProcess& player : players) {
+    EXPECT_EQ(player.wait(120), 0) << player.output();
+  }
+  const std::string log = text_of(dir / "state/sorvante/stubs.txt");
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), '\n');
+  const std::regex call_with_result(R"(Called: FSOUND_[A-Za-z_]+\([0-9A-F, -]*\) = -?[0-9]+)");
+  int starts = 0;
+  int closes = 0;
+  int torn = 0;
+  std::size_t start = 0;
+  for (std::size_t end = log.find('\n'); end != std::string::npos; end = log.find('\n', start)) {
+    const std::string line = log.substr(start, end - start);
+    start = end + 1;
+    if (line == "Called: FSOUND_Close()") {
+      ++closes;
+    } else if (!std::regex_match(line, call_with_result)) {
+      if (++torn <= 3) ADD_FAILURE() << "torn line: " << line;
+    } else if (line == "Called: FSOUND_Init(44100, 32, 0) = 1") {
+      ++starts;
+    }
+  }
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(closes, 2);
 }
 
 }  // namespace
