@@ -142,6 +142,27 @@ Picture rings(int width, int height, double phase, int hue) {
   return picture;
 }
 
+Picture glow_rings(int width, int height, int hue) {
+  Picture picture = blank(width, height);
+  uint8_t tint[3];
+  hue_colour(hue, 1.0, tint);
+  // The rings' own fade, then a last smooth step down to black.
+  constexpr double edge_from = 0.36, dark = 0.47;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double dx = (x + 0.5) / width - 0.5;
+      const double dy = (y + 0.5) / height - 0.5;
+      const double r = std::sqrt(dx * dx + dy * dy);
+      const double wave = 0.5 + 0.5 * std::cos(r * 8.0 * 2.0 * PI);
+      const double t = std::clamp((dark - r) / (dark - edge_from), 0.0, 1.0);
+      const double fade = std::clamp(1.2 - r * 2.0, 0.0, 1.0) * t * t * (3.0 - 2.0 * t);
+      uint8_t* p = pixel(picture, x, y);
+      for (int c = 0; c < 3; ++c) p[c] = channel(wave * fade * (0.25 + 0.75 * tint[c] / 255.0));
+    }
+  }
+  return picture;
+}
+
 Picture checkers(int width, int height, int cell, int hue) {
   Picture picture = blank(width, height);
   uint8_t light[3];

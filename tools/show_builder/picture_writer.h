@@ -22,6 +22,9 @@ Picture solid(int width, int height, uint8_t r, uint8_t g, uint8_t b);
 Picture gradient(int width, int height, const uint8_t from[3], const uint8_t to[3]);
 // Concentric rings around the centre; phase (0..1) moves them outwards.
 Picture rings(int width, int height, double phase, int hue);
+// The same rings whose light fades smoothly to nothing before the picture's border (black
+// from 0.47 of the side from the centre on), so a square drawn with it shows no edge.
+Picture glow_rings(int width, int height, int hue);
 // Checkers of the cell size, tinted by hue.
 Picture checkers(int width, int height, int cell, int hue);
 // A classic sine plasma at time t.

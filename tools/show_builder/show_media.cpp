@@ -42,6 +42,7 @@ Media make_media(ShowDocumentC& doc) {
     std::snprintf(name, sizeof name, "rings_%02d.jpg", i);
     m.rings.push_back(doc.add_jpeg(name, show_pictures::rings(64, 64, i / 32.0, i * 11), 88));
   }
+  m.halo = doc.add_png("halo.png", show_pictures::glow_rings(128, 128, 0));
   doc.begin_folder("tiles");
   for (int i = 0; i < 36; ++i) {
     char name[32];

@@ -18,6 +18,8 @@ struct Media {
   std::vector<FileHandleC*> backgrounds;
   std::vector<FileHandleC*> plasma;
   std::vector<FileHandleC*> rings;
+  // Rings that fade out before the picture's border, for a glow on a square.
+  FileHandleC* halo = nullptr;
   std::vector<FileHandleC*> tiles;
   std::vector<FileHandleC*> sprites;
 };
