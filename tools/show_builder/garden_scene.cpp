@@ -156,7 +156,8 @@ zel::TriMesh* coloured(const char* name, const std::vector<Vector3f>& corners,
 
 // The sand square the cube's shadow falls on, level at the plaza's height.
 zel::TriMesh* plaza() {
-  const float y = kPlazaHeight, x0 = -kPlazaHalfWidth, x1 = kPlazaHalfWidth, z0 = -4.5f, z1 = 1.2f;
+  const float y = kPlazaHeight, x0 = -kPlazaHalfWidth, x1 = kPlazaHalfWidth;
+  const float z0 = -4.5f, z1 = 1.2f;
   const ColorRGB sand(kPlazaRed, kPlazaGreen, kPlazaBlue);
   return coloured("plaza",
                   {{x0, y, z1}, {x1, y, z1}, {x1, y, z0}, {x0, y, z1}, {x1, y, z0}, {x0, y, z0}},
@@ -237,24 +238,21 @@ zel::Node* make(const Media& m) {
   ground->SetChild(0, page);
   world->SetChild(0, ground);
 
-  // Trees in two rows beside the corridor, their pulses a little apart, each standing on the
-  // land with its foot a little into it; the left row's tree level with the hill stands
-  // behind it, its crown over the hill's top.
+  // Trees in two rows beside the corridor (x, z of each foot), their pulses a little apart,
+  // each standing on the land with its foot a little into it. The left row's tree nearest the
+  // hill stands behind it, its crown over the hill's top.
   auto* trees = new zel::Node();
   trees->SetName("trees");
   const ColorRGB greens[3] = {{0.2f, 0.6f, 0.25f}, {0.35f, 0.65f, 0.15f}, {0.15f, 0.5f, 0.35f}};
+  constexpr float feet[10][2] = {{-3.2f, 12.0f}, {3.8f, 9.4f},  {-4.4f, 6.8f}, {3.2f, 4.2f},
+                                 {-3.8f, 1.6f},  {4.4f, -1.0f}, {-3.0f, -9.6f}, {3.8f, -6.2f},
+                                 {-4.4f, -8.8f}, {3.2f, -11.4f}};
   constexpr float kSink = 0.1f;
   for (int k = 0; k < 10; ++k) {
-    const float side = k % 2 == 0 ? -1.0f : 1.0f;
-    float z = 12.0f - 2.6f * static_cast<float>(k);
-    float x = side * (3.2f + 0.6f * static_cast<float>(k % 3));
-    if (k == 6) {
-      x = -3.0f;
-      z = -9.6f;
-    }
+    const float x = feet[k][0], z = feet[k][1];
     // The page's model y runs along world -z.
-    const float ground_y = kLandBase + page->GetHeight(x, -z) - kSink;
-    trees->SetChild(k, billboard_tree(Vector3f(x, ground_y, z), 2.2f + 0.3f * (k % 4),
+    const float ground = kLandBase + page->GetHeight(x, -z) - kSink;
+    trees->SetChild(k, billboard_tree(Vector3f(x, ground, z), 2.2f + 0.3f * (k % 4),
                                       greens[k % 3], 0.03f * static_cast<float>(k % 3)));
   }
   world->SetChild(1, trees);
