@@ -202,7 +202,9 @@ void collect_geometry(zel::Spatial* spatial, std::vector<zel::Geometry*>& out) {
     out.push_back(geometry);
   }
   if (auto* node = static_cast<zel::Node*>(zel::Object::CastTo(spatial, zel::Node::TYPE))) {
-    for (int32_t i = 0; i < node->GetQuantity(); ++i) collect_geometry(node->GetChild(i).Get(), out);
+    for (int32_t i = 0; i < node->GetQuantity(); ++i) {
+      collect_geometry(node->GetChild(i).Get(), out);
+    }
   }
 }
 
@@ -589,6 +591,47 @@ TEST_F(ShowLoad, TheSparksHaloFadesOutBeforeItsBorder) {
   }
   EXPECT_EQ(lit_near_border, 0);
   EXPECT_GE(brightest, 128);
+}
+
+}  // namespace
+
+namespace {
+
+// The opening's floor is a field of boxes as high as its picture's alpha: the picture keeps
+// four bytes a pixel, which the boxes read, and its alpha rolls, so the boxes stand at
+// different heights.
+TEST_F(ShowLoad, TheSparksFloorIsRaisedFromItsPicture) {
+  const std::vector<uint8_t> document = player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo");
+  ASSERT_EQ(player->load_document_from_memory(document.data(), document.size()), IO_OK);
+  UlkSceneImporter* importer = scene_file("sparks.ulk");
+  ASSERT_NE(importer, nullptr);
+  ASSERT_NE(importer->GetRoot().Get(), nullptr);
+  auto* floor = static_cast<zel::Geometry*>(
+      zel::Object::CastTo(importer->GetRoot()->FindByName("floor"), zel::Geometry::TYPE));
+  ASSERT_NE(floor, nullptr);
+  zel::Spatial::UpdateRenderStates(importer->GetRoot().Get(), nullptr);
+  auto* textures = static_cast<zel::TextureState*>(zel::Object::CastTo(
+      floor->GetResolvedStates()[zel::RenderState::TEXTURE].Get(), zel::TextureState::TYPE));
+  ASSERT_NE(textures, nullptr);
+  ASSERT_TRUE(textures->Textures[0]);
+  ASSERT_NE(textures->Textures[0]->GetImage(), nullptr);
+  const char* picture_name = textures->Textures[0]->GetImage()->GetName();
+  ASSERT_NE(picture_name, nullptr);
+  TextureImageImportable* picture = picture_file(picture_name);
+  ASSERT_NE(picture, nullptr) << picture_name;
+  ASSERT_TRUE(picture->is_loaded());
+  ASSERT_EQ(picture->get_bytes_per_pixel(), 4) << picture_name;
+  const auto* pixels = static_cast<const uint8_t*>(picture->get_data());
+  ASSERT_NE(pixels, nullptr);
+  const size_t count = static_cast<size_t>(picture->get_data_width()) *
+                       static_cast<size_t>(picture->get_data_height());
+  ASSERT_GT(count, 0u);
+  int lowest = 255, highest = 0;
+  for (size_t i = 0; i < count; ++i) {
+    lowest = std::min<int>(lowest, pixels[i * 4 + 3]);
+    highest = std::max<int>(highest, pixels[i * 4 + 3]);
+  }
+  EXPECT_GE(highest - lowest, 128);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ Media make_media(ShowDocumentC& doc) {
   m.backgrounds.push_back(doc.add_j2k("ember.jp2", show_pictures::gradient(128, 128, wine, amber), true));
   m.backgrounds.push_back(doc.add_j2k("glass.j2k", show_pictures::gradient(128, 128, mint, dusk), false));
   m.meadow = doc.add_png("meadow.png", show_pictures::meadow(256, 256, 4));
+  m.relief = doc.add_png("relief.png", show_pictures::relief(128, 128, wine, amber));
 
   doc.begin_folder("plasma");
   for (int i = 0; i < 48; ++i) {

@@ -15,6 +15,8 @@ struct Media {
   FileHandleC* deep = nullptr;
   // Grassland seen from above, for the ground of 3D scenes.
   FileHandleC* meadow = nullptr;
+  // The ember colours over rolling heights in its alpha, for a field of boxes raised from it.
+  FileHandleC* relief = nullptr;
   std::vector<FileHandleC*> backgrounds;
   std::vector<FileHandleC*> plasma;
   std::vector<FileHandleC*> rings;

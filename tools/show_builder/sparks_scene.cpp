@@ -300,7 +300,8 @@ zel::Node* beacon(const char* picture) {
   return plain;
 }
 
-// A floor of boxes raised from a picture below the core, lit by a warm point light.
+// A floor of boxes raised from a picture below the core, as high as its alpha and in its
+// colours, lit by a warm point light.
 zel::Node* lit_floor(const char* picture) {
   auto* lit = new StateNode();
   lit->SetName("lit floor");
@@ -340,10 +341,9 @@ zel::Node* make(const Media& m) {
   const char* sprite = m.sprites.empty() ? "sprite.png" : picture_name(m.sprites[0], "sprite.png");
   const char* rings = picture_name(m.halo, "halo.png");
   const char* green = picture_name(m.calm_green, "calm_green.png");
-  const char* ember =
-      m.backgrounds.size() > 4 ? picture_name(m.backgrounds[4], "ember.jp2") : "ember.jp2";
+  const char* relief = picture_name(m.relief, "relief.png");
 
-  root->SetChild(1, lit_floor(ember));
+  root->SetChild(1, lit_floor(relief));
 
   // Everything that glows adds its light to what lies behind it, and hides nothing: light
   // added in any order sums the same.
