@@ -114,6 +114,31 @@ int largest_step(const Frame& frame, float left, float top, float right, float b
   return largest;
 }
 
+// The cube's side in any of its shades: red well ahead of green and blue, where the plaza's
+// sand has green near red.
+constexpr int kCubeSideLeastRed = 30, kCubeSideOtherPercentOfRed = 30;
+
+bool patch_is_cube_side(const Frame& frame, int x, int y, int half) {
+  for (int row = y - half; row <= y + half; ++row) {
+    for (int column = x - half; column <= x + half; ++column) {
+      if (row < 0 || row >= frame.height || column < 0 || column >= frame.width) return false;
+      const uint8_t* p = &frame.rgb[(static_cast<size_t>(row) * frame.width + column) * 3];
+      if (p[0] < kCubeSideLeastRed || p[1] * 100 > kCubeSideOtherPercentOfRed * p[0] ||
+          p[2] * 100 > kCubeSideOtherPercentOfRed * p[0]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Once the view is at rest this rectangle lies inside the near hill on the left, below its
+// ridge. The meadow picture shades softly across it; a farther ridge drawn through the hill
+// would leave a thin, sharp-edged streak of fogged land.
+constexpr float kNearHillLeft = 0.1f, kNearHillTop = 0.36f;
+constexpr float kNearHillRight = 0.1875f, kNearHillBottom = 0.3867f;
+constexpr int kNearHillLargestStep = 16;
+
 // Where the hill lies while the camera flies toward it, for a frame asked for at the given
 // beat of the stretch and drawn up to a beat or more later: far at first, then nearer, then
 // at rest from beat 45.5 on.
@@ -153,6 +178,13 @@ void check(const Frame& frame, int asked_tick) {
   const int cube_x = at_x(kCubeX), cube_y = at_y(kCubeY);
   EXPECT_TRUE(patch_is(frame, cube_x, cube_y, 3, kCubeRed, kCubeGreen, kCubeBlue, 14))
       << "cube " << pixel_at(frame, cube_x, cube_y);
+  // The plaza lies below and behind the cube: the cube stands whole in front of it.
+  const int side_x = at_x(kCubeSideX), side_y = at_y(kCubeSideY);
+  EXPECT_TRUE(patch_is_cube_side(frame, side_x, side_y, 3))
+      << "cube's side " << pixel_at(frame, side_x, side_y);
+  EXPECT_LE(largest_step(frame, kNearHillLeft, kNearHillTop, kNearHillRight, kNearHillBottom),
+            kNearHillLargestStep)
+      << "the near hill on the left";
   const int sand_x = at_x(kPlazaX), sand_y = at_y(kPlazaY);
   const int red = byte(kPlazaRed), green = byte(kPlazaGreen), blue = byte(kPlazaBlue);
   EXPECT_TRUE(patch_is(frame, sand_x, sand_y, 4, red, green, blue, 8))

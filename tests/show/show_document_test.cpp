@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -15,6 +16,16 @@
 #include "engine/foundation/loaded_objects.h"
 #include "engine/foundation/object.h"
 #include "engine/foundation/type_record.h"
+#include "engine/scene/blending_state.h"
+#include "engine/scene/geometry.h"
+#include "engine/scene/image.h"
+#include "engine/scene/node.h"
+#include "engine/scene/render_state.h"
+#include "engine/scene/texture.h"
+#include "engine/scene/texture_state.h"
+#include "engine/scene/tri_mesh.h"
+#include "engine/scene/zbuffer_state.h"
+#include "engine/surfaces/bezier_mesh.h"
 #include "player/builtin_classes.h"
 #include "player_fixture.h"
 #include "plugins/image/jpg_image_importer.h"
@@ -165,9 +176,37 @@ class ShowLoad : public ::testing::Test {
     return nullptr;
   }
 
+  // The importable of the picture file of that name, or null.
+  TextureImageImportable* picture_file(const char* name) {
+    FileListC* files = player->get_file_list();
+    for (int i = 0; i < files->get_file_count(); ++i) {
+      auto* picture = dynamic_cast<TextureImageImportable*>(files->get_file(i)->get_importable());
+      if (picture != nullptr && std::string(picture->get_file_name()) == name) return picture;
+    }
+    return nullptr;
+  }
+
   PluginDllC blur;  // outlives the player, which holds its objects
   std::unique_ptr<PlayerC> player;
 };
+
+// Every geometry that draws below the spatial, the children of every node included, whichever
+// a switch or a level-of-detail node shows; a Bezier mesh draws through its tessellated mesh.
+void collect_geometry(zel::Spatial* spatial, std::vector<zel::Geometry*>& out) {
+  if (spatial == nullptr) return;
+  if (auto* surface = static_cast<zel::BezierMesh*>(
+          zel::Object::CastTo(spatial, zel::BezierMesh::TYPE))) {
+    out.push_back(surface->GetMesh());
+  } else if (auto* geometry = static_cast<zel::Geometry*>(
+                 zel::Object::CastTo(spatial, zel::Geometry::TYPE))) {
+    out.push_back(geometry);
+  }
+  if (auto* node = static_cast<zel::Node*>(zel::Object::CastTo(spatial, zel::Node::TYPE))) {
+    for (int32_t i = 0; i < node->GetQuantity(); ++i) {
+      collect_geometry(node->GetChild(i).Get(), out);
+    }
+  }
+}
 
 TEST(ShowDocument, TwoBuildsGiveTheSameBytesAsTheEmbeddedShow) {
   TempDir dir;
@@ -436,6 +475,163 @@ TEST_F(ShowLoad, ExposedParametersComeBackKeyedOnTheBeats) {
       EXPECT_NEAR(value, keyed.value[0], 1e-3);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Each scene's surfaces lie in front of and behind one another as the camera moves: every one
+// tests depth, and every one that is not added onto what lies behind it (a glow) hides what
+// comes after it.
+TEST_F(ShowLoad, EverySurfaceTestsDepthAndEveryOpaqueOneWritesIt) {
+  const std::vector<uint8_t> document = player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo");
+  ASSERT_EQ(player->load_document_from_memory(document.data(), document.size()), IO_OK);
+  for (const char* file : {"sparks.ulk", "garden.ulk", "machine.ulk", "puppet.ulk"}) {
+    SCOPED_TRACE(file);
+    UlkSceneImporter* importer = scene_file(file);
+    ASSERT_NE(importer, nullptr);
+    zel::Node* root = importer->GetRoot().Get();
+    ASSERT_NE(root, nullptr);
+    zel::Spatial::UpdateRenderStates(root, nullptr);
+    std::vector<zel::Geometry*> surfaces;
+    collect_geometry(root, surfaces);
+    EXPECT_GE(surfaces.size(), 4u);
+    int glows = 0;
+    for (zel::Geometry* surface : surfaces) {
+      ASSERT_NE(surface, nullptr);
+      SCOPED_TRACE(surface->GetName() != nullptr ? surface->GetName() : "(unnamed)");
+      ASSERT_TRUE(surface->HasResolvedStates());
+      auto* depth = static_cast<zel::ZBufferState*>(
+          surface->GetResolvedStates()[zel::RenderState::ZBUFFER].Get());
+      auto* blending = static_cast<zel::BlendingState*>(
+          surface->GetResolvedStates()[zel::RenderState::BLENDING].Get());
+      ASSERT_NE(depth, nullptr);
+      ASSERT_NE(blending, nullptr);
+      EXPECT_EQ(depth->Enabled, 1);
+      EXPECT_EQ(depth->Compare, zel::RenderState::LEQUAL);
+      EXPECT_EQ(depth->Writable, blending->Enabled != 0 ? 0 : 1);
+      glows += blending->Enabled != 0 ? 1 : 0;
+    }
+    // Only the opening's glow is added onto the night.
+    EXPECT_EQ(glows > 0, std::string(file) == "sparks.ulk");
+  }
+}
+
+// The figure's hand reaches for a ball: every corner of its mesh lies at one distance from its
+// middle, and its normal points straight out there, as no box's does.
+TEST_F(ShowLoad, ThePuppetReachesForABall) {
+  const std::vector<uint8_t> document = player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo");
+  ASSERT_EQ(player->load_document_from_memory(document.data(), document.size()), IO_OK);
+  UlkSceneImporter* importer = scene_file("puppet.ulk");
+  ASSERT_NE(importer, nullptr);
+  ASSERT_NE(importer->GetRoot().Get(), nullptr);
+  auto* ball = static_cast<zel::TriMesh*>(
+      zel::Object::CastTo(importer->GetRoot()->FindByName("ball"), zel::TriMesh::TYPE));
+  ASSERT_NE(ball, nullptr);
+  ASSERT_NE(ball->GetVertexContainer(), nullptr);
+  ASSERT_NE(ball->GetNormalContainer(), nullptr);
+  const std::vector<zel::Vector3f>& corners = ball->GetVertexContainer()->Elements();
+  const std::vector<zel::Vector3f>& normals = ball->GetNormalContainer()->Elements();
+  ASSERT_EQ(corners.size(), normals.size());
+  ASSERT_GT(corners.size(), 100u);
+  const auto length = [](const zel::Vector3f& v) {
+    return std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z);
+  };
+  const float radius = length(corners[0]);
+  EXPECT_GT(radius, 0.2f);
+  for (size_t i = 0; i < corners.size(); ++i) {
+    SCOPED_TRACE(i);
+    const zel::Vector3f& p = corners[i];
+    const zel::Vector3f& n = normals[i];
+    EXPECT_NEAR(length(p), radius, 1e-4f * radius);
+    EXPECT_NEAR((p.X * n.X + p.Y * n.Y + p.Z * n.Z) / (length(p) * length(n)), 1.0f, 1e-4f);
+  }
+}
+
+// The opening's halo is a turning square that glows onto the night: its picture fades to black
+// before the square's border, so no straight edge shows, and still glows in its middle.
+TEST_F(ShowLoad, TheSparksHaloFadesOutBeforeItsBorder) {
+  const std::vector<uint8_t> document = player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo");
+  ASSERT_EQ(player->load_document_from_memory(document.data(), document.size()), IO_OK);
+  UlkSceneImporter* importer = scene_file("sparks.ulk");
+  ASSERT_NE(importer, nullptr);
+  ASSERT_NE(importer->GetRoot().Get(), nullptr);
+  auto* halo = static_cast<zel::Geometry*>(
+      zel::Object::CastTo(importer->GetRoot()->FindByName("halo"), zel::Geometry::TYPE));
+  ASSERT_NE(halo, nullptr);
+  zel::Spatial::UpdateRenderStates(importer->GetRoot().Get(), nullptr);
+  auto* textures = static_cast<zel::TextureState*>(zel::Object::CastTo(
+      halo->GetResolvedStates()[zel::RenderState::TEXTURE].Get(), zel::TextureState::TYPE));
+  ASSERT_NE(textures, nullptr);
+  ASSERT_TRUE(textures->Textures[0]);
+  ASSERT_NE(textures->Textures[0]->GetImage(), nullptr);
+  const char* picture_name = textures->Textures[0]->GetImage()->GetName();
+  ASSERT_NE(picture_name, nullptr);
+  TextureImageImportable* picture = picture_file(picture_name);
+  ASSERT_NE(picture, nullptr) << picture_name;
+  ASSERT_TRUE(picture->is_loaded());
+  const int width = picture->get_data_width(), height = picture->get_data_height();
+  const int bytes = picture->get_bytes_per_pixel();
+  ASSERT_GE(bytes, 3);
+  ASSERT_GE(width, 16);
+  ASSERT_GE(height, 16);
+  const auto* pixels = static_cast<const uint8_t*>(picture->get_data());
+  ASSERT_NE(pixels, nullptr);
+  int lit_near_border = 0, brightest = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* p = pixels + (static_cast<size_t>(y) * width + x) * bytes;
+      const int value = std::max({p[0], p[1], p[2]});
+      brightest = std::max(brightest, value);
+      // From 0.48 of the side from the middle on: the border and a band inside it.
+      const double dx = (x + 0.5) / width - 0.5, dy = (y + 0.5) / height - 0.5;
+      if (std::sqrt(dx * dx + dy * dy) >= 0.48 && value > 0) ++lit_near_border;
+    }
+  }
+  EXPECT_EQ(lit_near_border, 0);
+  EXPECT_GE(brightest, 128);
+}
+
+}  // namespace
+
+namespace {
+
+// The opening's floor is a field of boxes as high as its picture's alpha: the picture keeps
+// four bytes a pixel, which the boxes read, and its alpha rolls, so the boxes stand at
+// different heights.
+TEST_F(ShowLoad, TheSparksFloorIsRaisedFromItsPicture) {
+  const std::vector<uint8_t> document = player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo");
+  ASSERT_EQ(player->load_document_from_memory(document.data(), document.size()), IO_OK);
+  UlkSceneImporter* importer = scene_file("sparks.ulk");
+  ASSERT_NE(importer, nullptr);
+  ASSERT_NE(importer->GetRoot().Get(), nullptr);
+  auto* floor = static_cast<zel::Geometry*>(
+      zel::Object::CastTo(importer->GetRoot()->FindByName("floor"), zel::Geometry::TYPE));
+  ASSERT_NE(floor, nullptr);
+  zel::Spatial::UpdateRenderStates(importer->GetRoot().Get(), nullptr);
+  auto* textures = static_cast<zel::TextureState*>(zel::Object::CastTo(
+      floor->GetResolvedStates()[zel::RenderState::TEXTURE].Get(), zel::TextureState::TYPE));
+  ASSERT_NE(textures, nullptr);
+  ASSERT_TRUE(textures->Textures[0]);
+  ASSERT_NE(textures->Textures[0]->GetImage(), nullptr);
+  const char* picture_name = textures->Textures[0]->GetImage()->GetName();
+  ASSERT_NE(picture_name, nullptr);
+  TextureImageImportable* picture = picture_file(picture_name);
+  ASSERT_NE(picture, nullptr) << picture_name;
+  ASSERT_TRUE(picture->is_loaded());
+  ASSERT_EQ(picture->get_bytes_per_pixel(), 4) << picture_name;
+  const auto* pixels = static_cast<const uint8_t*>(picture->get_data());
+  ASSERT_NE(pixels, nullptr);
+  const size_t count = static_cast<size_t>(picture->get_data_width()) *
+                       static_cast<size_t>(picture->get_data_height());
+  ASSERT_GT(count, 0u);
+  int lowest = 255, highest = 0;
+  for (size_t i = 0; i < count; ++i) {
+    lowest = std::min<int>(lowest, pixels[i * 4 + 3]);
+    highest = std::max<int>(highest, pixels[i * 4 + 3]);
+  }
+  EXPECT_GE(highest - lowest, 128);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ struct StretchChecks {
 };
 
 StretchChecks sparks_checks();
+StretchChecks trails_checks();
 StretchChecks garden_checks();
 StretchChecks puppet_checks();
 

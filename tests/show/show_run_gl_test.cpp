@@ -48,7 +48,8 @@ TEST(ShowRun, PlaysTheWholeShowAndDrawsWhatItShowsAtChosenTicks) {
 
   // Frames are asked for at chosen ticks; the first frame drawn at or after each is the one
   // checked, however late the frames come, and it must come before its stretch ends.
-  const StretchChecks stretches[] = {sparks_checks(), garden_checks(), puppet_checks()};
+  const StretchChecks stretches[] = {sparks_checks(), trails_checks(), garden_checks(),
+                                     puppet_checks()};
   // The last eight beats fade a black picture in linearly over everything, from alpha 0 at
   // beat 112 to 1 at beat 120, the show's end: from beat 118 on at least 3/4 black, so no
   // channel above 255 / 4 (with a little room for rounding).

@@ -24,7 +24,6 @@
 #include "engine/scene/texture.h"
 #include "engine/scene/texture_state.h"
 #include "engine/scene/tri_mesh.h"
-#include "engine/scene/zbuffer_state.h"
 #include "engine/surfaces/clod_mesh.h"
 #include "engine/surfaces/terrain_page.h"
 #include "plugins/image/simple_image_effect.h"
@@ -51,8 +50,12 @@ constexpr float kBeat = 0.5f;
 constexpr float kSeconds = static_cast<float>((kToBeat - kFromBeat) * kBeat);
 // The horizon's colour, which the fog fades the far land into.
 const ColorRGB kFogColour(0.75f, 0.45f, 0.2f);
-// Where the plaza lies (world y) and the cube turns above it.
+// Where the land's page lies (world y of its zero height).
+constexpr float kLandBase = -2.0f;
+// Where the plaza lies (world y) and the cube turns above it. The plaza keeps inside the
+// land's level corridor: the land's grid rises from its columns at x = -2 and 2.
 constexpr float kPlazaHeight = -1.9f;
+constexpr float kPlazaHalfWidth = 2.2f;
 const Vector3f kCubeCentre(0.0f, -0.5f, -1.5f);
 const Vector3f kHillCentre(-3.8f, -2.2f, -6.0f);
 constexpr Finish kFinish{0.4f, 0.3f, 0.2f};
@@ -93,7 +96,7 @@ zel::TerrainPage* land() {
   page->SetPixelTolerance(2.0f);
   // The page's height axis (model z) stands up.
   page->SetLocalRotate(turn(-90.0f, Vector3f(1.0f, 0.0f, 0.0f)));
-  page->SetLocalTranslate(Vector3f(0.0f, -2.0f, 0.0f));
+  page->SetLocalTranslate(Vector3f(0.0f, kLandBase, 0.0f));
   page->AttachEffectState(new zel::EffectModel());
   return page;
 }
@@ -153,25 +156,29 @@ zel::TriMesh* coloured(const char* name, const std::vector<Vector3f>& corners,
 
 // The sand square the cube's shadow falls on, level at the plaza's height.
 zel::TriMesh* plaza() {
-  const float y = kPlazaHeight, x0 = -2.6f, x1 = 2.6f, z0 = -4.5f, z1 = 1.2f;
+  const float y = kPlazaHeight, x0 = -kPlazaHalfWidth, x1 = kPlazaHalfWidth;
+  const float z0 = -4.5f, z1 = 1.2f;
   const ColorRGB sand(kPlazaRed, kPlazaGreen, kPlazaBlue);
   return coloured("plaza",
                   {{x0, y, z1}, {x1, y, z1}, {x1, y, z0}, {x0, y, z1}, {x1, y, z0}, {x0, y, z0}},
                   std::vector<ColorRGB>(6, sand));
 }
 
-// A flat tree facing +z from its foot at the origin: a trunk and two stacked crowns.
+// A flat tree facing +z from its foot at the origin: a trunk and two stacked crowns, each a
+// hair in front of the part it overlaps, so the depth test keeps them in that order.
 zel::TriMesh* tree(float height, const ColorRGB& crown) {
   const ColorRGB bark(0.35f, 0.2f, 0.1f);
   const ColorRGB dark(crown.R * 0.5f, crown.G * 0.5f, crown.B * 0.5f);
   const ColorRGB light(std::min(1.0f, crown.R * 1.4f), std::min(1.0f, crown.G * 1.3f),
                        std::min(1.0f, crown.B * 1.4f));
   const float w = 0.1f * height, t = 0.3f * height, c = 0.35f * height;
+  constexpr float kLayer = 0.01f;
   return coloured(
       "tree",
       {{-w, 0, 0}, {w, 0, 0}, {w, t, 0}, {-w, 0, 0}, {w, t, 0}, {-w, t, 0},
-       {-c, 0.25f * height, 0}, {c, 0.25f * height, 0}, {0, 0.75f * height, 0},
-       {-0.8f * c, 0.55f * height, 0}, {0.8f * c, 0.55f * height, 0}, {0, height, 0}},
+       {-c, 0.25f * height, kLayer}, {c, 0.25f * height, kLayer}, {0, 0.75f * height, kLayer},
+       {-0.8f * c, 0.55f * height, 2 * kLayer}, {0.8f * c, 0.55f * height, 2 * kLayer},
+       {0, height, 2 * kLayer}},
       {bark, bark, bark, bark, bark, bark, dark, dark, crown, crown, crown, light});
 }
 
@@ -210,6 +217,10 @@ zel::Node* make(const Media& m) {
 
   auto* world = new StateNode();
   world->SetName("fogged world");
+  // Every surface here can hide another: the land's far ridges come later in its triangle
+  // order than the slopes in front of them, the hill's ripples hide parts of the hill, and
+  // the shadow pass draws the cube and then the plaza, whose far edge lies behind the cube.
+  world->Attach(depth_test(true));
   auto* fog = new zel::FogState();
   fog->Enabled = 1;
   fog->Start = 12.0f;
@@ -223,19 +234,26 @@ zel::Node* make(const Media& m) {
   ground->SetName("textured ground");
   ground->Attach(picture_texture(picture_name(m.meadow, "meadow.png"), "land texture",
                                  zel::Texture::APPLY_REPLACE));
-  ground->SetChild(0, land());
+  zel::TerrainPage* page = land();
+  ground->SetChild(0, page);
   world->SetChild(0, ground);
 
-  // Trees in two rows beside the corridor, their pulses a little apart.
+  // Trees in two rows beside the corridor (x, z of each foot), their pulses a little apart,
+  // each standing on the land with its foot a little into it. The left row's tree nearest the
+  // hill stands behind it, its crown over the hill's top.
   auto* trees = new zel::Node();
   trees->SetName("trees");
   const ColorRGB greens[3] = {{0.2f, 0.6f, 0.25f}, {0.35f, 0.65f, 0.15f}, {0.15f, 0.5f, 0.35f}};
+  constexpr float feet[10][2] = {{-3.2f, 12.0f}, {3.8f, 9.4f},  {-4.4f, 6.8f}, {3.2f, 4.2f},
+                                 {-3.8f, 1.6f},  {4.4f, -1.0f}, {-3.0f, -9.6f}, {3.8f, -6.2f},
+                                 {-4.4f, -8.8f}, {3.2f, -11.4f}};
+  constexpr float kSink = 0.1f;
   for (int k = 0; k < 10; ++k) {
-    const float side = k % 2 == 0 ? -1.0f : 1.0f;
-    const float z = 12.0f - 2.6f * static_cast<float>(k);
-    const float x = side * (3.2f + 0.6f * static_cast<float>(k % 3));
-    trees->SetChild(k, billboard_tree(Vector3f(x, -1.9f, z), 2.2f + 0.3f * (k % 4), greens[k % 3],
-                                      0.03f * static_cast<float>(k % 3)));
+    const float x = feet[k][0], z = feet[k][1];
+    // The page's model y runs along world -z.
+    const float ground = kLandBase + page->GetHeight(x, -z) - kSink;
+    trees->SetChild(k, billboard_tree(Vector3f(x, ground, z), 2.2f + 0.3f * (k % 4),
+                                      greens[k % 3], 0.03f * static_cast<float>(k % 3)));
   }
   world->SetChild(1, trees);
 
@@ -260,14 +278,6 @@ zel::Node* make(const Media& m) {
   auto* hill_group = new StateNode();
   hill_group->SetName("hill group");
   hill_group->Attach(material(ColorRGB(0.7f, 0.42f, 0.25f), kFinish));
-  // Nothing else in the scene tests depth: it is drawn in order, which serves the land and
-  // the flat shapes. The hill's ripples hide parts of the hill that its triangle order draws
-  // later, so the hill alone tests its depth (nothing drawn before it writes any).
-  auto* depth = new zel::ZBufferState();
-  depth->Enabled = 1;
-  depth->Writable = 1;
-  depth->Compare = zel::RenderState::LEQUAL;
-  hill_group->Attach(depth);
   hill_group->SetChild(0, distance);
   distance->SetChild(0, hill(0.0f));
   distance->SetChild(1, hill(0.6f));

@@ -35,6 +35,9 @@ constexpr float kLandX = 0.83f, kLandY = 0.875f;
 // The lit top of the cube the switch shows, which its turn about the upright leaves alone.
 constexpr int kCubeRed = 239, kCubeGreen = 51, kCubeBlue = 55;
 constexpr float kCubeX = 0.5f, kCubeY = 0.503f;
+// A point of the cube's side a little above its foot, in front of the plaza's far edge: the
+// side in one of its shades of the cube's red, whichever way the cube has turned.
+constexpr float kCubeSideX = 0.5f, kCubeSideY = 0.585f;
 
 // A new root (count zero) holding camera node "Cam" in slot 0; its images name pictures of
 // the media.

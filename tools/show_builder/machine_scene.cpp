@@ -113,8 +113,11 @@ zel::TriMesh* blob() {
 }  // namespace
 
 zel::Node* make(const char* panel_picture) {
-  auto* root = new zel::Node();
+  auto* root = new StateNode();
   root->SetName("machine");
+  // The spikes on the cube's far corners and the blob's far lobes lie behind faces drawn
+  // before them.
+  root->Attach(depth_test(true));
 
   root->SetChild(0, camera_at(kCameraDistance));
 

@@ -50,7 +50,7 @@ void append_bytes(png_structp png, png_bytep data, size_t length) {
 void flush_nothing(png_structp) {}
 
 // The setjmp frame holds no objects with destructors; out and rows belong to the caller.
-bool png_write_frame(const Picture* picture, Bytes* out, png_bytep* rows) {
+bool png_write_frame(const Picture* picture, Bytes* out, png_bytep* rows, int colour_type) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -59,7 +59,7 @@ bool png_write_frame(const Picture* picture, Bytes* out, png_bytep* rows) {
     return false;
   }
   png_set_write_fn(png, out, append_bytes, flush_nothing);
-  png_set_IHDR(png, info, picture->width, picture->height, 8, PNG_COLOR_TYPE_RGB,
+  png_set_IHDR(png, info, picture->width, picture->height, 8, colour_type,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_rows(png, info, rows);
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
@@ -124,6 +124,19 @@ Picture gradient(int width, int height, const uint8_t from[3], const uint8_t to[
   return picture;
 }
 
+Picture relief(int width, int height, const uint8_t from[3], const uint8_t to[3]) {
+  Picture picture = gradient(width, height, from, to);
+  picture.alpha.resize(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double u = static_cast<double>(x) / width, v = static_cast<double>(y) / height;
+      const double bump = 0.5 + 0.5 * std::sin(6.0 * PI * u) * std::cos(4.0 * PI * v);
+      picture.alpha[static_cast<size_t>(y) * width + x] = channel(0.3 + 0.7 * bump);
+    }
+  }
+  return picture;
+}
+
 Picture rings(int width, int height, double phase, int hue) {
   Picture picture = blank(width, height);
   uint8_t tint[3];
@@ -135,6 +148,27 @@ Picture rings(int width, int height, double phase, int hue) {
       const double r = std::sqrt(dx * dx + dy * dy);
       const double wave = 0.5 + 0.5 * std::cos((r * 8.0 - phase) * 2.0 * PI);
       const double fade = std::clamp(1.2 - r * 2.0, 0.0, 1.0);
+      uint8_t* p = pixel(picture, x, y);
+      for (int c = 0; c < 3; ++c) p[c] = channel(wave * fade * (0.25 + 0.75 * tint[c] / 255.0));
+    }
+  }
+  return picture;
+}
+
+Picture glow_rings(int width, int height, int hue) {
+  Picture picture = blank(width, height);
+  uint8_t tint[3];
+  hue_colour(hue, 1.0, tint);
+  // The rings' own fade, then a last smooth step down to black.
+  constexpr double edge_from = 0.36, dark = 0.47;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double dx = (x + 0.5) / width - 0.5;
+      const double dy = (y + 0.5) / height - 0.5;
+      const double r = std::sqrt(dx * dx + dy * dy);
+      const double wave = 0.5 + 0.5 * std::cos(r * 8.0 * 2.0 * PI);
+      const double t = std::clamp((dark - r) / (dark - edge_from), 0.0, 1.0);
+      const double fade = std::clamp(1.2 - r * 2.0, 0.0, 1.0) * t * t * (3.0 - 2.0 * t);
       uint8_t* p = pixel(picture, x, y);
       for (int c = 0; c < 3; ++c) p[c] = channel(wave * fade * (0.25 + 0.75 * tint[c] / 255.0));
     }
@@ -205,12 +239,28 @@ Picture meadow(int width, int height, int repeats) {
 }
 
 Bytes encode_png(const Picture& picture) {
+  const size_t count = static_cast<size_t>(picture.width) * picture.height;
+  const bool with_alpha = picture.alpha.size() == count;
+  // RGBA rows interleave the two planes.
+  Bytes rgba;
+  if (with_alpha) {
+    rgba.resize(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+      std::memcpy(&rgba[i * 4], &picture.rgb[i * 3], 3);
+      rgba[i * 4 + 3] = picture.alpha[i];
+    }
+  }
+  const int channels = with_alpha ? 4 : 3;
+  const uint8_t* data = with_alpha ? rgba.data() : picture.rgb.data();
   std::vector<png_bytep> rows(static_cast<size_t>(picture.height));
   for (int i = 0; i < picture.height; ++i) {
-    rows[i] = const_cast<png_bytep>(picture.rgb.data() + static_cast<size_t>(i) * picture.width * 3);
+    rows[i] = const_cast<png_bytep>(data + static_cast<size_t>(i) * picture.width * channels);
   }
   Bytes out;
-  if (!png_write_frame(&picture, &out, rows.data())) out.clear();
+  if (!png_write_frame(&picture, &out, rows.data(),
+                       with_alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB)) {
+    out.clear();
+  }
   return out;
 }
 

@@ -291,8 +291,11 @@ zel::Node* lantern_hook() {
 }  // namespace
 
 zel::Node* make(const Media&) {
-  auto* root = new zel::Node();
+  auto* root = new StateNode();
   root->SetName("puppet");
+  // The arm passes in front of the body and the head, and the body's waist hides part of its
+  // hips.
+  root->Attach(depth_test(true));
   root->SetChild(0, camera_at(kCameraDistance));
 
   auto* light = new zel::DirectionalLight();
@@ -318,7 +321,7 @@ zel::Node* make(const Media&) {
   // The ball the hand reaches for circles in front of the figure, once in two bars; it comes
   // first so its place is known before the arm is posed.
   StateNode* ball_group = group("ball group", material(ColorRGB(0.2f, 0.8f, 0.9f), kFinish));
-  auto* ball = box("ball", 0.28f, 0.28f, 0.28f);
+  zel::TriMesh* ball = scene_parts::ball("ball", 0.3f, 12, 18);
   std::vector<Vector3f> path;
   std::vector<float> times;
   for (int k = 0; k <= 8; ++k) {

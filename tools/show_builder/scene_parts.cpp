@@ -1,5 +1,7 @@
 #include "tools/show_builder/scene_parts.h"
 
+#include <cmath>
+
 #include "engine/animation/keyframe_controller.h"
 #include "engine/effects/effect_model.h"
 #include "engine/scene/camera.h"
@@ -8,6 +10,7 @@
 #include "engine/scene/material_state.h"
 #include "engine/scene/texture.h"
 #include "engine/scene/texture_state.h"
+#include "engine/scene/zbuffer_state.h"
 #include "runtime/file_handle.h"
 #include "runtime/importable.h"
 
@@ -48,6 +51,14 @@ zel::MaterialState* material(const ColorRGB& diffuse, const Finish& finish) {
   state->Ambient = ColorRGB(diffuse.R * a, diffuse.G * a, diffuse.B * a);
   state->Specular = ColorRGB(finish.specular, finish.specular, finish.specular);
   state->Shininess = finish.shininess;
+  return state;
+}
+
+zel::ZBufferState* depth_test(bool writes) {
+  auto* state = new zel::ZBufferState();
+  state->Enabled = 1;
+  state->Writable = writes ? 1 : 0;
+  state->Compare = zel::RenderState::LEQUAL;
   return state;
 }
 
@@ -123,6 +134,40 @@ zel::TriMesh* box(const char* name, float hx, float hy, float hz) {
   }
   auto* mesh = new zel::TriMesh(24, vertices, normals, nullptr, nullptr, 12, indices, nullptr,
                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  mesh->SetName(name);
+  mesh->AttachEffectState(new zel::EffectModel());
+  return mesh;
+}
+
+zel::TriMesh* ball(const char* name, float radius, int32_t rings, int32_t sides) {
+  constexpr float pi = 3.14159265f;
+  // A seam column repeats the first one, so every band is a plain grid of quads.
+  const int32_t columns = sides + 1;
+  const int32_t count = (rings + 1) * columns;
+  auto* vertices = new zel::SmartVector3fDataContainer(count);
+  auto* normals = new zel::SmartVector3fDataContainer(count);
+  for (int32_t r = 0; r <= rings; ++r) {
+    const float polar = pi * static_cast<float>(r) / static_cast<float>(rings);
+    for (int32_t s = 0; s < columns; ++s) {
+      const float around = 2.0f * pi * static_cast<float>(s) / static_cast<float>(sides);
+      const Vector3f n(std::sin(polar) * std::cos(around), std::cos(polar),
+                       -std::sin(polar) * std::sin(around));
+      vertices->Set(r * columns + s, Vector3f(radius * n.X, radius * n.Y, radius * n.Z));
+      normals->Set(r * columns + s, n);
+    }
+  }
+  auto* indices = new zel::SmartIntDataContainer(6 * rings * sides);
+  int32_t i = 0;
+  for (int32_t r = 0; r < rings; ++r) {
+    for (int32_t s = 0; s < sides; ++s) {
+      // a above c; b and d one step around: counter-clockwise seen from outside.
+      const int32_t a = r * columns + s, b = a + 1, c = a + columns, d = c + 1;
+      for (int32_t k : {a, c, d, a, d, b}) indices->Set(i++, k);
+    }
+  }
+  auto* mesh = new zel::TriMesh(count, vertices, normals, nullptr, nullptr, 2 * rings * sides,
+                                indices, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr);
   mesh->SetName(name);
   mesh->AttachEffectState(new zel::EffectModel());
   return mesh;

@@ -10,6 +10,7 @@
 #include "engine/scene/smart_vector2f_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/tri_mesh.h"
+#include "engine/scene/zbuffer_state.h"
 
 class FileHandleC;
 
@@ -59,6 +60,11 @@ struct Finish {
 
 zel::MaterialState* material(const zel::ColorRGB& diffuse, const Finish& finish);
 
+// A depth test that lets a surface through where it lies at or in front of what is drawn;
+// with `writes` the surface then hides what lies behind it. A surface without one is drawn
+// over everything before it and hides nothing after it.
+zel::ZBufferState* depth_test(bool writes);
+
 // The picture's file name in the document, or the fallback when the show has no such picture.
 const char* picture_name(FileHandleC* picture, const char* fallback);
 
@@ -74,6 +80,9 @@ zel::CameraNode* camera_at(float distance);
 zel::SmartVector3fDataContainer* box_corners(float hx, float hy, float hz);
 // A box of the half sizes with a normal per face corner, drawn by its model effect.
 zel::TriMesh* box(const char* name, float hx, float hy, float hz);
+// A ball of the radius about the origin with a normal per vertex, drawn by its model effect:
+// `rings` bands from pole to pole, `sides` segments around.
+zel::TriMesh* ball(const char* name, float radius, int32_t rings, int32_t sides);
 
 // A square of the half side facing the camera, the whole picture across it; undrawn until an
 // effect is attached.

@@ -127,9 +127,10 @@ void trails(ShowDocumentC& doc, const Media& m) {
   (void)render;
   doc.add_layer("Rings", rings, from, to);
 
-  // The blur module softens the lower half on the off-beats.
+  // The blur module softens the lower half (layout y runs up from the bottom), more and more
+  // up to beat 32, then less.
   auto* soft = new BlurEffect();
-  set_vector(param_at(soft, BlurEffect::GROUP_TRANSFORM, BlurEffect::PARAM_POSITION), 0, 150);
+  set_vector(param_at(soft, BlurEffect::GROUP_TRANSFORM, BlurEffect::PARAM_POSITION), 0, -150);
   set_vector(param_at(soft, BlurEffect::GROUP_TRANSFORM, BlurEffect::PARAM_SCALE), 1.0f, 0.5f);
   animate(param_at(soft, BlurEffect::GROUP_ATTRIBUTES, BlurEffect::PARAM_SIZE),
           {{24, {0}}, {32, {12}}, {40, {4}}});

@@ -29,6 +29,7 @@ Media make_media(ShowDocumentC& doc) {
   m.backgrounds.push_back(doc.add_j2k("ember.jp2", show_pictures::gradient(128, 128, wine, amber), true));
   m.backgrounds.push_back(doc.add_j2k("glass.j2k", show_pictures::gradient(128, 128, mint, dusk), false));
   m.meadow = doc.add_png("meadow.png", show_pictures::meadow(256, 256, 4));
+  m.relief = doc.add_png("relief.png", show_pictures::relief(128, 128, wine, amber));
 
   doc.begin_folder("plasma");
   for (int i = 0; i < 48; ++i) {
@@ -42,6 +43,7 @@ Media make_media(ShowDocumentC& doc) {
     std::snprintf(name, sizeof name, "rings_%02d.jpg", i);
     m.rings.push_back(doc.add_jpeg(name, show_pictures::rings(64, 64, i / 32.0, i * 11), 88));
   }
+  m.halo = doc.add_png("halo.png", show_pictures::glow_rings(128, 128, 0));
   doc.begin_folder("tiles");
   for (int i = 0; i < 36; ++i) {
     char name[32];

@@ -15,9 +15,13 @@ struct Media {
   FileHandleC* deep = nullptr;
   // Grassland seen from above, for the ground of 3D scenes.
   FileHandleC* meadow = nullptr;
+  // The ember colours over rolling heights in its alpha, for a field of boxes raised from it.
+  FileHandleC* relief = nullptr;
   std::vector<FileHandleC*> backgrounds;
   std::vector<FileHandleC*> plasma;
   std::vector<FileHandleC*> rings;
+  // Rings that fade out before the picture's border, for a glow on a square.
+  FileHandleC* halo = nullptr;
   std::vector<FileHandleC*> tiles;
   std::vector<FileHandleC*> sprites;
 };

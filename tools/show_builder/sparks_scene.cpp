@@ -270,7 +270,8 @@ zel::TriMesh* curve_morph() {
   return holder;
 }
 
-// A halo of rings far behind the core, turning, its picture drawn by the texture transformer.
+// A halo of rings far behind the core, turning, its picture drawn by the texture transformer;
+// the picture fades out before the square's border, so the turning square shows no edge.
 zel::TriMesh* halo(const char* rings) {
   StateMesh* square = textured_square<StateMesh>(2.6f, "halo");
   square->Attach(picture_texture(rings, rings, zel::Texture::APPLY_REPLACE));
@@ -299,7 +300,8 @@ zel::Node* beacon(const char* picture) {
   return plain;
 }
 
-// A floor of boxes raised from a picture below the core, lit by a warm point light.
+// A floor of boxes raised from a picture below the core, as high as its alpha and in its
+// colours, lit by a warm point light.
 zel::Node* lit_floor(const char* picture) {
   auto* lit = new StateNode();
   lit->SetName("lit floor");
@@ -330,21 +332,24 @@ zel::Node* lit_floor(const char* picture) {
 }  // namespace
 
 zel::Node* make(const Media& m) {
-  auto* root = new zel::Node();
+  auto* root = new StateNode();
   root->SetName("sparks");
+  // The floor's boxes hide each other and the glow behind the floor.
+  root->Attach(depth_test(true));
   root->SetChild(0, camera_at(kCameraDistance));
 
   const char* sprite = m.sprites.empty() ? "sprite.png" : picture_name(m.sprites[0], "sprite.png");
-  const char* rings = m.rings.empty() ? "rings.jpg" : picture_name(m.rings[0], "rings.jpg");
+  const char* rings = picture_name(m.halo, "halo.png");
   const char* green = picture_name(m.calm_green, "calm_green.png");
-  const char* ember =
-      m.backgrounds.size() > 4 ? picture_name(m.backgrounds[4], "ember.jp2") : "ember.jp2";
+  const char* relief = picture_name(m.relief, "relief.png");
 
-  root->SetChild(1, lit_floor(ember));
+  root->SetChild(1, lit_floor(relief));
 
-  // Everything that glows adds its light to what lies behind it.
+  // Everything that glows adds its light to what lies behind it, and hides nothing: light
+  // added in any order sums the same.
   auto* glow = new StateNode();
   glow->SetName("glow");
+  glow->Attach(depth_test(false));
   auto* additive = new zel::BlendingState();
   additive->Enabled = 1;
   additive->SourceFactor = zel::BlendingState::ONE;
@@ -362,7 +367,7 @@ zel::Node* make(const Media& m) {
   root->SetChild(2, glow);
   root->SetChild(3, beacon(green));
 
-  // Drawn last and opaque, so nothing covers it.
+  // Drawn last and opaque: the glow writes no depth, so nothing covers the core.
   zel::TriMesh* disc = core();
   disc->SetLocalTranslate(Vector3f(0.0f, 0.0f, kCoreDepth));
   burst(disc, 1.3f);
