@@ -17,10 +17,10 @@ namespace zel {
 namespace {
 
 // What a triangle costs to fill, beside what it costs as a polygon of its own: one primitive
-// for so many pixels it covers. A view of 800 x 600 filled once weighs 1,875: the frame's
-// primitives hold about 560 such fills, half a second or so under a software rasteriser on
-// two cores.
-constexpr double kPixelsAPrimitive = 256.0;
+// for so many pixels it covers. Filling a view of 800 x 600 once weighs 3,750: the frame's
+// primitives hold about 280 such fills, a third of a second or so under a software rasteriser
+// on two cores.
+constexpr double kPixelsAPrimitive = 128.0;
 
 }  // namespace
 
