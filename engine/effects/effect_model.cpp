@@ -113,7 +113,8 @@ int32_t EffectModel::FittingIndexCount(const TriMesh& mesh, int32_t count) {
     const double pixels = corners[0] != nullptr && corners[1] != nullptr && corners[2] != nullptr
                               ? fill.TrianglePixels(*corners[0], *corners[1], *corners[2])
                               : fill.ViewportPixels();
-    weight = EffectBudget::FACE_WEIGHT + static_cast<int64_t>(std::ceil(pixels / kPixelsAPrimitive));
+    weight = EffectBudget::FACE_WEIGHT +
+             static_cast<int64_t>(std::ceil(pixels / kPixelsAPrimitive));
     if (weight > left - taken) break;
     taken += weight;
   }

@@ -331,8 +331,9 @@ struct DoublingChain {
   int levels;
   // The deepest probe's draws a frame: all 2^levels while the 2 + 4 + ... + 2^levels passes
   // fit in MAX_PASSES (254 for 7 levels); otherwise what a depth-first walk of the passes
-  // reaches with them. For 10 levels the 256 passes go down the first branch (1 + 1 + 1), through
-  // the next subtree of 127 passes whole (64 draws), and so on down: 64 + 32 + ... + 1 = 127.
+  // reaches with them. For 10 levels the 256 passes go three down the first branch, through a
+  // whole subtree of 127 passes (64 deepest draws), one down its sibling and through a whole
+  // subtree of 63 (32 draws), and so on: 64 + 32 + ... + 1 = 127.
   int deepest_draws;
 };
 
@@ -344,7 +345,9 @@ class NestedScenePassesTest : public NestedSceneDrawTest,
   ProbeEffectC* build(const DoublingChain& chain) {
     const bool images = std::string(chain.route) == "Scene to Image";
     std::vector<FileHandleC*> scenes;
-    for (int i = 0; i < chain.levels; ++i) scenes.push_back(add_scene(64, 64, i % 2 ? RED_C : BLUE_C));
+    for (int i = 0; i < chain.levels; ++i) {
+      scenes.push_back(add_scene(64, 64, i % 2 ? RED_C : BLUE_C));
+    }
     auto* deepest = new ProbeEffectC();
     add_layer(*scene_of(scenes.back()), deepest);
     for (int i = chain.levels - 1; i >= 0; --i) {

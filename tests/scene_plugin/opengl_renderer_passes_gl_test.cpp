@@ -338,7 +338,7 @@ TEST_F(PassesGlTest, EffectNodesDrawnInsideOneOuterNodeStayWithinTheBudget) {
   ASSERT_TRUE(outer->SetObject(group.Get()));
   DrawInFrame(*outer);
   EXPECT_EQ(draws, 2 * (zel::DrawGuard::MAX_PASSES - 1));
-  // The next outer draw has the whole budget again.
+  // Outside a frame of the effect budget, the next outer draw has the whole count again.
   draws = 0;
   DrawInFrame(*outer);
   EXPECT_EQ(draws, 2 * (zel::DrawGuard::MAX_PASSES - 1));
