@@ -3,12 +3,26 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/effects/effect_family.h"
+#include "engine/effects/screen_fill.h"
+#include "engine/scene/culled_reference.h"
+#include "engine/scene/effect_budget.h"
 #include "engine/scene/smart_int_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 
 namespace zel {
+
+namespace {
+
+// What a triangle costs to fill, beside what it costs as a polygon of its own: one primitive
+// for so many pixels it covers. Filling a view of 800 x 600 once weighs 3,750: the frame's
+// primitives hold about 280 such fills, a third of a second or so under a software rasteriser
+// on two cores.
+constexpr double kPixelsAPrimitive = 128.0;
+
+}  // namespace
 
 const TypeRecord EffectModel::TYPE("EffectModel", &EffectState::TYPE);
 
@@ -77,12 +91,51 @@ int64_t EffectModel::ReadableVertexCount(const TriMesh& mesh) {
   return readable;
 }
 
+int32_t EffectModel::FittingIndexCount(const TriMesh& mesh, int32_t count) {
+  if (count <= 0 || DrawGuard::Nesting() == 0 || !EffectBudget::InFrame()) return count;
+  const SmartIntDataContainer* indices = mesh.GetIndexContainer();
+  const SmartVector3fDataContainer* vertices = mesh.GetVertexContainer();
+  if (indices == nullptr || vertices == nullptr) return 0;
+  const bool strip = mesh.GetPrimitiveType() == TriMesh::TRIANGLE_STRIP;
+  const int32_t triangles = strip ? count - 2 : count / 3;
+  const ScreenFill fill = ScreenFill::Current();
+  const int64_t left = EffectBudget::Left(EffectBudget::PRIMITIVES);
+  int64_t taken = 0;
+  int64_t weight = 0;
+  int32_t fitting = 0;
+  for (; fitting < triangles; ++fitting) {
+    const int32_t first = strip ? fitting : 3 * fitting;
+    const Vector3f* corners[3];
+    for (int32_t k = 0; k < 3; ++k) {
+      const int32_t* index = indices->At(first + k);
+      corners[k] = index != nullptr ? vertices->At(*index) : nullptr;
+    }
+    const double pixels = corners[0] != nullptr && corners[1] != nullptr && corners[2] != nullptr
+                              ? fill.TrianglePixels(*corners[0], *corners[1], *corners[2])
+                              : fill.ViewportPixels();
+    weight = EffectBudget::FACE_WEIGHT +
+             static_cast<int64_t>(std::ceil(pixels / kPixelsAPrimitive));
+    if (weight > left - taken) break;
+    taken += weight;
+  }
+  if (fitting == triangles) {
+    EffectBudget::Take(EffectBudget::PRIMITIVES, taken);
+  } else {
+    // Asking for the first triangle that does not fit says the budget is used up; what is left
+    // of it beside the triangles drawn stays in the budget.
+    EffectBudget::GiveBack(EffectBudget::PRIMITIVES,
+                           EffectBudget::Take(EffectBudget::PRIMITIVES, taken + weight) - taken);
+  }
+  if (fitting == 0) return 0;
+  return strip ? fitting + 2 : 3 * fitting;
+}
+
 void EffectModel::DrawMeshTriangles(TriMesh& mesh) {
   SmartIntDataContainer* indices = mesh.GetIndexContainer();
   if (indices == nullptr) return;
   const GLenum mode =
       mesh.GetPrimitiveType() == TriMesh::TRIANGLE_STRIP ? GL_TRIANGLE_STRIP : GL_TRIANGLES;
-  const int32_t count = DrawableIndexCount(mesh);
+  const int32_t count = FittingIndexCount(mesh, DrawableIndexCount(mesh));
   indices->BindBuffer();
   if (count > 0) glDrawElements(mode, count, GL_UNSIGNED_INT, indices->GetArrayPointer());
   indices->UnbindBuffer();

@@ -7,10 +7,22 @@ namespace zel {
 
 namespace {
 
-// Effect nodes drawing inside one another now, and the node draws since the outermost of them
-// began (main thread only).
+// Effect nodes drawing inside one another now, and the node draws of the frame (main thread
+// only): the frame of the effect budget, or outside one the outermost node's draw.
 int32_t g_nesting = 0;
 int32_t g_passes = 0;
+uint64_t g_passes_frame = 0;
+
+// Starts the count of node draws afresh when a new frame has begun since it was last counted.
+void CountPassesByFrame() {
+  if (EffectBudget::InFrame()) {
+    if (g_passes_frame == EffectBudget::FrameNumber()) return;
+    g_passes_frame = EffectBudget::FrameNumber();
+  } else if (g_nesting > 0) {
+    return;
+  }
+  g_passes = 0;
+}
 
 }  // namespace
 
@@ -58,7 +70,7 @@ void CulledReference::Cull() const {
 
 DrawGuard::DrawGuard(bool& drawing) : m_drawing(drawing), m_entered(false) {
   if (m_drawing || g_nesting >= MAX_NESTING) return;
-  if (g_nesting == 0) g_passes = 0;
+  CountPassesByFrame();
   if (g_passes >= MAX_PASSES) return;
   // Node draws of one frame also share its budget with the effects they draw.
   if (!EffectBudget::TakeAll(EffectBudget::STEPS, 1)) return;
@@ -67,6 +79,8 @@ DrawGuard::DrawGuard(bool& drawing) : m_drawing(drawing), m_entered(false) {
   ++g_nesting;
   ++g_passes;
 }
+
+int32_t DrawGuard::Nesting() { return g_nesting; }
 
 DrawGuard::~DrawGuard() {
   if (!m_entered) return;

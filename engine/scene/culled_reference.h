@@ -55,8 +55,8 @@ class CulledReference {
 // effect nodes drawing inside one another's objects: each node's pass draws its object at
 // least twice, so a chain of k of them would draw the last object 2^k times, and a long chain
 // would run out of stack. Past MAX_NESTING nodes inside one another, or MAX_PASSES node draws
-// since the outermost one began, or once the frame's effect budget is used up, a node draws
-// nothing.
+// in the frame of the effect budget (outside one, since the outermost node began), or once the
+// frame's effect budget is used up, a node draws nothing.
 class DrawGuard {
  public:
   static constexpr int32_t MAX_NESTING = 8;
@@ -69,6 +69,9 @@ class DrawGuard {
   // False when the node is drawing already or the nesting, the passes or the frame's budget
   // are used up: the node draws nothing.
   bool Entered() const { return m_entered; }
+  // How many effect nodes are drawing inside one another now: what is drawn while any is, is
+  // drawn once a pass of each.
+  static int32_t Nesting();
 
  private:
   bool& m_drawing;

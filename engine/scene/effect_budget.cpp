@@ -4,12 +4,16 @@
 #include <cstdint>
 
 #include "platform/debug_sink.h"
+#include "runtime/player_frame.h"
 
 namespace zel {
 
 namespace {
 
 int32_t g_open_frames = 0;
+// The frame the counts were started in, and the frame of playback it belongs to (0 for none).
+uint64_t g_frame_number = 0;
+uint64_t g_player_frame = 0;
 int64_t g_used[EffectBudget::KIND_COUNT] = {0, 0, 0};
 int64_t g_refusals[EffectBudget::KIND_COUNT] = {0, 0, 0};
 bool g_said[EffectBudget::KIND_COUNT] = {false, false, false};
@@ -37,10 +41,14 @@ bool Valid(EffectBudget::Kind kind) { return kind >= 0 && kind < EffectBudget::K
 }  // namespace
 
 EffectBudget::Frame::Frame() {
-  if (g_open_frames++ == 0) {
-    g_used[PRIMITIVES] = 0;
-    g_used[STEPS] = 0;
-  }
+  if (g_open_frames++ > 0) return;
+  // Outside playback (a tool or a test drawing one layer) each outermost frame is one.
+  const uint64_t player_frame = PlayerFrameC::get_current();
+  if (player_frame != 0 && player_frame == g_player_frame) return;
+  g_player_frame = player_frame;
+  ++g_frame_number;
+  g_used[PRIMITIVES] = 0;
+  g_used[STEPS] = 0;
 }
 
 EffectBudget::Frame::~Frame() { --g_open_frames; }
@@ -110,6 +118,8 @@ int64_t EffectBudget::Left(Kind kind) {
 int64_t EffectBudget::Used(Kind kind) { return Valid(kind) ? g_used[kind] : 0; }
 
 bool EffectBudget::InFrame() { return g_open_frames > 0; }
+
+uint64_t EffectBudget::FrameNumber() { return g_frame_number; }
 
 int64_t EffectBudget::RefusalCount(Kind kind) { return Valid(kind) ? g_refusals[kind] : 0; }
 

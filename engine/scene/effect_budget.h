@@ -9,7 +9,8 @@ namespace zel {
 // nested effect nodes and add up through lists: a few stored kilobytes could otherwise take a
 // frame for minutes or the process for gigabytes. Past a budget an effect draws less or
 // nothing, and a debug line says so once. The frame counts apply inside a Frame only (the
-// scene player opens one around each frame it updates and draws); the memory count always
+// scene player opens one around each frame it updates and draws; all the layers of one frame
+// of playback, nested scenes included, share one frame's counts); the memory count always
 // applies. Main thread only.
 class EffectBudget {
  public:
@@ -46,8 +47,9 @@ class EffectBudget {
   // of the player stays well below a gigabyte with it.
   static constexpr int64_t DOCUMENT_BYTES = int64_t{1} << 28;
 
-  // Opens a frame; the outermost one starts the frame counts from zero and the last one to
-  // close ends it.
+  // Opens a frame; the last one to close ends it. The outermost one starts the frame counts
+  // from zero, unless it belongs to the frame of playback the counts were started in: the
+  // layers of one such frame each open one.
   class Frame {
    public:
     Frame();
@@ -90,6 +92,8 @@ class EffectBudget {
   static int64_t Used(Kind kind);
   static int64_t Limit(Kind kind);
   static bool InFrame();
+  // Changes whenever the frame counts start from zero: for what else counts by the frame.
+  static uint64_t FrameNumber();
   // How many times a request got less than it wanted, since the start (for tests).
   static int64_t RefusalCount(Kind kind);
 };

@@ -1,8 +1,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "composition_fixture.h"
@@ -20,6 +22,7 @@
 #include "runtime/opengl_device.h"
 #include "runtime/opengl_device_desc.h"
 #include "runtime/player.h"
+#include "runtime/player_frame.h"
 #include "runtime/scene.h"
 #include "runtime/scene_effect.h"
 #include "runtime/scene_import.h"
@@ -319,6 +322,121 @@ TEST_F(NestedSceneDrawTest, ALongChainOfScenesStopsAtTheDepthCap) {
   const Pixel deepest = (NestedSceneFrameC::MAX_DEPTH - 1) % 2 ? RED : BLUE;
   EXPECT_EQ(read_back(320, 240), deepest);
   EXPECT_EQ(NestedSceneFrameC::get_depth(), 0);
+}
+
+// Scene i showing scene i + 1 twice, down `levels` scenes, the deepest holding a probe: the
+// deepest is drawn 2^levels times a frame, past the nested scene passes of one frame.
+struct DoublingChain {
+  const char* route;
+  int levels;
+  // The deepest probe's draws a frame: all 2^levels while the 2 + 4 + ... + 2^levels passes
+  // fit in MAX_PASSES (254 for 7 levels); otherwise what a depth-first walk of the passes
+  // reaches with them. For 10 levels the 256 passes go three down the first branch, through a
+  // whole subtree of 127 passes (64 deepest draws), one down its sibling and through a whole
+  // subtree of 63 (32 draws), and so on: 64 + 32 + ... + 1 = 127.
+  int deepest_draws;
+};
+
+class NestedScenePassesTest : public NestedSceneDrawTest,
+                              public ::testing::WithParamInterface<DoublingChain> {
+ protected:
+  // The chain through Scene Effects, or through probes that each evaluate a Scene to Image
+  // importer of the next scene (as image effects do); the deepest scene's probe is returned.
+  ProbeEffectC* build(const DoublingChain& chain) {
+    const bool images = std::string(chain.route) == "Scene to Image";
+    std::vector<FileHandleC*> scenes;
+    for (int i = 0; i < chain.levels; ++i) {
+      scenes.push_back(add_scene(64, 64, i % 2 ? RED_C : BLUE_C));
+    }
+    auto* deepest = new ProbeEffectC();
+    add_layer(*scene_of(scenes.back()), deepest);
+    for (int i = chain.levels - 1; i >= 0; --i) {
+      SceneC& showing = i == 0 ? *m_scene : *scene_of(scenes[i - 1]);
+      FileHandleC* shown = scenes[i];
+      if (images) {
+        auto* image = new SceneToImageImportC();
+        image->create_file(0);
+        image->set_source(shown);
+        shown = m_files->add_file(image, 0);
+      }
+      for (int k = 0; k < 2; ++k) {
+        if (images) {
+          add_layer(showing, new ProbeEffectC(shown));
+        } else {
+          add_layer(showing, make_scene_effect(shown, Vector2C(32, 32), Vector2C(1, 1)));
+        }
+      }
+    }
+    m_scene->initialize_effects(1, &m_dc, &m_time);
+    for (int i = 0; i < m_files->get_file_count(); ++i) {
+      m_files->get_file(i)->get_importable()->initialize(1, &m_dc, &m_time);
+    }
+    return deepest;
+  }
+};
+
+TEST_P(NestedScenePassesTest, AFrameDrawsNoMoreNestedScenesThanItsPasses) {
+  const DoublingChain& chain = GetParam();
+  ProbeEffectC* deepest = build(chain);
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    deepest->frames = 0;
+    {
+      const PlayerFrameC player_frame;
+      draw(frame * 1024);
+    }
+    // Each frame of playback has the whole count again.
+    EXPECT_EQ(deepest->frames, chain.deepest_draws);
+    EXPECT_EQ(NestedSceneFrameC::get_depth(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothRoutes, NestedScenePassesTest,
+    ::testing::Values(DoublingChain{"Scene Effect", 7, 128}, DoublingChain{"Scene Effect", 10, 127},
+                      DoublingChain{"Scene to Image", 7, 128},
+                      DoublingChain{"Scene to Image", 10, 127}),
+    [](const ::testing::TestParamInfo<DoublingChain>& info) {
+      std::string name = std::string(info.param.route) + std::to_string(info.param.levels);
+      name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+      return name;
+    });
+
+TEST_F(NestedSceneDrawTest, BothRoutesShareTheFramesPasses) {
+  // A Scene Effect chain of 10 levels takes all the frame's passes, so the Scene to Image
+  // importer evaluated after it in the same frame renders nothing; in a frame of its own it
+  // renders its scene.
+  std::vector<FileHandleC*> scenes;
+  for (int i = 0; i < 10; ++i) scenes.push_back(add_scene(64, 64, BLUE_C));
+  for (int i = 0; i + 1 < 10; ++i) {
+    for (int k = 0; k < 2; ++k) {
+      add_layer(*scene_of(scenes[i]), make_scene_effect(scenes[i + 1], Vector2C(32, 32),
+                                                         Vector2C(1, 1)));
+    }
+  }
+  FileHandleC* shown = add_scene(64, 64, GREEN_C);
+  auto* counted = new ProbeEffectC();
+  add_layer(*scene_of(shown), counted);
+  auto* image = new SceneToImageImportC();
+  image->create_file(0);
+  image->set_source(shown);
+  FileHandleC* image_file = m_files->add_file(image, 0);
+  // Drawn last to first: the chain's two Scene Effects, then the probe of the image.
+  add_layer(*m_scene, new ProbeEffectC(image_file));
+  for (int k = 0; k < 2; ++k) {
+    add_layer(*m_scene, make_scene_effect(scenes[0], Vector2C(32, 32), Vector2C(1, 1)));
+  }
+  image->initialize(1, &m_dc, &m_time);
+  {
+    const PlayerFrameC frame;
+    draw(0);
+  }
+  EXPECT_EQ(counted->frames, 0);
+  {
+    const PlayerFrameC frame;
+    image->eval_state(0, &m_dc, &m_time);
+  }
+  EXPECT_EQ(counted->frames, 1);
 }
 
 // The player plays a document whose nested scene shows itself, and ends normally.

@@ -338,10 +338,35 @@ TEST_F(PassesGlTest, EffectNodesDrawnInsideOneOuterNodeStayWithinTheBudget) {
   ASSERT_TRUE(outer->SetObject(group.Get()));
   DrawInFrame(*outer);
   EXPECT_EQ(draws, 2 * (zel::DrawGuard::MAX_PASSES - 1));
-  // The next outer draw has the whole budget again.
+  // Outside a frame of the effect budget, the next outer draw has the whole count again.
   draws = 0;
   DrawInFrame(*outer);
   EXPECT_EQ(draws, 2 * (zel::DrawGuard::MAX_PASSES - 1));
+}
+
+TEST_F(PassesGlTest, TheNodeDrawsOfAFrameShareOneCount) {
+  // 55 chains of eight gloss nodes under one group, each over a mesh of its own: 255 node draws
+  // and 256 mesh draws a chain. The frame's 4,096 node draws hold 16 chains whole (4,080); the
+  // 17th gets 16: nodes 1 to 8, node 8 again in node 7's second pass, nodes 7, 8, 8 in node 6's,
+  // and nodes 6, 7, 8, 8 in node 5's: six draws of node 8, 12 of its mesh. 4,108 in all.
+  int64_t draws = 0;
+  std::vector<std::unique_ptr<GlossChain>> chains;
+  Pointer<zel::Node> group = new zel::Node();
+  for (int32_t c = 0; c < 55; ++c) {
+    chains.push_back(std::make_unique<GlossChain>(zel::DrawGuard::MAX_NESTING, draws));
+    group->SetChild(c, chains.back()->nodes[0].Get());
+  }
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    draws = 0;
+    zel::EffectBudget::Frame budget_frame;
+    DrawInFrame(*group);
+    EXPECT_EQ(draws, 16 * 256 + 12);
+    // Another outermost draw in the same frame has no node draws left.
+    draws = 0;
+    DrawInFrame(*chains[0]->nodes[0]);
+    EXPECT_EQ(draws, 0);
+  }
 }
 
 // Records, at each draw of its mesh, how many of the frame's primitives the effects before it

@@ -34,6 +34,8 @@
 #include "runtime/mem_chunk_writer.h"
 #include "runtime/opengl_device_desc.h"
 #include "runtime/scene.h"
+#include "runtime/scene_effect.h"
+#include "runtime/scene_import.h"
 #include "runtime/time_segment.h"
 #include "runtime/vector2_param.h"
 #include "runtime/viewport.h"
@@ -121,18 +123,9 @@ Bytes square_document(zel::Node* root, const LayerSetup& layer_setup, const Colo
 
 namespace {
 
-// A kWidth x kHeight scene of the background colour with one layer whose player effect shows
-// the file, saved with the importer's chunks that `write_importer` writes.
-template <class WriteImporter>
-Bytes document_of(FileHandleC* handle, const LayerSetup& layer_setup, const ColorC& background,
-                  int length_ticks, WriteImporter write_importer) {
-  SceneC scene;
-  scene.set_size(kWidth, kHeight);
-  scene.set_length(length_ticks);
-  scene.set_timing(120, 4, 2, 4);
-  *scene.get_colour() = background;
-  LayerC* layer = LayerC::create(&scene);
-  visible(layer->get_time_segment(), 0, length_ticks);
+// A player effect showing the file with the layer set-up, visible for the length.
+UlkPlayerEffect* player_effect(FileHandleC* handle, const LayerSetup& layer_setup,
+                               int length_ticks) {
   auto* effect = new UlkPlayerEffect();
   visible(effect->get_time_segment(), 0, length_ticks);
   effect->set_default_file(0, handle);
@@ -149,8 +142,54 @@ Bytes document_of(FileHandleC* handle, const LayerSetup& layer_setup, const Colo
   if (layer_setup.exposed_group != nullptr) {
     effect->GetExposedParams()->FindOrAddGroup(7, layer_setup.exposed_group);
   }
+  return effect;
+}
+
+void add_layer(SceneC& scene, EffectC* effect, int length_ticks) {
+  LayerC* layer = LayerC::create(&scene);
+  visible(layer->get_time_segment(), 0, length_ticks);
   layer->add_effect(effect);
   scene.add_layer(layer);
+}
+
+void set_up_scene(SceneC& scene, const ColorC& background, int length_ticks) {
+  scene.set_size(kWidth, kHeight);
+  scene.set_length(length_ticks);
+  scene.set_timing(120, 4, 2, 4);
+  *scene.get_colour() = background;
+}
+
+// A kWidth x kHeight scene of the background colour whose layers' player effects show the
+// file, saved with the importer's chunks that `write_importer` writes: `direct` layers, then
+// `nested` layers each holding a Scene Effect that shows a nested scene (the second file) of
+// one such layer.
+template <class WriteImporter>
+Bytes document_of(FileHandleC* handle, const LayerSetup& layer_setup, const ColorC& background,
+                  int length_ticks, WriteImporter write_importer, int direct = 1,
+                  int nested = 0) {
+  SceneC scene;
+  set_up_scene(scene, background, length_ticks);
+  for (int i = 0; i < direct; ++i) {
+    add_layer(scene, player_effect(handle, layer_setup, length_ticks), length_ticks);
+  }
+  FileListC nested_files;
+  SceneImportC* nested_scene = nullptr;
+  if (nested > 0) {
+    nested_scene = new SceneImportC();
+    nested_scene->create_file(0);
+    set_up_scene(*nested_scene->get_scene(), background, length_ticks);
+    add_layer(*nested_scene->get_scene(), player_effect(handle, layer_setup, length_ticks),
+              length_ticks);
+    FileHandleC* nested_handle = nested_files.add_file(nested_scene, 0);
+    nested_handle->set_host_value(1);
+    for (int i = 0; i < nested; ++i) {
+      auto* effect = new SceneEffectC();
+      visible(effect->get_time_segment(), 0, length_ticks);
+      effect->set_default_file(0, nested_handle);
+      effect->position()->set_val(0, Vector2C(kWidth * 0.5f, kHeight * 0.5f));
+      add_layer(scene, effect, length_ticks);
+    }
+  }
 
   MemChunkWriterC writer;
   writer.open_memory(DOCUMENT_MAGIC, DOCUMENT_MAGIC_LENGTH);
@@ -160,12 +199,35 @@ Bytes document_of(FileHandleC* handle, const LayerSetup& layer_setup, const Colo
   writer.write_string("VRK ULK Scene");
   write_importer(writer);
   writer.end_chunk();
+  if (nested_scene != nullptr) {
+    writer.begin_chunk(0x1000, 0x10000);
+    writer.write_u32(CLASS_SCENE_IMPORT.get_id_a());
+    writer.write_u32(CLASS_SCENE_IMPORT.get_id_b());
+    writer.write_string("Scene");
+    nested_scene->save(&writer);
+    writer.end_chunk();
+  }
 
   writer.begin_chunk(0x2000, 1);
   scene.save(&writer);
   writer.end_chunk();
   writer.close();
   return writer.get_bytes();
+}
+
+// The scene stream's body as the importer's chunks.
+auto write_body(const Bytes& body) {
+  return [&body](ChunkWriterC& writer) {
+    writer.begin_chunk(0x1000, 104);
+    writer.write_string("scenes/square.ulk");
+    const int32_t timing[4] = {25, 7, 10, 60};
+    for (int32_t value : timing) writer.write_i32(value);
+    writer.end_chunk();
+    writer.begin_chunk(0x2000, 104);
+    writer.write_i32(static_cast<int32_t>(body.size()));
+    writer.write(body.data(), static_cast<uint32_t>(body.size()));
+    writer.end_chunk();
+  };
 }
 
 }  // namespace
@@ -176,17 +238,17 @@ Bytes layer_document(const Bytes& body, const LayerSetup& layer_setup, const Col
   FileListC files;
   FileHandleC* handle = files.add_file(new UlkSceneImporter(), 0);
   handle->set_host_value(0);
-  return document_of(handle, layer_setup, background, length_ticks, [&body](ChunkWriterC& writer) {
-    writer.begin_chunk(0x1000, 104);
-    writer.write_string("scenes/square.ulk");
-    const int32_t timing[4] = {25, 7, 10, 60};
-    for (int32_t value : timing) writer.write_i32(value);
-    writer.end_chunk();
-    writer.begin_chunk(0x2000, 104);
-    writer.write_i32(static_cast<int32_t>(body.size()));
-    writer.write(body.data(), static_cast<uint32_t>(body.size()));
-    writer.end_chunk();
-  });
+  return document_of(handle, layer_setup, background, length_ticks, write_body(body));
+}
+
+Bytes shared_scene_document(zel::Node* root, int direct, int nested, const ColorC& background,
+                            int length_ticks) {
+  const Bytes body = ulk_fixture::scene_body(root);
+  FileListC files;
+  FileHandleC* handle = files.add_file(new UlkSceneImporter(), 0);
+  handle->set_host_value(0);
+  return document_of(handle, LayerSetup{}, background, length_ticks, write_body(body), direct,
+                     nested);
 }
 
 Bytes imported_document(const char* scene_path, const LayerSetup& layer_setup,

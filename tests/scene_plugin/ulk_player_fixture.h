@@ -81,6 +81,12 @@ Bytes square_document(zel::Node* root, const LayerSetup& layer, const ColorC& ba
 // The same with the scene stream's body given as bytes.
 Bytes layer_document(const Bytes& body, const LayerSetup& layer, const ColorC& background,
                      int length_ticks);
+// The graph's square document (default layer set-up) with its scene shown by
+// `direct` layers, then by `nested` layers each holding a Scene Effect over the whole scene
+// that shows a nested scene (the second file) holding one such layer. The player draws the
+// last layer first: the nested ones before the direct ones.
+Bytes shared_scene_document(zel::Node* root, int direct, int nested, const ColorC& background,
+                            int length_ticks);
 // The document as a host makes it from a scene file: the importer imports the file (its
 // import pass), the player effect is pointed at it (the scene change binds the scene's track
 // controllers into the effect's exposed parameters), and both are saved as they then are.

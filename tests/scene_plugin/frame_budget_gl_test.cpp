@@ -1,0 +1,214 @@
+// What one frame of playback draws, in all its 3D layers and the scenes nested in its layers,
+// counted against one effect budget; and the triangles drawn through effect nodes, which each
+// draw their object once a pass and so multiply it down a chain, counted against it too.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/effects/effect_model.h"
+#include "engine/effects/effect_tex_displacement.h"
+#include "engine/foundation/pointer.h"
+#include "engine/scene/culled_reference.h"
+#include "engine/scene/effect_budget.h"
+#include "engine/scene/effect_state.h"
+#include "engine/scene/gloss_map.h"
+#include "engine/scene/node.h"
+#include "engine/scene/smart_color_rgb_data_container.h"
+#include "engine/scene/smart_int_data_container.h"
+#include "engine/scene/smart_vector3f_data_container.h"
+#include "engine/scene/tri_mesh.h"
+#include "plugins/scene/ulk_scene_importer.h"
+#include "tests/scene_plugin/ulk_player_fixture.h"
+
+using namespace ulk_player_fixture;
+
+namespace {
+
+constexpr int kSquareSlot = 1;
+constexpr int kMeshSlot = 2;
+constexpr int kChainSlot = 3;
+
+// Records, at each draw of its mesh, how many of the frame's primitives are used so far.
+class UsedPrimitives : public zel::EffectState {
+ public:
+  explicit UsedPrimitives(std::vector<int64_t>& used) : m_used(used) {}
+  int32_t GetEffectType() override { return 0; }
+  bool Draw() override {
+    m_used.push_back(zel::EffectBudget::Used(zel::EffectBudget::PRIMITIVES));
+    return true;
+  }
+
+ private:
+  std::vector<int64_t>& m_used;
+};
+
+// What each draw took, from the records: the first one's from zero, as a frame starts.
+std::vector<int64_t> Deltas(const std::vector<int64_t>& used) {
+  std::vector<int64_t> deltas;
+  int64_t last = 0;
+  for (int64_t u : used) {
+    deltas.push_back(u - last);
+    last = u;
+  }
+  return deltas;
+}
+
+class FrameBudgetGlTest : public PlayerLayerTest {
+ protected:
+  // Opens the document and attaches a recorder after the effects of the loaded mesh in `slot`.
+  void OpenRecording(const Bytes& document, int slot) {
+    open(document);
+    ASSERT_NE(importer(), nullptr);
+    ASSERT_TRUE(importer()->GetRoot());
+    zel::Pointer<zel::Spatial> mesh = importer()->GetRoot()->GetChild(slot);
+    ASSERT_TRUE(mesh);
+    ASSERT_TRUE(mesh->AttachEffectState(new UsedPrimitives(m_used)));
+  }
+  // One frame as the player draws it: every layer, last to first.
+  void DrawPlayerFrame(int tick) {
+    m_used.clear();
+    m_player.draw_frame(*m_device, tick, m_time);
+  }
+
+  std::vector<int64_t> m_used;
+};
+
+// The square scene, its square carrying a texture displacement at its cell cap: 128 x 128
+// boxes of 5 faces, 81,920 faces of 8 primitives (655,360), most of a frame's 1,048,576.
+zel::Node* DisplacementScene() {
+  zel::Node* root = square_scene(SceneSetup{});
+  auto* field = new zel::EffectTexDisplacement();
+  field->CellsX = field->CellsY = zel::EffectTexDisplacement::MAX_CELLS;
+  field->FieldSizeX = field->FieldSizeY = 2.0f;
+  field->HeightOffset = 0.1f;
+  root->GetChild(kSquareSlot)->AttachEffectState(field);
+  return root;
+}
+
+// A layer at its cap whole, the next what is left of the frame (49,152 faces' worth), and those
+// after it nothing; and the frame after starts afresh.
+constexpr int64_t kWhole = 81920 * zel::EffectBudget::FACE_WEIGHT;
+constexpr int64_t kAll = zel::EffectBudget::FRAME_PRIMITIVES;
+
+TEST_F(FrameBudgetGlTest, TheLayersOfAFrameShareOneBudget) {
+  OpenRecording(shared_scene_document(zel::Pointer<zel::Node>(DisplacementScene()).Get(), 3, 0,
+                                      kBackground, 4096),
+                kSquareSlot);
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    DrawPlayerFrame(frame * 1024);
+    EXPECT_EQ(m_used, (std::vector<int64_t>{kWhole, kAll, kAll}));
+  }
+}
+
+TEST_F(FrameBudgetGlTest, ALayerOfANestedSceneSharesTheFramesBudget) {
+  // Drawn first: the Scene Effect's nested scene with its layer; then the direct layer.
+  OpenRecording(shared_scene_document(zel::Pointer<zel::Node>(DisplacementScene()).Get(), 1, 1,
+                                      kBackground, 4096),
+                kSquareSlot);
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    DrawPlayerFrame(frame * 1024);
+    EXPECT_EQ(m_used, (std::vector<int64_t>{kWhole, kAll}));
+  }
+}
+
+TEST_F(FrameBudgetGlTest, ALayerDrawnOutsidePlaybackHasAFrameOfItsOwn) {
+  OpenRecording(shared_scene_document(zel::Pointer<zel::Node>(DisplacementScene()).Get(), 3, 0,
+                                      kBackground, 4096),
+                kSquareSlot);
+  for (int frame = 0; frame < 2; ++frame) {
+    m_used.clear();
+    draw(frame * 1024);
+    EXPECT_EQ(m_used, std::vector<int64_t>{kWhole});
+  }
+}
+
+// `count` triangles of vertex colours, drawn by a model effect; each covers the whole view of
+// the square scene's camera, at depths from 0 to 1 toward it.
+zel::TriMesh* FillingMesh(int32_t count) {
+  auto* vertices = new zel::SmartVector3fDataContainer(3 * count);
+  auto* colors = new zel::SmartColorRGBDataContainer(3 * count);
+  auto* indices = new zel::SmartIntDataContainer(3 * count);
+  for (int32_t t = 0; t < count; ++t) {
+    const float z = static_cast<float>(t) / static_cast<float>(count);
+    vertices->Set(3 * t, zel::Vector3f(-30.0f, -30.0f, z));
+    vertices->Set(3 * t + 1, zel::Vector3f(30.0f, -30.0f, z));
+    vertices->Set(3 * t + 2, zel::Vector3f(0.0f, 40.0f, z));
+    for (int32_t k = 0; k < 3; ++k) {
+      colors->Set(3 * t + k, zel::ColorRGB(0.0f, 1.0f, 0.0f));
+      indices->Set(3 * t + k, 3 * t + k);
+    }
+  }
+  auto* mesh = new zel::TriMesh(3 * count, vertices, nullptr, colors, nullptr, count, indices,
+                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  mesh->SetName("filling");
+  mesh->AttachEffectState(new zel::EffectModel());
+  return mesh;
+}
+
+// The square scene with the filling mesh in its own slot, glossed by a chain of gloss nodes
+// each glossing the next when `nodes` is not 0 (each draws its object twice: the mesh 2^nodes
+// times).
+zel::Node* GlossedScene(int32_t triangles, int32_t nodes) {
+  zel::Node* root = square_scene(SceneSetup{});
+  zel::TriMesh* mesh = FillingMesh(triangles);
+  root->SetChild(kMeshSlot, mesh);
+  if (nodes == 0) return root;
+  std::vector<zel::GlossMap*> chain;
+  for (int32_t i = 0; i < nodes; ++i) chain.push_back(new zel::GlossMap());
+  for (size_t i = 0; i + 1 < chain.size(); ++i) chain[i]->SetObject(chain[i + 1]);
+  chain.back()->SetObject(mesh);
+  root->SetChild(kChainSlot, chain.front());
+  return root;
+}
+
+// The layer is the whole 160 x 120 window: a view-filling triangle covers its 19,200 pixels and
+// weighs a face (8) and 19,200 / 128 = 150, 158 in all.
+constexpr int64_t kTriangle = 158;
+
+struct GlossRow {
+  const char* name;
+  int32_t triangles;
+  int32_t nodes;
+  int64_t draws;
+  // What the first and the second draw of the mesh take, and each draw after them.
+  int64_t first;
+  int64_t second;
+  int64_t rest;
+};
+
+const GlossRow kGlossRows[] = {
+    // 256 draws of 16 triangles, 647,168 primitives in all: everything fits.
+    {"eight nodes over 16 triangles", 16, 8, 256, 16 * kTriangle, 16 * kTriangle,
+     16 * kTriangle},
+    // 4,000 triangles (632,000) whole, then 2,636 of them (416,488) leave 88 of the frame.
+    {"eight nodes over 4,000 triangles", 4000, 8, 256, 4000 * kTriangle, 2636 * kTriangle, 0},
+    // Stored geometry drawn once is not counted.
+    {"4,000 triangles drawn plainly", 4000, 0, 1, 0, 0, 0},
+};
+
+TEST_F(FrameBudgetGlTest, TrianglesDrawnThroughEffectNodesCountByTheirSizeOnScreen) {
+  for (const GlossRow& row : kGlossRows) {
+    SCOPED_TRACE(row.name);
+    close();
+    m_used.clear();
+    OpenRecording(square_document(zel::Pointer<zel::Node>(GlossedScene(row.triangles, row.nodes))
+                                      .Get(),
+                                  LayerSetup{}, kBackground, 4096),
+                  kMeshSlot);
+    draw(0);
+    const std::vector<int64_t> deltas = Deltas(m_used);
+    ASSERT_EQ(static_cast<int64_t>(deltas.size()), row.draws);
+    EXPECT_EQ(deltas[0], row.first);
+    if (row.draws < 2) continue;
+    EXPECT_EQ(deltas[1], row.second);
+    for (size_t i = 2; i < deltas.size(); ++i) ASSERT_EQ(deltas[i], row.rest) << i;
+    EXPECT_LE(zel::EffectBudget::Used(zel::EffectBudget::PRIMITIVES),
+              zel::EffectBudget::FRAME_PRIMITIVES);
+  }
+}
+
+}  // namespace
