@@ -66,6 +66,8 @@ double ScreenFill::QuadPixels(const Vector3f corners[4]) const {
     for (int32_t row = 0; row < 4; ++row) {
       c[row] = m_clip[12 + row] + m_clip[row] * v[0] + m_clip[4 + row] * v[1] +
                m_clip[8 + row] * v[2];
+      // A corner that is not a number, or no finite one, may put the quad anywhere.
+      if (!std::isfinite(c[row])) return m_width * m_height;
     }
     polygon[i] = {c[0], c[1], c[2], c[3]};
   }
@@ -97,8 +99,6 @@ double ScreenFill::QuadPixels(const Vector3f corners[4]) const {
   }
   // Normalised device coordinates span 2 on each axis.
   const double pixels = std::fabs(twice_area) * 0.5 * (m_width * 0.5) * (m_height * 0.5);
-  // What cannot be worked out (a corner not a number) may cover the whole view.
-  if (std::isnan(pixels)) return m_width * m_height;
   return std::min(pixels, m_width * m_height);
 }
 
