@@ -17,9 +17,9 @@ class EffectBudget {
     // Quads, triangles, points and line segments the effects send, each weighed by what it
     // costs (the weights below).
     PRIMITIVES = 0,
-    // Steps of effect work: effect node draws, trail passes over the tree, metaball field
-    // points times (active balls + 1) and cells, curve samples computed, IK gap and joint
-    // refreshes.
+    // Steps of effect work: effect node draws, trail passes over the tree, metaball grid
+    // layouts (points and cells) and fields (points times (active balls + 1), and cells),
+    // curve samples computed, IK gap and joint refreshes.
     STEPS = 1,
     // Bytes held: metaball grids (points and cells), curve keys and samples, trail emitters
     // and quads.
@@ -45,7 +45,7 @@ class EffectBudget {
   static constexpr int64_t FRAME_PRIMITIVES = int64_t{1} << 20;
   // A metaball field of 128^3 cells and all eight balls laid out and computed in one frame
   // (25,661,194 steps), or eight IK controllers at their own cap. The show's busiest frame
-  // takes about 144,000.
+  // takes under 200,000.
   static constexpr int64_t FRAME_STEPS = int64_t{1} << 25;
   // 256 MB: two metaball grids at their cell cap. The show's effects hold 16 MB, and the rest
   // of the player stays well below a gigabyte with it.
