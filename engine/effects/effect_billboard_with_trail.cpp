@@ -225,6 +225,19 @@ int32_t EffectBillboardWithTrail::TakeTrailPasses(int32_t count) const {
   return static_cast<int32_t>(passes);
 }
 
+size_t EffectBillboardWithTrail::TakeQuads(const ScreenFill& screen) const {
+  size_t quads = 0;
+  for (; 4 * quads + 3 < m_quads.size(); ++quads) {
+    Vector3f corners[4];
+    for (size_t k = 0; k < 4; ++k) {
+      const InterleavedVertex& v = m_quads[4 * quads + k];
+      corners[k] = {v.X, v.Y, v.Z};
+    }
+    if (!EffectBudget::TakeAll(EffectBudget::PRIMITIVES, screen.QuadWeight(corners))) break;
+  }
+  return quads;
+}
+
 void EffectBillboardWithTrail::SampleTrail(const SegmentSink& sink) {
   TriMesh* mesh = EffectFamily::TargetAs<TriMesh>(*this);
   if (TrailCount < 1 || !mesh) return;
@@ -306,11 +319,7 @@ bool EffectBillboardWithTrail::Draw() {
   glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
   Fill(modelview);
   DrawTrails();
-  if (m_allocated) {
-    const int64_t quads = EffectBudget::TakeEach(EffectBudget::PRIMITIVES, GetEmitterCount(),
-                                                 EffectBudget::QUAD_WEIGHT);
-    DrawInterleavedQuads(m_quads, static_cast<size_t>(quads));
-  }
+  if (m_allocated) DrawInterleavedQuads(m_quads, TakeQuads(ScreenFill::Current()));
   return true;
 }
 

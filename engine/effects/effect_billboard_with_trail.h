@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/effects/interleaved_quads.h"
+#include "engine/effects/screen_fill.h"
 #include "engine/foundation/color_rgb.h"
 #include "engine/foundation/vector3f.h"
 #include "engine/scene/controller.h"
@@ -72,6 +73,9 @@ class EffectBillboardWithTrail : public EffectState {
   // The tree is back at the time of the last update afterwards, its accumulating controllers
   // untouched.
   void SampleTrail(const SegmentSink& sink);
+  // Of the quads of the last fill, the first ones the frame's budget takes, each weighed by what
+  // it fills of the screen: how many.
+  size_t TakeQuads(const ScreenFill& screen) const;
 
   // 4 vertices per emitter; empty before the first build.
   const std::vector<InterleavedVertex>& GetQuads() const { return m_quads; }

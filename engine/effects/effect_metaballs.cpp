@@ -14,6 +14,12 @@ namespace zel {
 
 const TypeRecord EffectMetaballs::TYPE("EffectMetaballs", &EffectState::TYPE);
 
+// Alone in a frame, any grid the caps allow is laid out and its field of every ball computed.
+static_assert(static_cast<int64_t>(MetaballGrid::MAX_POINTS) * (EffectMetaballs::BALL_COUNT + 2) +
+                      2 * static_cast<int64_t>(MetaballGrid::MAX_CELLS) <=
+                  EffectBudget::FRAME_STEPS,
+              "a grid at its caps fits in a frame's effect steps");
+
 bool EffectMetaballs::RegisterStreamFactory() {
   EffectFamily::Register<EffectMetaballs>("ZelEffectMetaballs");
   return false;

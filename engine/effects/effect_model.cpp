@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/effects/effect_family.h"
 #include "engine/effects/screen_fill.h"
@@ -13,16 +12,6 @@
 #include "engine/scene/smart_vector3f_data_container.h"
 
 namespace zel {
-
-namespace {
-
-// What a triangle costs to fill, beside what it costs as a polygon of its own: one primitive
-// for so many pixels it covers. Filling a view of 800 x 600 once weighs 3,750: the frame's
-// primitives hold about 280 such fills, a third of a second or so under a software rasteriser
-// on two cores.
-constexpr double kPixelsAPrimitive = 128.0;
-
-}  // namespace
 
 const TypeRecord EffectModel::TYPE("EffectModel", &EffectState::TYPE);
 
@@ -110,11 +99,10 @@ int32_t EffectModel::FittingIndexCount(const TriMesh& mesh, int32_t count) {
       const int32_t* index = indices->At(first + k);
       corners[k] = index != nullptr ? vertices->At(*index) : nullptr;
     }
-    const double pixels = corners[0] != nullptr && corners[1] != nullptr && corners[2] != nullptr
-                              ? fill.TrianglePixels(*corners[0], *corners[1], *corners[2])
-                              : fill.ViewportPixels();
-    weight = EffectBudget::FACE_WEIGHT +
-             static_cast<int64_t>(std::ceil(pixels / kPixelsAPrimitive));
+    // A triangle that names no vertex draws nothing, but is weighed as the worst.
+    weight = corners[0] != nullptr && corners[1] != nullptr && corners[2] != nullptr
+                 ? fill.TriangleWeight(*corners[0], *corners[1], *corners[2])
+                 : ScreenFill::FillWeight(fill.ViewportPixels(), EffectBudget::FACE_WEIGHT);
     if (weight > left - taken) break;
     taken += weight;
   }

@@ -130,8 +130,8 @@ bool EffectStream::CanDraw() const {
   return EffectFamily::TargetAs<Spatial>(*this) != nullptr;
 }
 
-void EffectStream::GenerateFlares(const ViewAxes& view, const ColorRGB& base,
-                                  const FlareSink& sink) {
+void EffectStream::GenerateFlares(const ViewAxes& view, const ScreenFill& screen,
+                                  const ColorRGB& base, const FlareSink& sink) {
   if (!CanDraw()) return;
   Vector3f right = view.Right;
   Vector3f up = view.Up;
@@ -154,14 +154,13 @@ void EffectStream::GenerateFlares(const ViewAxes& view, const ColorRGB& base,
   // The origin table has 16 entries.
   const int32_t threads = std::min(ThreadCount, MAX_THREADS);
   const int32_t flares = std::min(FlareCount, MAX_FLARES);
-  // Past the frame's budget the later threads draw fewer flares or none.
-  int64_t granted = EffectBudget::TakeEach(
-      EffectBudget::PRIMITIVES, static_cast<int64_t>(std::max(threads, 0)) * std::max(flares, 0),
-      EffectBudget::QUAD_WEIGHT);
-  for (int32_t thread = 0; thread < threads && granted > 0; ++thread) {
+  // Each flare weighs what it fills on screen; past the frame's budget the later threads draw
+  // fewer flares or none.
+  bool room = true;
+  for (int32_t thread = 0; thread < threads && room; ++thread) {
     const float px = kThreadOrigins[thread][0] * origin_unit;
     const float pz = kThreadOrigins[thread][1] * origin_unit;
-    for (int32_t i = 0; i < flares && granted > 0; ++i, --granted) {
+    for (int32_t i = 0; i < flares && room; ++i) {
       const float ox = static_cast<float>(platform::crt_rand()) * Radius * 2.0f / kRandMax - Radius;
       const float oy = static_cast<float>(platform::crt_rand()) * Radius * 2.0f / kRandMax - Radius;
       const float along = static_cast<float>(platform::crt_rand()) * Length / kRandMax;
@@ -186,7 +185,8 @@ void EffectStream::GenerateFlares(const ViewAxes& view, const ColorRGB& base,
       flare.Colour[1] = base.G * Colour.G;
       flare.Colour[2] = base.B * Colour.B;
       flare.Colour[3] = Alpha;
-      sink(flare);
+      room = EffectBudget::TakeAll(EffectBudget::PRIMITIVES, screen.QuadWeight(flare.Corners));
+      if (room) sink(flare);
     }
   }
 }
@@ -195,6 +195,7 @@ bool EffectStream::Draw() {
   if (!CanDraw()) return false;
   glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_LINE_BIT);
   const ViewAxes view = ViewAxes::Current();
+  const ScreenFill screen = ScreenFill::Current();
   ColorRGB base{1.0f, 1.0f, 1.0f};
   auto* spatial = EffectFamily::TargetAs<Spatial>(*this);
   Pointer<RenderState> state = spatial->GetRenderState(RenderState::MATERIAL);
@@ -205,7 +206,7 @@ bool EffectStream::Draw() {
   glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
   const float uv[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
   glBegin(GL_QUADS);
-  GenerateFlares(view, base, [&](const Flare& flare) {
+  GenerateFlares(view, screen, base, [&](const Flare& flare) {
     glNormal3f(view.Facing.X, view.Facing.Y, view.Facing.Z);
     glColor4f(flare.Colour[0], flare.Colour[1], flare.Colour[2], flare.Colour[3]);
     for (int c = 0; c < 4; ++c) {

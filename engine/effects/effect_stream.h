@@ -4,8 +4,9 @@
 #include <functional>
 #include <memory>
 
-#include "engine/foundation/color_rgb.h"
+#include "engine/effects/screen_fill.h"
 #include "engine/effects/view_axes.h"
+#include "engine/foundation/color_rgb.h"
 #include "engine/foundation/vector3f.h"
 #include "engine/scene/effect_state.h"
 
@@ -57,10 +58,12 @@ class EffectStream : public EffectState {
   // True when the draw has a stream to draw: a length of at least 0.01 and a Spatial target.
   bool CanDraw() const;
   // Generates the flares of the current parameters and last update time, thread by thread (at
-  // most MAX_FLARES a thread, and no more than the frame's effect budget has left), facing the
-  // view's axes and tinted by the base colour, reseeding the generator first; nothing when
-  // CanDraw is false. Leaves the sampled parameters at the last flare's values.
-  void GenerateFlares(const ViewAxes& view, const ColorRGB& base, const FlareSink& sink);
+  // most MAX_FLARES a thread, and no more than the frame's effect budget has left, each flare
+  // weighed by what it fills of the screen), facing the view's axes and tinted by the base
+  // colour, reseeding the generator first; nothing when CanDraw is false. Leaves the sampled
+  // parameters at the last flare's values.
+  void GenerateFlares(const ViewAxes& view, const ScreenFill& screen, const ColorRGB& base,
+                      const FlareSink& sink);
 
   int32_t GetSeed() const { return m_seed; }
   void SetSeed(int32_t seed) { m_seed = seed; }

@@ -14,6 +14,7 @@ bool MetaballGrid::Allocate(int32_t mx, int32_t my, int32_t mz) {
   // Each axis is checked first, so the product cannot wrap.
   if (x > MAX_CELLS || y > MAX_CELLS || z > MAX_CELLS || x * y * z > MAX_CELLS) return false;
   const size_t point_count = (x + 1) * (y + 1) * (z + 1);
+  if (point_count > MAX_POINTS) return false;
   // Thin grids have up to four points a cell: the points are counted, not only the cells.
   if (!m_memory.Take(static_cast<int64_t>(point_count * sizeof(MetaballPoint) +
                                           x * y * z * sizeof(MetaballCell)))) {

@@ -32,10 +32,15 @@ class MetaballGrid {
   // More cells than this are refused as an allocation failure: a stored resolution must not
   // be able to ask for gigabytes.
   static constexpr size_t MAX_CELLS = size_t{1} << 21;
+  // More points than a quarter over MAX_CELLS are refused too. A thin grid has up to four
+  // points a cell, and every point is computed once for each ball every frame: within both
+  // caps a layout and a field of all eight balls fit in one frame's effect steps, whatever the
+  // grid's shape (128^3 cells have 129^3 points; 256 x 256 x 32 cells 2,179,617).
+  static constexpr size_t MAX_POINTS = MAX_CELLS + MAX_CELLS / 4;
 
   // Frees the arrays, then sizes them for mx x my x mz cells, zero-filled as far as any layout
   // reaches; false (and empty) unless every axis is at least 1, the cells stay within
-  // MAX_CELLS and the points and cells fit in the document's effect memory.
+  // MAX_CELLS, the points within MAX_POINTS, and both fit in the document's effect memory.
   bool Allocate(int32_t mx, int32_t my, int32_t mz);
   void Free();
   // Lays out nx x ny x nz cells over a box of the given sizes; false (and nothing laid out)

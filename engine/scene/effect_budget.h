@@ -18,8 +18,9 @@ class EffectBudget {
     // Quads, triangles, points and line segments the effects send, each weighed by what it
     // costs (the weights below).
     PRIMITIVES = 0,
-    // Steps of effect work: effect node draws, trail passes over the tree, metaball field
-    // points times balls and cells, curve samples computed, IK gap and joint refreshes.
+    // Steps of effect work: effect node draws, trail passes over the tree, metaball grid
+    // layouts (points and cells) and fields (points times (active balls + 1), and cells),
+    // curve samples computed, IK gap and joint refreshes.
     STEPS = 1,
     // Bytes held: metaball grids (points and cells), curve keys and samples, trail emitters
     // and quads.
@@ -30,19 +31,23 @@ class EffectBudget {
   // What a primitive counts, roughly by what it costs to send and draw under a software
   // rasteriser: a curve or trail line segment or a grid point one; a displacement box face or
   // a metaball triangle, a polygon of its own, 8; a stream flare or a billboard, a blended
-  // textured quad of the effect's own size whose fill costs most, 32.
+  // textured quad, 32, or one for every FILL_PIXELS it covers on screen when that is more (a
+  // quad over an 800 x 600 view weighs 3,750).
   static constexpr int64_t LINE_WEIGHT = 1;
   static constexpr int64_t FACE_WEIGHT = 8;
   static constexpr int64_t QUAD_WEIGHT = 32;
-  // A frame: a stream or a displacement at its own cap whole (32,000 flares; 128 x 128 boxes
-  // of 81,920 faces), and a trail at its pass cap over 1,000 emitters; a curve field at its
-  // 2^22-sample cap draws its first quarter. All of it, of any kind or mix, takes well under a
-  // second on two cores under a software rasteriser, and a second or so in an instrumented
-  // build. The show's busiest frame sends under 3,000 primitives, under 96,000 weighed.
+  static constexpr int64_t FILL_PIXELS = 128;
+  // A frame: a stream or a displacement at its own cap whole (32,000 flares of up to 64 x 64
+  // pixels; 128 x 128 boxes of 81,920 faces), and a trail at its pass cap over 1,000 emitters;
+  // a curve field at its 2^22-sample cap draws its first quarter; 134 million pixels of quads.
+  // All of it, of any kind or mix, takes under a second on two cores under a software
+  // rasteriser, and a second or so in an instrumented build. The show's busiest frame sends
+  // under 3,000 primitives, under 96,000 weighed.
   static constexpr int64_t FRAME_PRIMITIVES = int64_t{1} << 20;
-  // A metaball field of 128^3 cells and six balls, or four IK controllers at their own cap.
-  // The show's busiest frame takes about 144,000.
-  static constexpr int64_t FRAME_STEPS = int64_t{1} << 24;
+  // A metaball field of 128^3 cells and all eight balls laid out and computed in one frame
+  // (25,661,194 steps), or eight IK controllers at their own cap. The show's busiest frame
+  // takes under 200,000.
+  static constexpr int64_t FRAME_STEPS = int64_t{1} << 25;
   // 256 MB: two metaball grids at their cell cap. The show's effects hold 16 MB, and the rest
   // of the player stays well below a gigabyte with it.
   static constexpr int64_t DOCUMENT_BYTES = int64_t{1} << 28;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/effects/effect_stream.h"
+#include "engine/effects/screen_fill.h"
 #include "engine/effects/view_axes.h"
 #include "engine/foundation/keyed_value.h"
 #include "engine/foundation/pointer.h"
@@ -29,6 +30,8 @@ namespace {
 
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const ColorRGB kWhite{1.0f, 1.0f, 1.0f};
+// Outside a frame the flares' fill is not counted: any view will do.
+const ScreenFill kScreen(kIdentity, kIdentity, 16, 16);
 
 class EffectStreamTest : public ::testing::Test {
  protected:
@@ -45,7 +48,7 @@ class EffectStreamTest : public ::testing::Test {
 
   std::vector<EffectStream::Flare> Generate(const float* modelview = kIdentity) {
     std::vector<EffectStream::Flare> flares;
-    stream_->GenerateFlares(ViewAxes::FromModelview(modelview), kWhite,
+    stream_->GenerateFlares(ViewAxes::FromModelview(modelview), kScreen, kWhite,
                             [&](const EffectStream::Flare& f) { flares.push_back(f); });
     return flares;
   }
@@ -209,7 +212,7 @@ TEST_F(EffectStreamTest, DrawsAtMostTheStatedNumberOfFlaresAThread) {
   stream_->ThreadCount = 2;
   stream_->FlareCount = 1000000;
   int64_t flares = 0;
-  stream_->GenerateFlares(ViewAxes::FromModelview(kIdentity), kWhite,
+  stream_->GenerateFlares(ViewAxes::FromModelview(kIdentity), kScreen, kWhite,
                           [&](const EffectStream::Flare&) { ++flares; });
   EXPECT_EQ(flares, 2 * EffectStream::MAX_FLARES);
   EXPECT_EQ(stream_->FlareCount, 1000000);

@@ -14,6 +14,7 @@
 #include "engine/effects/effect_metaballs.h"
 #include "engine/effects/effect_stream.h"
 #include "engine/effects/effect_tcb_curve_field.h"
+#include "engine/effects/screen_fill.h"
 #include "engine/effects/view_axes.h"
 #include "engine/foundation/pointer.h"
 #include "engine/scene/effect_budget.h"
@@ -25,6 +26,8 @@ using namespace zel;
 namespace {
 
 constexpr float kBudgetIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+// A view of 16 x 16 pixels: no flare fills more of it than a small quad's weight covers.
+const ScreenFill kBudgetSmallView(kBudgetIdentity, kBudgetIdentity, 16, 16);
 
 // A stream at its caps: 16 full threads of 2,000 flares.
 Pointer<EffectStream> BudgetFullStream(Node& target) {
@@ -37,7 +40,8 @@ Pointer<EffectStream> BudgetFullStream(Node& target) {
 
 int64_t BudgetFlaresOf(EffectStream& stream) {
   int64_t flares = 0;
-  stream.GenerateFlares(ViewAxes::FromModelview(kBudgetIdentity), ColorRGB{1.0f, 1.0f, 1.0f},
+  stream.GenerateFlares(ViewAxes::FromModelview(kBudgetIdentity), kBudgetSmallView,
+                        ColorRGB{1.0f, 1.0f, 1.0f},
                         [&](const EffectStream::Flare&) { ++flares; });
   return flares;
 }
@@ -182,14 +186,16 @@ TEST(EffectBudgetTest, FlaresPastTheBudgetAreTheLastOnesNotOthers) {
   Pointer<Node> node = new Node();
   Pointer<EffectStream> stream = BudgetFullStream(*node);
   std::vector<float> whole;
-  stream->GenerateFlares(ViewAxes::FromModelview(kBudgetIdentity), ColorRGB{1.0f, 1.0f, 1.0f},
+  stream->GenerateFlares(ViewAxes::FromModelview(kBudgetIdentity), kBudgetSmallView,
+                         ColorRGB{1.0f, 1.0f, 1.0f},
                          [&](const EffectStream::Flare& f) { whole.push_back(f.Corners[0].Z); });
   EffectBudget::Frame frame;
   // 80,002 primitives left: 2,500 flares of 32, and two left over.
   ASSERT_EQ(EffectBudget::Take(EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES - 80002),
             EffectBudget::FRAME_PRIMITIVES - 80002);
   std::vector<float> cut;
-  stream->GenerateFlares(ViewAxes::FromModelview(kBudgetIdentity), ColorRGB{1.0f, 1.0f, 1.0f},
+  stream->GenerateFlares(ViewAxes::FromModelview(kBudgetIdentity), kBudgetSmallView,
+                         ColorRGB{1.0f, 1.0f, 1.0f},
                          [&](const EffectStream::Flare& f) { cut.push_back(f.Corners[0].Z); });
   ASSERT_EQ(cut.size(), 2500u);
   EXPECT_TRUE(std::equal(cut.begin(), cut.end(), whole.begin()));
@@ -204,12 +210,14 @@ TEST(EffectBudgetTest, MetaballGridsShareTheDocumentsMemoryByTheirPoints) {
     int fitting;
   };
   // 128^3 cells: 129^3 points of 28 bytes and 128^3 cells of 32, 127.2 MB a grid, two in
-  // 256 MB. 2^21 x 1 x 1: as many cells, but 4 x (2^21 + 1) points, 302 MB: none; half as
-  // many, 151 MB: one. 64^3: 16.1 MB, sixteen.
-  const Row rows[] = {{128, 128, 128, 16, 2},
-                      {1 << 21, 1, 1, 8, 0},
-                      {1 << 20, 1, 1, 8, 1},
-                      {64, 64, 64, 16, 16}};
+  // 256 MB; 256 x 256 x 32, as many cells and 2,179,617 points, 128.1 MB: two as well.
+  // 2^19 x 1 x 1: a quarter as many cells, but 4 x (2^19 + 1) points, 75.5 MB: three. 64^3:
+  // 16.1 MB, sixteen. Past the points' cap none, though one would fit in the memory:
+  // 1024 x 1024 x 2 (at the cells' cap, 3,151,875 points) and 2^20 x 1 x 1; 2^21 x 1 x 1 (302
+  // MB) fits in neither.
+  const Row rows[] = {{128, 128, 128, 16, 2},  {256, 256, 32, 3, 2},  {1 << 19, 1, 1, 8, 3},
+                      {64, 64, 64, 16, 16},    {1024, 1024, 2, 2, 0}, {1 << 20, 1, 1, 8, 0},
+                      {1 << 21, 1, 1, 8, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.mx);
     const int64_t grid_bytes = (int64_t{row.mx} + 1) * (row.my + 1) * (row.mz + 1) * 28 +
@@ -244,8 +252,8 @@ TEST(EffectBudgetTest, MetaballGridsShareTheDocumentsMemoryByTheirPoints) {
 }
 
 TEST(EffectBudgetTest, TheMetaballFieldIsComputedWithinTheFramesSteps) {
-  // 64^3 cells and all eight balls: 65^3 x 9 + 64^3 = 2,733,769 steps a draw, six of them in
-  // a frame of 2^24 steps.
+  // 64^3 cells and all eight balls: 65^3 x 9 + 64^3 = 2,733,769 steps a draw, twelve of them
+  // in a frame of 2^25 steps.
   Pointer<EffectMetaballs> effect = BudgetMetaballs(64, 64, 64);
   for (int32_t& r : effect->Resolution) r = 64;
   for (EffectMetaballs::Ball& ball : effect->Balls) ball.Active = 1;
@@ -356,4 +364,38 @@ TEST(EffectBudgetTest, TrailsOfOneFrameAreShortenedToItsPrimitives) {
   }
   effect = nullptr;
   EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES), before);
+}
+
+TEST(EffectBudgetTest, ACurveSetWhoseShapeChangeWasRefusedSamplesItInTheNextFrame) {
+  Pointer<TriMesh> mesh = effects_test::MakePointMesh({{0, 0, 0}, {1, 0, 0}});
+  Pointer<EffectTCBCurveField> field = new EffectTCBCurveField();
+  field->SetTarget(mesh.Get());
+  field->Parameters.CurveCount = 4;
+  field->Parameters.SampleCount = 100;
+  {
+    EffectBudget::Frame frame;
+    ASSERT_TRUE(field->Refresh());
+  }
+  ASSERT_TRUE(field->GetCurveSet().IsSampled());
+  const Vector3f first = field->GetCurveSet().GetSamples()[0][50];
+  // A new seed in a frame with fewer steps left than the 400 samples: built, not sampled.
+  field->Parameters.Seed = 7;
+  {
+    EffectBudget::Frame frame;
+    EffectBudget::Take(EffectBudget::STEPS, EffectBudget::FRAME_STEPS - 399);
+    field->Refresh();
+  }
+  EXPECT_EQ(field->GetCurveSet().GetBuildCount(), 2);
+  EXPECT_FALSE(field->GetCurveSet().IsSampled());
+  // The next frame, the range as it was, samples the new curves; the one after has nothing to
+  // do.
+  for (int frame_count = 0; frame_count < 2; ++frame_count) {
+    EffectBudget::Frame frame;
+    field->Refresh();
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), frame_count == 0 ? 400 : 0);
+  }
+  ASSERT_TRUE(field->GetCurveSet().IsSampled());
+  EXPECT_EQ(field->GetCurveSet().GetSampleRunCount(), 2);
+  const Vector3f again = field->GetCurveSet().GetSamples()[0][50];
+  EXPECT_FALSE(again.X == first.X && again.Y == first.Y && again.Z == first.Z);
 }

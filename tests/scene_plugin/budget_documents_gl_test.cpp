@@ -35,11 +35,18 @@ class BudgetDocumentsGlTest : public PlayerLayerTest {};
 // - the IK controller: 1,000 joints x (1,000 goals + 1,000 joints) a pass, two passes fit in
 //   its 2^22 steps;
 // - the metaballs: two 128^3 grids fit in the memory; their layouts (129^3 points and 128^3
-//   cells each) take the first frame, and the field of one (129^3 points x 5 for four balls,
-//   + 128^3 cells) does not fit in it; from the next frame on one field fits, two do not;
-// - the thin metaballs: no grid of 4 x (2^21 + 1) points fits in the memory;
+//   cells each) and the field of one (129^3 points x 5 for four balls, + 128^3 cells) take the
+//   first frame, the field of the second does not fit in it; from the next frame on both
+//   fields fit;
+// - the thin metaballs: no grid of 4 x (2^21 + 1) points is allocated (past the points' cap
+//   and the memory);
 // - the curve field: its 2^22 samples (at the first frame; the curves are sampled again only
-//   when their range changes), and its first 1,048,576 segments of 64 x 65,535.
+//   when their range changes), and its first 1,048,576 segments of 64 x 65,535;
+// - the metaball field at its cell cap with all eight balls: laid out and computed in its first
+//   frame (129^3 points + 128^3 cells, then 129^3 points x 9 + 128^3 cells), computed again
+//   in the next;
+// - the view-filling stream: each flare covers the 160 x 120 view, 19,200 pixels, and weighs
+//   150: 6,990 of its 32,000 flares fill the frame's primitives.
 struct BudgetRow {
   const char* name;
   // At the first frame and the next; -1: some, not worked out here.
@@ -57,11 +64,18 @@ const BudgetRow kBudgetRows[] = {
     {"budget_streams", {kAll, kAll}, {0, 0}, 0},
     {"budget_ik_listed", {0, 0}, {2 * 1000 * 2000, 2 * 1000 * 2000}, 0},
     {"budget_metaballs",
-     {0, -1},
-     {2 * (129 * 129 * 129 + 128 * 128 * 128), int64_t{129 * 129 * 129} * 5 + 128 * 128 * 128},
+     {-1, -1},
+     {2 * (129 * 129 * 129 + 128 * 128 * 128) + int64_t{129 * 129 * 129} * 5 + 128 * 128 * 128,
+      2 * (int64_t{129 * 129 * 129} * 5 + 128 * 128 * 128)},
      2},
     {"budget_thin_metaballs", {0, 0}, {0, 0}, 0},
-    {"budget_curve_field", {kAll, kAll}, {int64_t{1} << 22, 0}, 0}};
+    {"budget_curve_field", {kAll, kAll}, {int64_t{1} << 22, 0}, 0},
+    {"budget_full_metaballs",
+     {-1, -1},
+     {int64_t{129 * 129 * 129} * 10 + 2 * 128 * 128 * 128,
+      int64_t{129 * 129 * 129} * 9 + 128 * 128 * 128},
+     1},
+    {"budget_view_filling_stream", {6990 * 150, 6990 * 150}, {0, 0}, 0}};
 
 int64_t BudgetGridsLaidOut(zel::Spatial& mesh) {
   int64_t grids = 0;

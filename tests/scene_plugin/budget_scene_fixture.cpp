@@ -118,7 +118,7 @@ zel::Node* ik_listed() {
   return root;
 }
 
-zel::EffectMetaballs* metaballs(int32_t x, int32_t y, int32_t z) {
+zel::EffectMetaballs* metaballs(int32_t x, int32_t y, int32_t z, int32_t balls = 4) {
   auto* effect = new zel::EffectMetaballs();
   const int32_t cells[3] = {x, y, z};
   for (int32_t axis = 0; axis < 3; ++axis) {
@@ -126,13 +126,30 @@ zel::EffectMetaballs* metaballs(int32_t x, int32_t y, int32_t z) {
     effect->MaxResolution[axis] = effect->Resolution[axis] = cells[axis];
   }
   effect->IsoLevel = 1.0f;
-  for (int32_t b = 0; b < 4; ++b) {
+  for (int32_t b = 0; b < balls; ++b) {
     zel::EffectMetaballs::Ball& ball = effect->Balls[b];
     ball.Active = 1;
     ball.Radius = 0.2f;
-    ball.Centre[0] = -0.6f + 0.4f * static_cast<float>(b);
+    ball.Centre[0] = -0.6f + 0.4f * static_cast<float>(b % 4);
+    ball.Centre[1] = b < 4 ? 0.0f : 0.5f;
   }
   return effect;
+}
+
+zel::Node* full_metaballs() {
+  zel::Node* root = budget_base();
+  budget_square(*root)->AttachEffectState(
+      metaballs(128, 128, 128, zel::EffectMetaballs::BALL_COUNT));
+  return root;
+}
+
+zel::Node* view_filling_stream() {
+  zel::Node* root = budget_base();
+  zel::EffectStream* stream = full_stream();
+  // Two hundred units across, two units in front of the camera at the nearest.
+  stream->SizeX = stream->SizeY = 200.0f;
+  budget_square(*root)->AttachEffectState(stream);
+  return root;
 }
 
 zel::Node* many_metaballs() {
@@ -172,7 +189,9 @@ const std::vector<Kind>& kinds() {
       {"budget_ik_listed", &ik_listed},
       {"budget_metaballs", &many_metaballs},
       {"budget_thin_metaballs", &thin_metaballs},
-      {"budget_curve_field", &curve_field}};
+      {"budget_curve_field", &curve_field},
+      {"budget_full_metaballs", &full_metaballs},
+      {"budget_view_filling_stream", &view_filling_stream}};
   return all;
 }
 

@@ -31,7 +31,9 @@ struct Kind {
 //   times each;
 // - "budget_metaballs": 16 metaball effects at 128^3 cells, four balls each;
 // - "budget_thin_metaballs": 8 metaball effects of 2^21 x 1 x 1 cells;
-// - "budget_curve_field": a curve field of 64 curves at its 2^22-sample cap.
+// - "budget_curve_field": a curve field of 64 curves at its 2^22-sample cap;
+// - "budget_full_metaballs": one metaball effect at 128^3 cells with all eight balls;
+// - "budget_view_filling_stream": a stream at its flare cap whose flares each cover the view.
 const std::vector<Kind>& kinds();
 
 }  // namespace budget_scenes

@@ -166,8 +166,8 @@ zel::Node* GlossedScene(int32_t triangles, int32_t nodes) {
 }
 
 // The layer is the whole 160 x 120 window: a view-filling triangle covers its 19,200 pixels and
-// weighs a face (8) and 19,200 / 128 = 150, 158 in all.
-constexpr int64_t kTriangle = 158;
+// weighs 19,200 / 128 = 150, more than a face's 8.
+constexpr int64_t kTriangle = 150;
 
 struct GlossRow {
   const char* name;
@@ -181,11 +181,11 @@ struct GlossRow {
 };
 
 const GlossRow kGlossRows[] = {
-    // 256 draws of 16 triangles, 647,168 primitives in all: everything fits.
+    // 256 draws of 16 triangles, 614,400 primitives in all: everything fits.
     {"eight nodes over 16 triangles", 16, 8, 256, 16 * kTriangle, 16 * kTriangle,
      16 * kTriangle},
-    // 4,000 triangles (632,000) whole, then 2,636 of them (416,488) leave 88 of the frame.
-    {"eight nodes over 4,000 triangles", 4000, 8, 256, 4000 * kTriangle, 2636 * kTriangle, 0},
+    // 4,000 triangles (600,000) whole, then 2,990 of them (448,500) leave 76 of the frame.
+    {"eight nodes over 4,000 triangles", 4000, 8, 256, 4000 * kTriangle, 2990 * kTriangle, 0},
     // Stored geometry drawn once is not counted.
     {"4,000 triangles drawn plainly", 4000, 0, 1, 0, 0, 0},
 };

@@ -1,0 +1,217 @@
+// The pixels a quad or a triangle covers where the view puts it, worked out by hand: inside the
+// view, cut by its sides, behind the eye, under a modelview that scales the axes differently and
+// turns by no right angle; and what a flare, billboard or triangle weighs of the frame by them,
+// so that a stream or a trail whose quads each fill the view draws as many as the frame's fill
+// allows, and one of small quads draws whole.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/effects/effect_billboard_with_trail.h"
+#include "engine/effects/effect_stream.h"
+#include "engine/effects/screen_fill.h"
+#include "engine/effects/view_axes.h"
+#include "engine/foundation/pointer.h"
+#include "engine/scene/effect_budget.h"
+#include "engine/scene/node.h"
+#include "tests/effects/point_mesh.h"
+
+using namespace zel;
+
+namespace {
+
+constexpr float kFillIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// glFrustum(-1, 1, -1, 1, 1, 100), column-major: x and y divided by the depth in front of the
+// eye, the near plane at z = -1.
+constexpr float kFillFrustum[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -101.0f / 99.0f, -1,
+                                    0, 0, -200.0f / 99.0f, 0};
+
+struct FillQuad {
+  Vector3f corners[4];
+};
+
+// An axis-aligned square in the plane z.
+FillQuad FillSquare(float x0, float y0, float x1, float y1, float z = 0.0f) {
+  return {{{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}}};
+}
+
+}  // namespace
+
+TEST(ScreenFillTest, CountsThePixelsOfAQuadInsideTheView) {
+  // A modelview that scales x by 2 and y by 0.5 and then turns by 30 degrees about z: areas
+  // keep their size (2 x 0.5), shapes do not.
+  const float c = std::cos(0.5235988f);
+  const float s = std::sin(0.5235988f);
+  const float turned[16] = {2 * c, 2 * s, 0, 0, -0.5f * s, 0.5f * c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  struct Row {
+    const char* name;
+    const float* modelview;
+    const float* projection;
+    FillQuad quad;
+    double pixels;  // on a 200 x 100 view: 100 x 50 pixels to one unit squared of the view
+  };
+  const Row rows[] = {
+      // Half the view's width and height: a quarter of its 20,000 pixels.
+      {"a centred square", kFillIdentity, kFillIdentity, FillSquare(-0.5f, -0.5f, 0.5f, 0.5f),
+       5000.0},
+      {"a square off centre", kFillIdentity, kFillIdentity, FillSquare(0.2f, -0.9f, 0.6f, 0.1f),
+       0.4 * 1.0 * 5000.0},
+      // Cut by the right and top sides: the part from 0.5 to 1 on both axes.
+      {"a square over a corner", kFillIdentity, kFillIdentity, FillSquare(0.5f, 0.5f, 3, 3),
+       0.25 * 5000.0},
+      {"a square over the whole view", kFillIdentity, kFillIdentity, FillSquare(-7, -5, 9, 4),
+       20000.0},
+      {"a square beside the view", kFillIdentity, kFillIdentity, FillSquare(1.5f, -1, 2, 1), 0.0},
+      {"a square past the far plane", kFillIdentity, kFillIdentity,
+       FillSquare(-0.5f, -0.5f, 0.5f, 0.5f, 1.5f), 0.0},
+      // 0.5 x 0.5 scaled to 1 x 0.25, then turned: still 0.25 units squared.
+      {"a square scaled and turned", turned, kFillIdentity, FillSquare(-0.25f, -0.25f, 0.25f, 0.25f),
+       0.25 * 5000.0},
+      // Two units in front of the eye the view is 4 wide: a square of side 1 there covers a
+      // quarter of the side of the view, 1/16 of its area.
+      {"a square in perspective", kFillIdentity, kFillFrustum,
+       FillSquare(-0.5f, -0.5f, 0.5f, 0.5f, -2), 20000.0 / 16},
+      // A floor at y = -0.5 from behind the eye (z = 5) to z = -5: its part from the near plane
+      // (z = -1, where it spans the view's width at y = -0.5) to z = -5 (0.4 wide at y = -0.1)
+      // is a trapezoid of (2 + 0.4) / 2 x 0.4 = 0.48.
+      {"a floor from behind the eye", kFillIdentity, kFillFrustum,
+       {{{-1, -0.5f, 5}, {1, -0.5f, 5}, {1, -0.5f, -5}, {-1, -0.5f, -5}}}, 0.48 * 5000.0},
+      {"a square behind the eye", kFillIdentity, kFillFrustum,
+       FillSquare(-0.5f, -0.5f, 0.5f, 0.5f, 2), 0.0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ScreenFill fill(row.modelview, row.projection, 200, 100);
+    EXPECT_NEAR(fill.QuadPixels(row.quad.corners), row.pixels, 0.05);
+  }
+}
+
+TEST(ScreenFillTest, AQuadWeighsItsFillPastTheWeightOfASmallOne) {
+  // On a 1024 x 512 view a unit of the view is 512 x 256 pixels.
+  const ScreenFill fill(kFillIdentity, kFillIdentity, 1024, 512);
+  struct Row {
+    FillQuad quad;
+    int64_t weight;
+  };
+  const Row rows[] = {
+      {FillSquare(0, 0, 0.01f, 0.01f), EffectBudget::QUAD_WEIGHT},
+      // 64 x 64 pixels, 4,096: still the small quad's weight; 65 x 64, 4,160: 32.5, rounded up.
+      {FillSquare(0, 0, 0.125f, 0.25f), 32},
+      {FillSquare(-0.125f, 0, 0.001953125f, 0.25f), 33},
+      // 96 x 64 pixels: 6,144 / 128.
+      {FillSquare(0.5f, -0.5f, 0.6875f, -0.25f), 48},
+      // The whole view: 524,288 / 128.
+      {FillSquare(-2, -2, 2, 2), 4096},
+      {FillSquare(3, 3, 4, 4), EffectBudget::QUAD_WEIGHT},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.weight);
+    EXPECT_EQ(fill.QuadWeight(row.quad.corners), row.weight);
+  }
+  // A corner that is not a number, or not finite, may put the quad anywhere: it weighs the
+  // whole view.
+  FillQuad broken = FillSquare(0, 0, 0.01f, 0.01f);
+  broken.corners[2].X = std::nanf("");
+  EXPECT_EQ(fill.QuadWeight(broken.corners), 4096);
+  broken.corners[2].X = INFINITY;
+  EXPECT_EQ(fill.QuadWeight(broken.corners), 4096);
+}
+
+TEST(ScreenFillTest, ATriangleWeighsItsFillPastTheWeightOfAFace) {
+  // On a 200 x 100 view, 100 x 50 pixels to one unit squared of the view.
+  const ScreenFill fill(kFillIdentity, kFillFrustum, 200, 100);
+  struct Row {
+    const char* name;
+    Vector3f a, b, c;
+    double pixels;
+    int64_t weight;
+  };
+  const Row rows[] = {
+      // Two units in front of the eye the view is 4 wide: a right triangle of legs 2 and 1
+      // there covers half of 1 x 0.5 of the view, 0.25 units squared.
+      {"a triangle in perspective", {0, 0, -2}, {2, 0, -2}, {0, 1, -2}, 1250.0, 10},
+      // One over the view's lower-left half, 20,000 / 2 pixels.
+      {"half the view", {-4, -4, -4}, {4, -4, -4}, {-4, 4, -4}, 10000.0, 79},
+      // Reaching behind the eye: only its part past the near plane (z = -1) fills. Cut there,
+      // it runs from x = +-1 at z = -5 to x = +-0.5 at z = -1, on the floor y = -0.5: on screen
+      // a trapezoid of (0.4 + 1) / 2 x 0.4 = 0.28 units squared.
+      {"one reaching behind the eye", {-1, -0.5f, -5}, {1, -0.5f, -5}, {0, -0.5f, 3}, 1400.0, 11},
+      // Legs of 0.01 of the view: 0.25 pixels, a face's weight.
+      {"a small one", {0, 0, -2}, {0.02f, 0, -2}, {0, 0.02f, -2}, 0.25, 8},
+      {"one wholly behind the eye", {0, 0, 2}, {1, 0, 2}, {0, 1, 2}, 0.0, 8},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Vector3f corners[3] = {row.a, row.b, row.c};
+    EXPECT_NEAR(fill.PolygonPixels(corners, 3), row.pixels, 0.05);
+    EXPECT_EQ(fill.TriangleWeight(row.a, row.b, row.c), row.weight);
+  }
+}
+
+TEST(ScreenFillTest, AStreamOfViewFillingFlaresDrawsAsManyAsTheFramesFillAllows) {
+  // 16 threads of 2,000 flares. On an 800 x 600 view, flares 5 units wide each fill the view
+  // (3,750 each): 279 of them fit in a frame's 1,048,576. Flares 0.05 wide (20 x 15 pixels)
+  // weigh a small quad's 32: all 32,000 fit.
+  const ScreenFill fill(kFillIdentity, kFillIdentity, 800, 600);
+  const ViewAxes view = ViewAxes::FromModelview(kFillIdentity);
+  Pointer<Node> node = new Node();
+  struct Row {
+    float size;
+    int64_t flares;
+    int64_t taken;
+  };
+  for (const Row& row : {Row{5.0f, 279, 279 * 3750}, Row{0.05f, 32000, 32000 * 32}}) {
+    SCOPED_TRACE(row.size);
+    Pointer<EffectStream> stream = new EffectStream();
+    stream->SetTarget(node.Get());
+    stream->ThreadCount = EffectStream::MAX_THREADS;
+    stream->FlareCount = EffectStream::MAX_FLARES;
+    stream->SizeX = stream->SizeY = row.size;
+    stream->Radius = 0.1f;
+    stream->Length = 0.5f;
+    stream->SpreadScale = 0.5f;
+    std::vector<float> whole;
+    stream->GenerateFlares(view, fill, ColorRGB{1, 1, 1},
+                           [&](const EffectStream::Flare& f) { whole.push_back(f.Corners[0].X); });
+    ASSERT_EQ(whole.size(), 32000u);
+    EffectBudget::Frame frame;
+    std::vector<float> drawn;
+    stream->GenerateFlares(view, fill, ColorRGB{1, 1, 1},
+                           [&](const EffectStream::Flare& f) { drawn.push_back(f.Corners[0].X); });
+    EXPECT_EQ(static_cast<int64_t>(drawn.size()), row.flares);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), row.taken);
+    // The first ones of the whole draw.
+    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), whole.begin()));
+  }
+}
+
+TEST(ScreenFillTest, TrailBillboardsThatFillTheViewAreTakenAsFarAsTheFillAllows) {
+  // 1,000 emitters, their billboards the whole 800 x 600 view or 4 x 3 pixels.
+  std::vector<Vector3f> positions;
+  for (int i = 0; i < 1000; ++i) positions.push_back({0.0005f * static_cast<float>(i), 0, 0});
+  Pointer<TriMesh> mesh = effects_test::MakePointMesh(positions);
+  const ScreenFill fill(kFillIdentity, kFillIdentity, 800, 600);
+  struct Row {
+    float size;
+    size_t quads;
+    int64_t taken;
+  };
+  for (const Row& row : {Row{4.0f, 279, 279 * 3750}, Row{0.01f, 1000, 1000 * 32}}) {
+    SCOPED_TRACE(row.size);
+    Pointer<EffectBillboardWithTrail> effect = new EffectBillboardWithTrail();
+    effect->SetTarget(mesh.Get());
+    effect->EmitterMode = 1;
+    effect->TrailCount = 0;
+    effect->SizeX = effect->SizeY = row.size;
+    ASSERT_TRUE(effect->Fill(kFillIdentity));
+    EXPECT_EQ(effect->TakeQuads(fill), 1000u);
+    EffectBudget::Frame frame;
+    EXPECT_EQ(effect->TakeQuads(fill), row.quads);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), row.taken);
+  }
+}
