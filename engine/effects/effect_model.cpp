@@ -80,8 +80,13 @@ int64_t EffectModel::ReadableVertexCount(const TriMesh& mesh) {
   return readable;
 }
 
-int32_t EffectModel::FittingIndexCount(const TriMesh& mesh, int32_t count) {
-  if (count <= 0 || DrawGuard::Nesting() == 0 || !EffectBudget::InFrame()) return count;
+int32_t EffectModel::FittingIndexCount(TriMesh& mesh, int32_t count) {
+  if (count <= 0 || !EffectBudget::InFrame()) return count;
+  // The first draw of a mesh in a frame outside effect nodes is its stored geometry, drawn
+  // whole; every draw after it (another layer or nested scene showing it, another reference to
+  // it, another model effect on it) multiplies that geometry and is counted.
+  const bool again = mesh.MarkDrawnInFrame(EffectBudget::FrameNumber());
+  if (DrawGuard::Nesting() == 0 && !again) return count;
   const SmartIntDataContainer* indices = mesh.GetIndexContainer();
   const SmartVector3fDataContainer* vertices = mesh.GetVertexContainer();
   if (indices == nullptr || vertices == nullptr) return 0;

@@ -212,3 +212,37 @@ TEST_F(FrameBudgetGlTest, TrianglesDrawnThroughEffectNodesCountByTheirSizeOnScre
 }
 
 }  // namespace
+
+namespace {
+
+struct RepeatRow {
+  const char* name;
+  int direct;
+  int nested;
+  std::vector<int64_t> taken;  // by each draw of the mesh, in drawing order
+};
+
+}  // namespace
+
+TEST_F(FrameBudgetGlTest, AMeshDrawnAgainInAFrameCountsFromItsSecondDraw) {
+  // 4,000 view-filling triangles: the first draw of the frame is stored geometry and takes
+  // nothing; the next takes 4,000 x 150 (600,000), the one after that the 2,990 that fit in the
+  // 448,576 left, and any further one nothing.
+  const RepeatRow rows[] = {
+      {"four layers", 4, 0, {0, 4000 * kTriangle, 2990 * kTriangle, 0}},
+      {"a nested scene, then a layer", 1, 1, {0, 4000 * kTriangle}},
+      {"one layer", 1, 0, {0}},
+  };
+  for (const RepeatRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    close();
+    OpenRecording(shared_scene_document(zel::Pointer<zel::Node>(GlossedScene(4000, 0)).Get(),
+                                        row.direct, row.nested, kBackground, 4096),
+                  kMeshSlot);
+    for (int frame = 0; frame < 2; ++frame) {
+      SCOPED_TRACE(frame);
+      DrawPlayerFrame(frame * 1024);
+      EXPECT_EQ(Deltas(m_used), row.taken);
+    }
+  }
+}
