@@ -80,6 +80,7 @@ function(sorvante_add_test_folder)
   # The folder's own settings for its files come after this call: the files are batched once
   # the folder is done.
   cmake_language(DEFER CALL sorvante_batch_test_files)
+  cmake_language(DEFER CALL sorvante_limit_test_times)
 endfunction()
 
 # Test files are compiled a few to a translation unit, so that the headers they share (the test
