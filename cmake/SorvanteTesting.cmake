@@ -2,12 +2,42 @@
 find_package(GTest REQUIRED)
 
 # Test code is compiled to build quickly: no optimisation, line tables only. The code under
-# test keeps the build's own flags, and the floating-point flags hold for both.
-set(SORVANTE_TEST_COMPILE_OPTIONS -O0 -g1)
+# test keeps the build's own flags, and the floating-point flags hold for both. Threads as GTK's
+# flags ask for them, so that the tests that take those flags still match the precompiled
+# headers.
+set(SORVANTE_TEST_COMPILE_OPTIONS -O0 -g1 -pthread)
 
 # sorvante_compile_as_test(TARGET): compiles the target's sources as test code.
 function(sorvante_compile_as_test target)
   target_compile_options(${target} PRIVATE ${SORVANTE_TEST_COMPILE_OPTIONS})
+endfunction()
+
+# The headers every test file takes first, precompiled once: the test framework and the
+# standard headers that many tests use. None of them defines a macro that a test could meet by
+# chance (X's, GL's and GTK's headers stay out), and every test file sees the same, so a file
+# builds as it would alone, whichever files its folder holds. Two copies, since a
+# precompiled header serves only code of its own kind: one for the object libraries of the
+# test folders (position-independent code), one for the programs of their own (position-
+# independent executables).
+set(SORVANTE_TEST_PREFIX_HEADERS <gtest/gtest.h> <algorithm> <array> <chrono> <cmath>
+    <cstdint> <cstdio> <cstdlib> <cstring> <fstream> <functional> <limits> <map> <memory>
+    <set> <string> <thread> <utility> <vector>)
+add_library(sorvante_test_prefix OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_prefix.cpp)
+add_executable(sorvante_test_prefix_executable ${CMAKE_CURRENT_LIST_DIR}/test_prefix.cpp)
+foreach(target sorvante_test_prefix sorvante_test_prefix_executable)
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
+  sorvante_compile_as_test(${target})
+  target_precompile_headers(${target} PRIVATE ${SORVANTE_TEST_PREFIX_HEADERS})
+endforeach()
+
+# sorvante_use_test_prefix(TARGET): the target's C++ sources take the precompiled test headers.
+function(sorvante_use_test_prefix target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_precompile_headers(${target} REUSE_FROM sorvante_test_prefix_executable)
+  else()
+    target_precompile_headers(${target} REUSE_FROM sorvante_test_prefix)
+  endif()
 endfunction()
 
 # The main of every test program: with --test_file=NAME it runs only the tests of NAME.cpp.
@@ -92,6 +122,7 @@ function(sorvante_add_test name)
   endif()
   sorvante_add_test_program(${name} LIBS ${T_LIBS} ${gl})
   target_sources(${name} PRIVATE ${T_SOURCES})
+  sorvante_use_test_prefix(${name})
   sorvante_register_test(${name} ${name} ${gl})
 endfunction()
 
