@@ -22,8 +22,10 @@ endfunction()
 set(SORVANTE_TEST_PREFIX_HEADERS <gtest/gtest.h> <algorithm> <array> <chrono> <cmath>
     <cstdint> <cstdio> <cstdlib> <cstring> <fstream> <functional> <limits> <map> <memory>
     <set> <string> <thread> <utility> <vector>)
-add_library(sorvante_test_prefix OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_prefix.cpp)
-add_executable(sorvante_test_prefix_executable ${CMAKE_CURRENT_LIST_DIR}/test_prefix.cpp)
+# Built only for the targets that take them.
+add_library(sorvante_test_prefix OBJECT EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/test_prefix.cpp)
+add_executable(sorvante_test_prefix_executable EXCLUDE_FROM_ALL
+               ${CMAKE_CURRENT_LIST_DIR}/test_prefix.cpp)
 foreach(target sorvante_test_prefix sorvante_test_prefix_executable)
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
   sorvante_compile_as_test(${target})
