@@ -2,12 +2,44 @@
 find_package(GTest REQUIRED)
 
 # Test code is compiled to build quickly: no optimisation, line tables only. The code under
-# test keeps the build's own flags, and the floating-point flags hold for both.
-set(SORVANTE_TEST_COMPILE_OPTIONS -O0 -g1)
+# test keeps the build's own flags, and the floating-point flags hold for both. Threads as GTK's
+# flags ask for them, so that the tests that take those flags still match the precompiled
+# headers.
+set(SORVANTE_TEST_COMPILE_OPTIONS -O0 -g1 -pthread)
 
 # sorvante_compile_as_test(TARGET): compiles the target's sources as test code.
 function(sorvante_compile_as_test target)
   target_compile_options(${target} PRIVATE ${SORVANTE_TEST_COMPILE_OPTIONS})
+endfunction()
+
+# The headers every test file takes first, precompiled once: the test framework and the
+# standard headers that many tests use. None of them defines a macro that a test could meet by
+# chance (X's, GL's and GTK's headers stay out), and every test file sees the same, so a file
+# builds as it would alone, whichever files its folder holds. Two copies, since a
+# precompiled header serves only code of its own kind: one for the object libraries of the
+# test folders (position-independent code), one for the programs of their own (position-
+# independent executables).
+set(SORVANTE_TEST_PREFIX_HEADERS <gtest/gtest.h> <algorithm> <array> <chrono> <cmath>
+    <cstdint> <cstdio> <cstdlib> <cstring> <fstream> <functional> <limits> <map> <memory>
+    <set> <string> <thread> <utility> <vector>)
+# Built only for the targets that take them.
+add_library(sorvante_test_prefix OBJECT EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/test_prefix.cpp)
+add_executable(sorvante_test_prefix_executable EXCLUDE_FROM_ALL
+               ${CMAKE_CURRENT_LIST_DIR}/test_prefix.cpp)
+foreach(target sorvante_test_prefix sorvante_test_prefix_executable)
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
+  sorvante_compile_as_test(${target})
+  target_precompile_headers(${target} PRIVATE ${SORVANTE_TEST_PREFIX_HEADERS})
+endforeach()
+
+# sorvante_use_test_prefix(TARGET): the target's C++ sources take the precompiled test headers.
+function(sorvante_use_test_prefix target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_precompile_headers(${target} REUSE_FROM sorvante_test_prefix_executable)
+  else()
+    target_precompile_headers(${target} REUSE_FROM sorvante_test_prefix)
+  endif()
 endfunction()
 
 # The main of every test program: with --test_file=NAME it runs only the tests of NAME.cpp.
@@ -16,16 +48,27 @@ target_link_libraries(sorvante_test_main PUBLIC GTest::gtest)
 sorvante_compile_as_test(sorvante_test_main)
 
 # sorvante_add_test_program(PROGRAM LIBS ... [GL]): an empty test program that test files are
-# linked into (sorvante_add_test_folder). A GL program's tests draw and need an X server.
+# linked into (sorvante_add_test_folder). A GL program's tests draw and need an X server; each
+# such program is also run without one (drawing_tests_without_x_server).
 function(sorvante_add_test_program program)
   cmake_parse_arguments(P "GL" "" "LIBS" ${ARGN})
   add_executable(${program})
   target_link_libraries(${program} PRIVATE ${P_LIBS} sorvante_test_main GTest::gtest GTest::gmock)
   sorvante_compile_as_test(${program})
-  if(NOT P_GL)
+  if(P_GL)
+    set_property(GLOBAL APPEND PROPERTY SORVANTE_TEST_PROGRAMS_WITH_GL ${program})
+  else()
     set_property(GLOBAL APPEND PROPERTY SORVANTE_TEST_PROGRAMS_WITHOUT_GL ${program})
   endif()
 endfunction()
+
+# Every test has a time limit, so that one that hangs fails on its own instead of holding the
+# run until CI's limit. In seconds, by kind: a test that does not draw takes 11 s at most here
+# (most well under one), a drawing test 3 s, and the three that play a show or drive a dialog
+# about 65 s; the limits leave room for the sanitizers' slowdown and a busy two-core machine.
+# A test that needs more says so where it is declared (set_tests_properties ... TIMEOUT).
+set(SORVANTE_TEST_TIMEOUT 180)
+set(SORVANTE_GL_TEST_TIMEOUT 300)
 
 # sorvante_register_test(NAME PROGRAM ARGS ... [GL]): the test NAME runs PROGRAM with ARGS. A GL
 # test draws and needs an X server (Xvfb in test.sh); it carries the label "gl" so that the
@@ -38,8 +81,28 @@ function(sorvante_register_test name program)
   endif()
   add_test(NAME ${name} COMMAND ${program} ${T_ARGS})
   if(T_GL)
-    set_tests_properties(${name} PROPERTIES LABELS gl)
+    set_tests_properties(${name} PROPERTIES LABELS gl TIMEOUT ${SORVANTE_GL_TEST_TIMEOUT})
+  else()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${SORVANTE_TEST_TIMEOUT})
   endif()
+endfunction()
+
+# sorvante_limit_test_times(): deferred to the end of a test folder, gives every test of the
+# folder that has no time limit yet the limit of its kind.
+function(sorvante_limit_test_times)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test ${tests})
+    get_test_property(${test} TIMEOUT timeout)
+    if(timeout)
+      continue()
+    endif()
+    get_test_property(${test} LABELS labels)
+    if(labels AND "gl" IN_LIST labels)
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${SORVANTE_GL_TEST_TIMEOUT})
+    else()
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${SORVANTE_TEST_TIMEOUT})
+    endif()
+  endforeach()
 endfunction()
 
 # sorvante_test_program(NAME VAR): VAR is the program that runs test NAME, for what must be
@@ -61,6 +124,7 @@ function(sorvante_add_test name)
   endif()
   sorvante_add_test_program(${name} LIBS ${T_LIBS} ${gl})
   target_sources(${name} PRIVATE ${T_SOURCES})
+  sorvante_use_test_prefix(${name})
   sorvante_register_test(${name} ${name} ${gl})
 endfunction()
 
@@ -85,6 +149,28 @@ function(sorvante_add_test_groups)
   add_custom_target(sorvante_tests_without_gl)
   if(programs)
     add_dependencies(sorvante_tests_without_gl ${programs})
+  endif()
+
+  # Drawing tests that find no X server end cleanly, skipped or failed as
+  # SORVANTE_REQUIRE_DISPLAY asks, and never run the body: every drawing program is run
+  # without a server (tests/platform/without_x_server.cmake), beside a small fixture that shows
+  # it (no_server_probe). Each program takes up to a few seconds so. The tests that start X
+  # servers of their own (SORVANTE_TESTS_WITH_OWN_SERVER, gtest patterns) are left out: they do
+  # not look for one, and some play the whole show.
+  get_property(drawing GLOBAL PROPERTY SORVANTE_TEST_PROGRAMS_WITH_GL)
+  get_property(own_server GLOBAL PROPERTY SORVANTE_TESTS_WITH_OWN_SERVER)
+  list(JOIN own_server ":" own_server)
+  if(TARGET no_server_probe AND drawing AND (NOT SORVANTE_FUZZ OR SORVANTE_SANITIZE))
+    set(files "$<TARGET_FILE:no_server_probe>")
+    foreach(program ${drawing})
+      list(APPEND files "$<TARGET_FILE:${program}>")
+    endforeach()
+    add_test(NAME drawing_tests_without_x_server
+      COMMAND ${CMAKE_COMMAND} "-DPROGRAMS=${files}" "-DLEAVE_OUT=${own_server}"
+              -DWORK=${CMAKE_BINARY_DIR}/tests/platform/without_x_server
+              -P ${CMAKE_SOURCE_DIR}/tests/platform/without_x_server.cmake)
+    set_tests_properties(drawing_tests_without_x_server PROPERTIES LABELS gl
+                         TIMEOUT ${SORVANTE_GL_TEST_TIMEOUT})
   endif()
 endfunction()
 
@@ -145,7 +231,8 @@ function(sorvante_add_fuzzer name)
     add_test(NAME ${name}_reports_timeouts
       COMMAND ${CMAKE_SOURCE_DIR}/cmake/fuzz_timeout_test.sh $<TARGET_FILE:${name}>
               ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name} ${CMAKE_BINARY_DIR}/fuzz/seeds/${name})
-    set_tests_properties(${name}_reports_timeouts PROPERTIES LABELS fuzz)
+    # The slow input would run 120 s; the fuzzer must stop it after 2.
+    set_tests_properties(${name}_reports_timeouts PROPERTIES LABELS fuzz TIMEOUT 300)
   else()
     file(REMOVE ${CMAKE_BINARY_DIR}/fuzz/${name}.display)
   endif()

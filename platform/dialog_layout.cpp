@@ -14,14 +14,19 @@ constexpr const char* kScreenStyleKey = "sorvante-dialog-resource-style";
 
 // The theme's paddings and minimum sizes are made for roomier layouts than a dialog
 // resource's: without these a button 15 units high or a check box 47 units wide would not
-// hold its label, and controls would spill into their neighbours.
+// hold its label, and controls would spill into their neighbours. The parts that do not grow
+// with the font are no larger than a dialog's own: the check box's square is 13 pixels with
+// its border, and the list's arrow 12, so that a check box 10 units high and a list 13 units
+// high keep to their rectangles in any font at least 10 pixels high (the least tall text
+// fonts at 8 points), not only in the dialogs' font, which is 13.
 std::string dialog_css() {
   return std::string(".") + kStyleClass + " { font-family: \"" + kDialogFontFamily +
          "\"; font-size: " + std::to_string(kDialogFontPoints) + "pt; }\n." + kStyleClass +
          " button { min-width: 0; min-height: 0; padding: 2px 4px; }\n." + kStyleClass +
          " combobox button { padding: 0 4px; }\n." + kStyleClass +
+         " combobox arrow { min-width: 12px; min-height: 12px; }\n." + kStyleClass +
          " checkbutton { padding: 0; }\n." + kStyleClass +
-         " checkbutton check { min-width: 13px; min-height: 13px; margin: 0 3px 0 0; }\n." +
+         " checkbutton check { min-width: 11px; min-height: 11px; margin: 0 3px 0 0; }\n." +
          kStyleClass + " checkbutton label { margin: 0; padding: 0; }\n";
 }
 

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Runs a command on a virtual X server (Xvfb) of its own and exits with the command's status.
+# Runs a command on a virtual X server (Xvfb) of its own and exits with the command's status
+# (128 + the signal's number when a signal ended it). TERM, INT and HUP sent to this script
+# are passed on to the command, and the server stays up until the command has ended, so that
+# stopping the script stops the command instead of leaving it without its display.
 # The server takes the first free display number itself (-displayfd) and holds it by its lock
 # file, so runs started at once never share or fight over a number, as those that pick one
 # from the lock files beforehand do. Only clients that hold the run's cookie may connect; the
@@ -21,8 +24,10 @@ stop_server() {
   rm -rf "$dir"
 }
 trap stop_server EXIT
+# Until the command starts, a signal ends the script (and so the server).
 trap 'exit 130' INT
 trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 export XAUTHORITY=$dir/Xauthority
 : >"$XAUTHORITY"
@@ -48,6 +53,28 @@ if [ -z "$number" ]; then
 fi
 export DISPLAY=:$number
 
-status=0
-"$@" || status=$?
+# The command runs in the background, so that this shell takes the signals meant for it while
+# it waits. It keeps this script's input, and interrupts: a shell starts its background
+# commands with INT and QUIT ignored. An interrupt typed at a terminal reaches both.
+(
+  trap - INT QUIT
+  exec "$@"
+) <&0 &
+command=$!
+signalled=""
+pass_on() {
+  signalled=$1
+  kill -s "$1" "$command" 2>/dev/null || true
+}
+trap 'pass_on TERM' TERM
+trap 'pass_on INT' INT
+trap 'pass_on HUP' HUP
+# A signal ends the wait early, with the command perhaps still running: wait again (bash keeps
+# the status of a command that has ended) until a wait is not cut short.
+while true; do
+  signalled=""
+  status=0
+  wait "$command" || status=$?
+  if [ -z "$signalled" ]; then break; fi
+done
 exit "$status"

@@ -3,7 +3,8 @@
 # when no server is asked for fails when SORVANTE_REQUIRE_DISPLAY asks for one, a test that
 # needs no server passes either way, none fails when no server is asked for, and nothing
 # crashes.
-#   cmake -DPROGRAMS=a;b -DWORK=folder -P without_x_server.cmake
+# LEAVE_OUT: gtest patterns (a:b) of tests not to run, those that start servers of their own.
+#   cmake -DPROGRAMS=a;b [-DLEAVE_OUT=Suite.*:Other.*] -DWORK=folder -P without_x_server.cmake
 
 cmake_minimum_required(VERSION 3.19)
 
@@ -12,6 +13,10 @@ set(ENV{DISPLAY} ":65000")
 unset(ENV{XAUTHORITY})
 set(failures "")
 file(MAKE_DIRECTORY ${WORK})
+set(filter "")
+if(LEAVE_OUT)
+  set(filter "--gtest_filter=-${LEAVE_OUT}")
+endif()
 
 # VAR: "suite.test=passed|skipped|failed" for every test of gtest's JSON report.
 function(read_results report var)
@@ -53,7 +58,7 @@ foreach(program ${PROGRAMS})
     endif()
     set(report ${WORK}/${name}_${required}.json)
     file(REMOVE ${report})
-    execute_process(COMMAND ${program} --gtest_output=json:${report}
+    execute_process(COMMAND ${program} --gtest_output=json:${report} ${filter}
                     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output
                     TIMEOUT 300)
     set(where "${name}, SORVANTE_REQUIRE_DISPLAY ${required}")

@@ -1,13 +1,15 @@
 // The setup dialog and the loading window as GTK lays them out: every label gets at least its
-// natural width, every control keeps to its resource rectangle, and the client area is
-// 266 x 195 dialog units of the font the labels are drawn in, also when fontconfig has to
-// stand another font in for the dialogs' one.
+// natural size, every control keeps to its resource rectangle (cut at the client area, as a
+// dialog clips its controls), and the client area is 266 x 195 dialog units of the font the
+// labels are drawn in, also when fontconfig has to stand another font in for the dialogs' one.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -104,18 +106,35 @@ int natural_width(GtkWidget* widget) {
   return natural;
 }
 
-void expect_at_rect(GtkWidget* widget, const DialogRect& rect, const DialogBaseUnits& base,
-                    const char* what) {
-  GtkAllocation at;
-  gtk_widget_get_allocation(widget, &at);
-  EXPECT_EQ(at.x, platform::dialog_units_to_pixels_x(base, rect.x)) << what;
-  EXPECT_EQ(at.y, platform::dialog_units_to_pixels_y(base, rect.y)) << what;
-  EXPECT_EQ(at.width, platform::dialog_units_to_pixels_x(base, rect.width)) << what;
-  EXPECT_EQ(at.height, platform::dialog_units_to_pixels_y(base, rect.height)) << what;
+int natural_height(GtkWidget* widget) {
+  int minimum = 0;
+  int natural = 0;
+  gtk_widget_get_preferred_height(widget, &minimum, &natural);
+  return natural;
 }
 
-// The content (a label or the list's shown item) has its natural width and lies inside its
-// control.
+// The control lies at its rectangle, each edge rounded on its own as a dialog converts units,
+// and what would lie past the client area (`client` pixels) is cut off: in a font 11 pixels
+// high the buttons' bottom, 180 + 15 units down, rounds to a pixel below the client area's,
+// 195 units.
+void expect_at_rect(GtkWidget* widget, const DialogRect& rect, const DialogBaseUnits& base,
+                    int client_width, int client_height, const char* what) {
+  GtkAllocation at;
+  gtk_widget_get_allocation(widget, &at);
+  const int x = platform::dialog_units_to_pixels_x(base, rect.x);
+  const int y = platform::dialog_units_to_pixels_y(base, rect.y);
+  EXPECT_EQ(at.x, x) << what;
+  EXPECT_EQ(at.y, y) << what;
+  EXPECT_EQ(at.width, std::min(platform::dialog_units_to_pixels_x(base, rect.width),
+                               client_width - x))
+      << what;
+  EXPECT_EQ(at.height, std::min(platform::dialog_units_to_pixels_y(base, rect.height),
+                                client_height - y))
+      << what;
+}
+
+// The content (a label or the list's shown item) has its natural size and lies inside its
+// control: nothing of it is cut.
 void expect_content_fits(GtkWidget* control, GtkWidget* content, const char* what) {
   ASSERT_NE(content, nullptr) << what;
   GtkAllocation outer;
@@ -123,8 +142,11 @@ void expect_content_fits(GtkWidget* control, GtkWidget* content, const char* wha
   gtk_widget_get_allocation(control, &outer);
   gtk_widget_get_allocation(content, &inner);
   EXPECT_GE(inner.width, natural_width(content)) << what;
+  EXPECT_GE(inner.height, natural_height(content)) << what;
   EXPECT_GE(inner.x, outer.x) << what;
   EXPECT_LE(inner.x + inner.width, outer.x + outer.width) << what;
+  EXPECT_GE(inner.y, outer.y) << what;
+  EXPECT_LE(inner.y + inner.height, outer.y + outer.height) << what;
 }
 
 // Whether the window has been laid out: mapped, its client area allocated.
@@ -146,10 +168,10 @@ void check_layout(GtkWidget* window) {
       pango_context_get_font_description(gtk_widget_get_pango_context(label));
   EXPECT_STREQ(pango_font_description_get_family(asked), platform::kDialogFontFamily);
   EXPECT_EQ(pango_font_description_get_size(asked), platform::kDialogFontPoints * PANGO_SCALE);
-  // The fallback test reads this line from a run of this program.
-  std::printf("font in use: %s\n", font_in_use(label).c_str());
-
   const DialogBaseUnits base = base_units_of(label);
+  // The fallback test reads this line from a run of this program.
+  std::printf("font in use: %s, %d pixels high\n", font_in_use(label).c_str(), base.y);
+
   const int width = platform::dialog_units_to_pixels_x(base, kDialogWidth);
   const int height = platform::dialog_units_to_pixels_y(base, kDialogHeight);
   EXPECT_EQ(gtk_widget_get_allocated_width(fixed), width);
@@ -160,12 +182,12 @@ void check_layout(GtkWidget* window) {
   for (const LabelledControl& control : kButtons) {
     GtkWidget* button = find_button(fixed, control.label);
     ASSERT_NE(button, nullptr) << control.label;
-    expect_at_rect(button, control.rect, base, control.label);
+    expect_at_rect(button, control.rect, base, width, height, control.label);
     expect_content_fits(button, gtk_bin_get_child(GTK_BIN(button)), control.label);
   }
   GtkWidget* list = find_combo_box(fixed);
   ASSERT_NE(list, nullptr);
-  expect_at_rect(list, kResolutions, base, "resolution list");
+  expect_at_rect(list, kResolutions, base, width, height, "resolution list");
   expect_content_fits(list, gtk_bin_get_child(GTK_BIN(list)), "resolution list");
 }
 
@@ -240,30 +262,86 @@ TEST(DialogLayout, LoadingWindowUsesTheSameLayout) {
   loading.close();
 }
 
-// On a machine without the dialogs' font or a metric twin of it, fontconfig stands its
-// default sans in and the layout measures that, so the same checks pass in a run of this
-// program with the twins taken away.
+// What the fallback promises: the layout measures the font GTK draws the labels in, so the
+// same checks pass in any font at least 10 pixels high at 8 points (every text font is) that
+// fontconfig may stand in for the dialogs' one. Runs of this program check it in the font this
+// machine stands in once the dialogs' font and its metric twins are taken away (Nimbus Sans
+// where ghostscript's fonts are installed: 11 pixels high, the least tall of the usual
+// stand-ins), and in DejaVu Sans, which every machine of this project has
+// (tools/install-deps.sh) and which is wider than the dialogs' font, drawn at resolutions that
+// make it 10 to 18 pixels high, for the fonts of other machines.
+struct FallbackCase {
+  const char* what;
+  bool pin_dejavu;
+  const char* dpi_scale;  // GDK_DPI_SCALE, or none
+};
+constexpr FallbackCase kFallbacks[] = {
+    {"the machine's stand-in", false, nullptr},
+    {"DejaVu Sans", true, nullptr},           // 13 pixels high
+    {"DejaVu Sans, smaller", true, "0.75"},   // 10
+    {"DejaVu Sans, small", true, "0.8"},      // 11
+    {"DejaVu Sans, smallish", true, "0.9"},   // 12
+    {"DejaVu Sans, large", true, "1.4"},      // 18
+};
+
+std::string fallback_config(const std::string& folder, bool pin_dejavu) {
+  std::string select = "<rejectfont><glob>*/Liberation*</glob><glob>*/arial*</glob>"
+                       "<glob>*/Arial*</glob></rejectfont>";
+  if (pin_dejavu) {
+    // Every other font is rejected by an empty pattern: a glob would reject the folders too,
+    // which are then never read.
+    select = "<acceptfont><pattern><patelt name=\"family\"><string>DejaVu Sans</string>"
+             "</patelt></pattern></acceptfont><rejectfont><pattern/></rejectfont>";
+  }
+  // The fonts of this run's own configuration, so that a run given one (to hide some fonts)
+  // hands it on.
+  const char* own = std::getenv("FONTCONFIG_FILE");
+  const std::string fonts = own != nullptr && own[0] == '/' ? own : "/etc/fonts/fonts.conf";
+  return "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+         "  <include ignore_missing=\"yes\">" + fonts + "</include>\n"
+         "  <cachedir>" + folder + "/cache</cachedir>\n"
+         "  <selectfont>" + select + "</selectfont>\n"
+         "</fontconfig>\n";
+}
+
 TEST(DialogFontFallback, LabelsStillFitInAnotherFont) {
   if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
   player_test::TempDir dir;
-  const std::string config =
-      "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
-      "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
-      "  <cachedir>" + dir.path() + "/cache</cachedir>\n"
-      "  <selectfont><rejectfont><glob>*/Liberation*</glob><glob>*/arial*</glob>"
-      "<glob>*/Arial*</glob></rejectfont></selectfont>\n"
-      "</fontconfig>\n";
-  ASSERT_TRUE(player_test::write_file(dir / "fonts.conf",
-                                      std::vector<uint8_t>(config.begin(), config.end())));
-  std::string output;
-  const int code = player_test::run_program(
-      {"setup_dialog_layout_gl_test", "--gtest_filter=DialogLayout.*"}, dir.path(),
-      {{"FONTCONFIG_FILE", dir / "fonts.conf"}}, output, 120, "/proc/self/exe");
-  EXPECT_EQ(code, 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << output;
-  EXPECT_NE(output.find("font in use: "), std::string::npos) << output;
-  EXPECT_EQ(output.find("font in use: Liberation"), std::string::npos) << output;
-  EXPECT_EQ(output.find("font in use: Arial"), std::string::npos) << output;
+  int least_height = 1000;
+  int most_height = 0;
+  for (const FallbackCase& fallback : kFallbacks) {
+    SCOPED_TRACE(fallback.what);
+    const std::string config = fallback_config(dir.path(), fallback.pin_dejavu);
+    ASSERT_TRUE(player_test::write_file(dir / "fonts.conf",
+                                        std::vector<uint8_t>(config.begin(), config.end())));
+    player_test::EnvChanges env = {{"FONTCONFIG_FILE", dir / "fonts.conf"}};
+    if (fallback.dpi_scale != nullptr) env["GDK_DPI_SCALE"] = fallback.dpi_scale;
+    std::string output;
+    const int code = player_test::run_program(
+        {"setup_dialog_layout_gl_test", "--gtest_filter=DialogLayout.*"}, dir.path(), env, output,
+        120, "/proc/self/exe");
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << output;
+    const std::size_t line = output.find("font in use: ");
+    ASSERT_NE(line, std::string::npos) << output;
+    char family[64] = {};
+    int height = 0;
+    ASSERT_EQ(std::sscanf(output.c_str() + line, "font in use: %63[^,], %d pixels high", family,
+                          &height),
+              2)
+        << output;
+    EXPECT_NE(std::string(family).rfind("Liberation", 0), 0u) << family;
+    EXPECT_NE(std::string(family).rfind("Arial", 0), 0u) << family;
+    std::printf("%s: %s, %d pixels high\n", fallback.what, family, height);
+    if (fallback.pin_dejavu) {
+      EXPECT_STREQ(family, "DejaVu Sans");
+      least_height = std::min(least_height, height);
+      most_height = std::max(most_height, height);
+    }
+  }
+  // The sizes cover the heights promised.
+  EXPECT_LE(least_height, 10);
+  EXPECT_GE(most_height, 18);
 }
 
 }  // namespace
