@@ -20,40 +20,18 @@
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/tri_mesh.h"
 #include "plugins/scene/ulk_scene_importer.h"
+#include "tests/scene_plugin/budget_probe_fixture.h"
 #include "tests/scene_plugin/ulk_player_fixture.h"
 
 using namespace ulk_player_fixture;
+using budget_probe::Deltas;
+using budget_probe::UsedPrimitives;
 
 namespace {
 
 constexpr int kSquareSlot = 1;
 constexpr int kMeshSlot = 2;
 constexpr int kChainSlot = 3;
-
-// Records, at each draw of its mesh, how many of the frame's primitives are used so far.
-class UsedPrimitives : public zel::EffectState {
- public:
-  explicit UsedPrimitives(std::vector<int64_t>& used) : m_used(used) {}
-  int32_t GetEffectType() override { return 0; }
-  bool Draw() override {
-    m_used.push_back(zel::EffectBudget::Used(zel::EffectBudget::PRIMITIVES));
-    return true;
-  }
-
- private:
-  std::vector<int64_t>& m_used;
-};
-
-// What each draw took, from the records: the first one's from zero, as a frame starts.
-std::vector<int64_t> Deltas(const std::vector<int64_t>& used) {
-  std::vector<int64_t> deltas;
-  int64_t last = 0;
-  for (int64_t u : used) {
-    deltas.push_back(u - last);
-    last = u;
-  }
-  return deltas;
-}
 
 class FrameBudgetGlTest : public PlayerLayerTest {
  protected:

@@ -28,6 +28,7 @@
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/tri_mesh.h"
 #include "plugins/scene/vant_ogl_renderer.h"
+#include "tests/scene_plugin/budget_probe_fixture.h"
 #include "tests/scene_plugin/opengl_context_fixture.h"
 
 namespace {
@@ -369,32 +370,6 @@ TEST_F(PassesGlTest, TheNodeDrawsOfAFrameShareOneCount) {
   }
 }
 
-// Records, at each draw of its mesh, how many of the frame's primitives the effects before it
-// in the chain have taken so far.
-class BudgetProbe : public zel::EffectState {
- public:
-  explicit BudgetProbe(std::vector<int64_t>& used) : m_used(used) {}
-  int32_t GetEffectType() override { return 0; }
-  bool Draw() override {
-    m_used.push_back(zel::EffectBudget::Used(zel::EffectBudget::PRIMITIVES));
-    return true;
-  }
-
- private:
-  std::vector<int64_t>& m_used;
-};
-
-// What each draw of the mesh took of the frame's primitives, from the probe's records.
-std::vector<int64_t> BudgetDeltas(const std::vector<int64_t>& used) {
-  std::vector<int64_t> deltas;
-  int64_t last = 0;
-  for (int64_t u : used) {
-    deltas.push_back(u - last);
-    last = u;
-  }
-  return deltas;
-}
-
 TEST_F(PassesGlTest, NestedGlossNodesOverAStreamShareTheFramesPrimitives) {
   // Eight gloss nodes, each glossing the next, over a mesh with a stream at its flare cap:
   // 256 draws of 32,000 flares, 8 million in all. The frame holds 1,048,576 primitives, 32 a
@@ -406,7 +381,7 @@ TEST_F(PassesGlTest, NestedGlossNodesOverAStreamShareTheFramesPrimitives) {
   stream->FlareCount = 1000000;
   ASSERT_TRUE(chain.mesh->AttachEffectState(stream.Get()));
   std::vector<int64_t> used;
-  ASSERT_TRUE(chain.mesh->AttachEffectState(new BudgetProbe(used)));
+  ASSERT_TRUE(chain.mesh->AttachEffectState(new budget_probe::UsedPrimitives(used)));
   {
     zel::EffectBudget::Frame frame;
     DrawInFrame(*chain.nodes[0]);
@@ -416,7 +391,7 @@ TEST_F(PassesGlTest, NestedGlossNodesOverAStreamShareTheFramesPrimitives) {
     EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::STEPS), 255);
   }
   EXPECT_EQ(draws, 256);
-  const std::vector<int64_t> deltas = BudgetDeltas(used);
+  const std::vector<int64_t> deltas = budget_probe::Deltas(used);
   ASSERT_EQ(deltas.size(), 256u);
   EXPECT_EQ(deltas[0], 32000 * zel::EffectBudget::QUAD_WEIGHT);
   EXPECT_EQ(deltas[1], 768 * zel::EffectBudget::QUAD_WEIGHT);
@@ -438,7 +413,7 @@ TEST_F(PassesGlTest, ChainsOfGlossNodesOverADisplacementShareTheFramesPrimitives
     field->CellsX = field->CellsY = 100000;
     field->HeightOffset = 1.0f;
     ASSERT_TRUE(chains.back()->mesh->AttachEffectState(field.Get()));
-    ASSERT_TRUE(chains.back()->mesh->AttachEffectState(new BudgetProbe(used)));
+    ASSERT_TRUE(chains.back()->mesh->AttachEffectState(new budget_probe::UsedPrimitives(used)));
     group->SetChild(c, chains.back()->nodes[0].Get());
   }
   {
@@ -449,7 +424,7 @@ TEST_F(PassesGlTest, ChainsOfGlossNodesOverADisplacementShareTheFramesPrimitives
     EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::STEPS), 4 * 255);
   }
   EXPECT_EQ(draws, 4 * 256);
-  const std::vector<int64_t> deltas = BudgetDeltas(used);
+  const std::vector<int64_t> deltas = budget_probe::Deltas(used);
   ASSERT_EQ(deltas.size(), 4u * 256u);
   EXPECT_EQ(deltas[0], 81920 * zel::EffectBudget::FACE_WEIGHT);
   EXPECT_EQ(deltas[1], 49152 * zel::EffectBudget::FACE_WEIGHT);

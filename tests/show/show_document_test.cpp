@@ -186,6 +186,33 @@ class ShowLoad : public ::testing::Test {
     return nullptr;
   }
 
+  // The loaded picture of the first texture of the sparks scene's geometry of that name, after
+  // the scene's render states are resolved: null, with a failure, when there is none.
+  TextureImageImportable* sparks_texture_picture(const char* geometry_name) {
+    UlkSceneImporter* importer = scene_file("sparks.ulk");
+    EXPECT_NE(importer, nullptr);
+    if (importer == nullptr || importer->GetRoot().Get() == nullptr) return nullptr;
+    auto* geometry = static_cast<zel::Geometry*>(
+        zel::Object::CastTo(importer->GetRoot()->FindByName(geometry_name), zel::Geometry::TYPE));
+    EXPECT_NE(geometry, nullptr) << geometry_name;
+    if (geometry == nullptr) return nullptr;
+    zel::Spatial::UpdateRenderStates(importer->GetRoot().Get(), nullptr);
+    auto* textures = static_cast<zel::TextureState*>(zel::Object::CastTo(
+        geometry->GetResolvedStates()[zel::RenderState::TEXTURE].Get(), zel::TextureState::TYPE));
+    if (textures == nullptr || !textures->Textures[0] ||
+        textures->Textures[0]->GetImage() == nullptr ||
+        textures->Textures[0]->GetImage()->GetName() == nullptr) {
+      ADD_FAILURE() << geometry_name << " has no picture";
+      return nullptr;
+    }
+    const char* picture_name = textures->Textures[0]->GetImage()->GetName();
+    TextureImageImportable* picture = picture_file(picture_name);
+    EXPECT_NE(picture, nullptr) << picture_name;
+    if (picture == nullptr) return nullptr;
+    EXPECT_TRUE(picture->is_loaded()) << picture_name;
+    return picture->is_loaded() ? picture : nullptr;
+  }
+
   PluginDllC blur;  // outlives the player, which holds its objects
   std::unique_ptr<PlayerC> player;
 };
@@ -554,23 +581,8 @@ TEST_F(ShowLoad, ThePuppetReachesForABall) {
 TEST_F(ShowLoad, TheSparksHaloFadesOutBeforeItsBorder) {
   const std::vector<uint8_t> document = player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo");
   ASSERT_EQ(player->load_document_from_memory(document.data(), document.size()), IO_OK);
-  UlkSceneImporter* importer = scene_file("sparks.ulk");
-  ASSERT_NE(importer, nullptr);
-  ASSERT_NE(importer->GetRoot().Get(), nullptr);
-  auto* halo = static_cast<zel::Geometry*>(
-      zel::Object::CastTo(importer->GetRoot()->FindByName("halo"), zel::Geometry::TYPE));
-  ASSERT_NE(halo, nullptr);
-  zel::Spatial::UpdateRenderStates(importer->GetRoot().Get(), nullptr);
-  auto* textures = static_cast<zel::TextureState*>(zel::Object::CastTo(
-      halo->GetResolvedStates()[zel::RenderState::TEXTURE].Get(), zel::TextureState::TYPE));
-  ASSERT_NE(textures, nullptr);
-  ASSERT_TRUE(textures->Textures[0]);
-  ASSERT_NE(textures->Textures[0]->GetImage(), nullptr);
-  const char* picture_name = textures->Textures[0]->GetImage()->GetName();
-  ASSERT_NE(picture_name, nullptr);
-  TextureImageImportable* picture = picture_file(picture_name);
-  ASSERT_NE(picture, nullptr) << picture_name;
-  ASSERT_TRUE(picture->is_loaded());
+  TextureImageImportable* picture = sparks_texture_picture("halo");
+  ASSERT_NE(picture, nullptr);
   const int width = picture->get_data_width(), height = picture->get_data_height();
   const int bytes = picture->get_bytes_per_pixel();
   ASSERT_GE(bytes, 3);
@@ -603,24 +615,9 @@ namespace {
 TEST_F(ShowLoad, TheSparksFloorIsRaisedFromItsPicture) {
   const std::vector<uint8_t> document = player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo");
   ASSERT_EQ(player->load_document_from_memory(document.data(), document.size()), IO_OK);
-  UlkSceneImporter* importer = scene_file("sparks.ulk");
-  ASSERT_NE(importer, nullptr);
-  ASSERT_NE(importer->GetRoot().Get(), nullptr);
-  auto* floor = static_cast<zel::Geometry*>(
-      zel::Object::CastTo(importer->GetRoot()->FindByName("floor"), zel::Geometry::TYPE));
-  ASSERT_NE(floor, nullptr);
-  zel::Spatial::UpdateRenderStates(importer->GetRoot().Get(), nullptr);
-  auto* textures = static_cast<zel::TextureState*>(zel::Object::CastTo(
-      floor->GetResolvedStates()[zel::RenderState::TEXTURE].Get(), zel::TextureState::TYPE));
-  ASSERT_NE(textures, nullptr);
-  ASSERT_TRUE(textures->Textures[0]);
-  ASSERT_NE(textures->Textures[0]->GetImage(), nullptr);
-  const char* picture_name = textures->Textures[0]->GetImage()->GetName();
-  ASSERT_NE(picture_name, nullptr);
-  TextureImageImportable* picture = picture_file(picture_name);
-  ASSERT_NE(picture, nullptr) << picture_name;
-  ASSERT_TRUE(picture->is_loaded());
-  ASSERT_EQ(picture->get_bytes_per_pixel(), 4) << picture_name;
+  TextureImageImportable* picture = sparks_texture_picture("floor");
+  ASSERT_NE(picture, nullptr);
+  ASSERT_EQ(picture->get_bytes_per_pixel(), 4) << picture->get_file_name();
   const auto* pixels = static_cast<const uint8_t*>(picture->get_data());
   ASSERT_NE(pixels, nullptr);
   const size_t count = static_cast<size_t>(picture->get_data_width()) *

@@ -36,6 +36,21 @@ Matrix4f LookingDownPerspective(const Vector3f& eye, float tan_half) {
   return Matrix4f::Multiply(projection, view);
 }
 
+// Whether the page is in view of a camera 2 above (x, y, 0) looking straight down, which sees
+// 0.5 around that point: through its stored frustum (bounds 0.25 at near 1), or through the
+// same view handed to it as the drawn one.
+bool SeenFromAbove(TerrainPage& page, float x, float y, bool drawn_view) {
+  Pointer<Camera> camera = new Camera();
+  const Vector3f eye(x, y, 2.0f);
+  camera->SetFrustum(1.0f, 100.0f, -0.25f, 0.25f, 0.25f, -0.25f);
+  camera->SetFrame(eye, Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f),
+                   Vector3f(0.0f, 0.0f, -1.0f));
+  camera->ApplyFrustum();
+  camera->ApplyFrame();
+  if (drawn_view) EXPECT_TRUE(camera->SetDrawnView(LookingDownPerspective(eye, 0.25f)));
+  return page.IsVisible(*camera);
+}
+
 }  // namespace
 
 TEST(TerrainVisibilityTest, TheBlockBoxTakesTheStretchOfEveryAxis) {
@@ -66,17 +81,7 @@ TEST(TerrainVisibilityTest, TheBlockBoxTakesTheStretchOfEveryAxis) {
     for (const Row& row : rows) {
       SCOPED_TRACE(row.name);
       SCOPED_TRACE(drawn_view ? "drawn view" : "stored frustum");
-      Pointer<Camera> camera = new Camera();
-      const Vector3f eye(row.x, row.y, 2.0f);
-      camera->SetFrustum(1.0f, 100.0f, -0.25f, 0.25f, 0.25f, -0.25f);
-      camera->SetFrame(eye, Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f),
-                       Vector3f(0.0f, 0.0f, -1.0f));
-      camera->ApplyFrustum();
-      camera->ApplyFrame();
-      if (drawn_view) {
-        ASSERT_TRUE(camera->SetDrawnView(LookingDownPerspective(eye, 0.25f)));
-      }
-      EXPECT_EQ(page->IsVisible(*camera), row.visible);
+      EXPECT_EQ(SeenFromAbove(*page, row.x, row.y, drawn_view), row.visible);
     }
   }
 }
@@ -118,17 +123,7 @@ TEST(TerrainVisibilityTest, TheBlockBoxTurnsWithTheColumnsOfItsParent) {
     for (const Row& row : rows) {
       SCOPED_TRACE(row.name);
       SCOPED_TRACE(drawn_view ? "drawn view" : "stored frustum");
-      Pointer<Camera> camera = new Camera();
-      const Vector3f eye(row.x, row.y, 2.0f);
-      camera->SetFrustum(1.0f, 100.0f, -0.25f, 0.25f, 0.25f, -0.25f);
-      camera->SetFrame(eye, Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f),
-                       Vector3f(0.0f, 0.0f, -1.0f));
-      camera->ApplyFrustum();
-      camera->ApplyFrame();
-      if (drawn_view) {
-        ASSERT_TRUE(camera->SetDrawnView(LookingDownPerspective(eye, 0.25f)));
-      }
-      EXPECT_EQ(page->IsVisible(*camera), row.visible);
+      EXPECT_EQ(SeenFromAbove(*page, row.x, row.y, drawn_view), row.visible);
     }
   }
 }
