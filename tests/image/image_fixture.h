@@ -5,22 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "tools/picture_encoding/picture_encoding.h"
+
 // Builders of small picture files for the decoder tests and benchmarks, written with the
-// same libraries the decoders read with.
+// same libraries the decoders read with. A picture that cannot be written throws.
 namespace image_fixture {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = picture_encoding::Bytes;
 
-struct PngPicture {
-  int width = 0;
-  int height = 0;
-  int colour_type = 2;  // PNG colour type
-  int bit_depth = 8;
-  bool interlaced = false;
-  Bytes rows;           // raw rows top-down, in PNG sample layout (big-endian 16-bit, packed)
-  Bytes palette;        // RGB triples for colour type 3
-  Bytes transparency;   // tRNS: palette alphas, or a 16-bit gray/RGB key
-};
+using PngPicture = picture_encoding::PngPicture;
 
 // A whole PNG file, signature included.
 Bytes write_png(const PngPicture& picture);
@@ -36,21 +29,8 @@ void fix_png_crc(Bytes& file, size_t type_offset, size_t data_length);
 Bytes write_jpeg(int width, int height, int components, const Bytes& samples, int quality = 95,
                  bool progressive = false);
 
-struct J2kComponent {
-  int dx = 1;
-  int dy = 1;
-  std::vector<int32_t> samples;  // its own width x height, top-down
-};
-
-struct J2kPicture {
-  int width = 0;
-  int height = 0;
-  int precision = 8;
-  int colour_space = 1;  // OPJ_COLOR_SPACE value written into the JP2 colour box
-  bool jp2 = true;       // JP2 file, otherwise a raw code stream
-  bool lossy = false;    // irreversible 9/7 transform at a moderate rate
-  std::vector<J2kComponent> components;
-};
+using J2kComponent = picture_encoding::J2kComponent;
+using J2kPicture = picture_encoding::J2kPicture;
 
 // A JP2 file or JPEG-2000 code stream, losslessly coded unless `lossy` is set.
 Bytes write_j2k(const J2kPicture& picture);

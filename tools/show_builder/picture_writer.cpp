@@ -1,15 +1,14 @@
 #include "tools/show_builder/picture_writer.h"
 
+#include <openjpeg.h>
 #include <png.h>
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <jpeglib.h>
-#include <openjpeg.h>
+#include <utility>
+
+#include "tools/picture_encoding/picture_encoding.h"
 
 namespace show_pictures {
 
@@ -40,58 +39,6 @@ Picture blank(int width, int height) {
 
 uint8_t* pixel(Picture& picture, int x, int y) {
   return &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
-}
-
-void append_bytes(png_structp png, png_bytep data, size_t length) {
-  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-
-void flush_nothing(png_structp) {}
-
-// The setjmp frame holds no objects with destructors; out and rows belong to the caller.
-bool png_write_frame(const Picture* picture, Bytes* out, png_bytep* rows, int colour_type) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, out, append_bytes, flush_nothing);
-  png_set_IHDR(png, info, picture->width, picture->height, 8, colour_type,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_rows(png, info, rows);
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-struct OutputStream {
-  Bytes bytes;
-  size_t position = 0;
-};
-
-OPJ_SIZE_T out_write(void* data, OPJ_SIZE_T count, void* user) {
-  auto* out = static_cast<OutputStream*>(user);
-  if (out->position + count > out->bytes.size()) out->bytes.resize(out->position + count);
-  std::memcpy(out->bytes.data() + out->position, data, count);
-  out->position += count;
-  return count;
-}
-
-OPJ_OFF_T out_skip(OPJ_OFF_T count, void* user) {
-  auto* out = static_cast<OutputStream*>(user);
-  out->position += static_cast<size_t>(count);
-  if (out->position > out->bytes.size()) out->bytes.resize(out->position);
-  return count;
-}
-
-OPJ_BOOL out_seek(OPJ_OFF_T position, void* user) {
-  auto* out = static_cast<OutputStream*>(user);
-  out->position = static_cast<size_t>(position);
-  if (out->position > out->bytes.size()) out->bytes.resize(out->position);
-  return OPJ_TRUE;
 }
 
 }  // namespace
@@ -240,104 +187,43 @@ Picture meadow(int width, int height, int repeats) {
 
 Bytes encode_png(const Picture& picture) {
   const size_t count = static_cast<size_t>(picture.width) * picture.height;
-  const bool with_alpha = picture.alpha.size() == count;
-  // RGBA rows interleave the two planes.
-  Bytes rgba;
-  if (with_alpha) {
-    rgba.resize(count * 4);
+  picture_encoding::PngPicture png;
+  png.width = picture.width;
+  png.height = picture.height;
+  if (picture.alpha.size() == count) {
+    // RGBA rows interleave the two planes.
+    png.colour_type = PNG_COLOR_TYPE_RGBA;
+    png.rows.resize(count * 4);
     for (size_t i = 0; i < count; ++i) {
-      std::memcpy(&rgba[i * 4], &picture.rgb[i * 3], 3);
-      rgba[i * 4 + 3] = picture.alpha[i];
+      std::memcpy(&png.rows[i * 4], &picture.rgb[i * 3], 3);
+      png.rows[i * 4 + 3] = picture.alpha[i];
     }
+  } else {
+    png.colour_type = PNG_COLOR_TYPE_RGB;
+    png.rows = picture.rgb;
   }
-  const int channels = with_alpha ? 4 : 3;
-  const uint8_t* data = with_alpha ? rgba.data() : picture.rgb.data();
-  std::vector<png_bytep> rows(static_cast<size_t>(picture.height));
-  for (int i = 0; i < picture.height; ++i) {
-    rows[i] = const_cast<png_bytep>(data + static_cast<size_t>(i) * picture.width * channels);
-  }
-  Bytes out;
-  if (!png_write_frame(&picture, &out, rows.data(),
-                       with_alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB)) {
-    out.clear();
-  }
-  return out;
+  return picture_encoding::write_png(png);
 }
 
 Bytes encode_jpeg(const Picture& picture, int quality) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(picture.width);
-  info.image_height = static_cast<JDIMENSION>(picture.height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(picture.rgb.data() +
-                                        static_cast<size_t>(info.next_scanline) * picture.width * 3);
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  Bytes out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
+  return picture_encoding::write_jpeg(picture.width, picture.height, 3, picture.rgb, quality,
+                                      false, true);
 }
 
 Bytes encode_j2k(const Picture& picture, bool jp2) {
-  opj_image_cmptparm_t parameters[3];
-  for (opj_image_cmptparm_t& p : parameters) {
-    std::memset(&p, 0, sizeof p);
-    p.dx = 1;
-    p.dy = 1;
-    p.w = static_cast<OPJ_UINT32>(picture.width);
-    p.h = static_cast<OPJ_UINT32>(picture.height);
-    p.prec = 8;
-    p.sgnd = 0;
-  }
-  opj_image_t* image = opj_image_create(3, parameters, OPJ_CLRSPC_SRGB);
-  if (image == nullptr) return {};
-  image->x0 = 0;
-  image->y0 = 0;
-  image->x1 = static_cast<OPJ_UINT32>(picture.width);
-  image->y1 = static_cast<OPJ_UINT32>(picture.height);
+  picture_encoding::J2kPicture j2k;
+  j2k.width = picture.width;
+  j2k.height = picture.height;
+  j2k.jp2 = jp2;
+  j2k.colour_space = OPJ_CLRSPC_SRGB;
   const size_t count = static_cast<size_t>(picture.width) * picture.height;
   for (int k = 0; k < 3; ++k) {
-    for (size_t i = 0; i < count; ++i) image->comps[k].data[i] = picture.rgb[i * 3 + k];
+    picture_encoding::J2kComponent component;
+    component.samples.resize(count);
+    for (size_t i = 0; i < count; ++i) component.samples[i] = picture.rgb[i * 3 + k];
+    j2k.components.push_back(std::move(component));
   }
-  opj_cparameters_t settings;
-  opj_set_default_encoder_parameters(&settings);
-  settings.tcp_numlayers = 1;
-  settings.cp_disto_alloc = 1;
-  settings.tcp_rates[0] = 0;
-  int resolutions = 1;
-  const int smallest = std::min(picture.width, picture.height);
-  while (resolutions < 6 && (smallest >> resolutions) >= 4) ++resolutions;
-  settings.numresolution = resolutions;
-  settings.tcp_mct = 1;
-
-  opj_codec_t* codec = opj_create_compress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
-  OutputStream out;
-  opj_stream_t* stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_FALSE);
-  opj_stream_set_user_data(stream, &out, nullptr);
-  opj_stream_set_write_function(stream, out_write);
-  opj_stream_set_skip_function(stream, out_skip);
-  opj_stream_set_seek_function(stream, out_seek);
-  const bool ok = opj_setup_encoder(codec, &settings, image) &&
-                  opj_start_compress(codec, image, stream) && opj_encode(codec, stream) &&
-                  opj_end_compress(codec, stream);
-  opj_stream_destroy(stream);
-  opj_destroy_codec(codec);
-  opj_image_destroy(image);
-  if (!ok) return {};
-  return out.bytes;
+  return picture_encoding::write_j2k(j2k);
 }
 
 }  // namespace show_pictures
