@@ -19,6 +19,7 @@
 #include "runtime/plugin_dll.h"
 #include "runtime/time_segment.h"
 #include "runtime/vector2_param.h"
+#include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace blur_test;
@@ -27,20 +28,6 @@ namespace {
 
 constexpr int TRANSFORM = 0;
 constexpr int ATTRIBUTES = 1;
-
-// A fresh folder below the temporary folder, removed with the object.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "sorvante-blur-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Releases a module object at the end of a scope.
 struct Released {
@@ -129,8 +116,8 @@ TEST(BlurModule, ExportsOnlyTheFourModuleFunctions) {
 }
 
 TEST(BlurModule, RegistersFromAPluginsFolderAndCreatesTheEffect) {
-  TempFolder temp;
-  const fs::path folder = temp.path() / "plugins";
+  const test_files::TempFolder temp;
+  const fs::path folder = temp / "plugins";
   fs::create_directory(folder);
   fs::copy_file(SORVANTE_BLUR_MODULE, folder / "blurplugin.dll");
 

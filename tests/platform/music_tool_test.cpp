@@ -1,6 +1,7 @@
 // The music tool: deterministic output of the asked length, and clear failures.
 
 #include "tools/music/mp3_encoder.h"
+#include "tests/temp_folder.h"
 #include "tools/music/tune_synth.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +71,9 @@ Decoded decode(const std::string& path) {
 }
 
 TEST(MusicTool, SameArgumentsGiveTheSameBytes) {
-  const std::string first = ::testing::TempDir() + "music_first.mp3";
-  const std::string second = ::testing::TempDir() + "music_second.mp3";
+  const test_files::TempFolder folder;
+  const std::string first = folder / "music_first.mp3";
+  const std::string second = folder / "music_second.mp3";
   ASSERT_EQ(run_tool({first, "4"}), 0);
   ASSERT_EQ(run_tool({second, "4"}), 0);
   const Bytes a = read_file(first);
@@ -84,8 +86,9 @@ TEST(MusicTool, OutputDecodesToTheAskedLengthAtItsRate) {
     const char* seconds;
     int64_t frames;
   } cases[] = {{"3", 3 * 44100}, {"2.5", 110250}, {nullptr, 70 * 44100}};
+  const test_files::TempFolder folder;
   for (const auto& c : cases) {
-    const std::string path = ::testing::TempDir() + "music_length.mp3";
+    const std::string path = folder / "music_length.mp3";
     std::vector<std::string> args = {path};
     if (c.seconds != nullptr) args.push_back(c.seconds);
     ASSERT_EQ(run_tool(args), 0);
@@ -101,8 +104,8 @@ TEST(MusicTool, OutputDecodesToTheAskedLengthAtItsRate) {
 }
 
 TEST(MusicTool, BadArgumentsFail) {
-  const std::string path = ::testing::TempDir() + "music_bad.mp3";
-  std::remove(path.c_str());
+  const test_files::TempFolder folder;
+  const std::string path = folder / "music_bad.mp3";
   EXPECT_EQ(run_tool({}), 1);
   EXPECT_EQ(run_tool({path, "abc"}), 1);
   EXPECT_EQ(run_tool({path, "0"}), 1);

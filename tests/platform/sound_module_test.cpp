@@ -2,6 +2,7 @@
 // through its exported entry points, with MP3s made in code.
 
 #include "tests/sound_module_calls.h"
+#include "tests/temp_folder.h"
 #include "tools/music/mp3_encoder.h"
 #include "tools/music/tune_synth.h"
 
@@ -108,8 +109,10 @@ void expect_played(int position, int base, const Moment& from, const Moment& rea
 // Where a tune of `seconds` may end: the encoder's last frame can stop a little short.
 int tune_end(int seconds) { return seconds * 1000 - 50; }
 
-std::string write_temp(const std::string& name, const Bytes& bytes) {
-  const std::string path = ::testing::TempDir() + name;
+// A file of the folder's: its name is the test's own, the folder this run's own.
+std::string write_temp(const test_files::TempFolder& folder, const std::string& name,
+                       const Bytes& bytes) {
+  const std::string path = folder / name;
   std::ofstream(path, std::ios::binary).write(as_data(bytes), size_of(bytes));
   return path;
 }
@@ -285,7 +288,8 @@ TEST(SoundModuleBuffer, ClockIsWhatIsPlayedNotWhatIsDecodedAhead) {
 }
 
 TEST_F(SoundModule, FileStreamOpensAndPlays) {
-  const std::string path = write_temp("sound_module_tune.mp3", tune(2));
+  const test_files::TempFolder folder;
+  const std::string path = write_temp(folder, "sound_module_tune.mp3", tune(2));
   FSOUND_STREAM* stream = api().open(path.c_str(), kFileMode, 0, 0);
   ASSERT_NE(stream, nullptr) << "error " << api().get_error();
   start(stream);
@@ -302,7 +306,8 @@ TEST_F(SoundModule, FileErrorsAreReported) {
   EXPECT_EQ(api().get_error(), FSOUND_ERR_FILE_NOTFOUND);
   EXPECT_EQ(api().open(::testing::TempDir().c_str(), kFileMode, 0, 0), nullptr);
   EXPECT_EQ(api().get_error(), FSOUND_ERR_FILE_BAD);
-  const std::string path = write_temp("sound_module_noise.mp3", noise_bytes(20000, 7));
+  const test_files::TempFolder folder;
+  const std::string path = write_temp(folder, "sound_module_noise.mp3", noise_bytes(20000, 7));
   EXPECT_EQ(api().open(path.c_str(), kFileMode, 0, 0), nullptr);
   EXPECT_EQ(api().get_error(), FSOUND_ERR_FILE_FORMAT);
   EXPECT_EQ(api().open(path.c_str(), kFileMode, 30000, 0), nullptr);

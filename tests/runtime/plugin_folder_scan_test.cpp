@@ -12,6 +12,7 @@
 #include "runtime/class_registry.h"
 #include "runtime/core_object.h"
 #include "runtime/plugin_dll.h"
+#include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -22,20 +23,6 @@ const bool debug_enabled = [] {
   ::setenv("SORVANTE_DEBUG", "1", 1);
   return true;
 }();
-
-// A fresh folder below the temporary folder, removed with the object.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "sorvante-plugins-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 void copy_module(const char* module_path, const fs::path& folder, const std::string& name) {
   fs::copy_file(module_path, folder / name, fs::copy_options::overwrite_existing);
@@ -72,14 +59,14 @@ class PluginFolderScan : public testing::TestWithParam<ScanCase> {};
 TEST_P(PluginFolderScan, WritesTheDebugLinesAndRegistersTheUsableModules) {
   ASSERT_TRUE(debug_enabled);
   const ScanCase& c = GetParam();
-  TempFolder folder;
+  const test_files::TempFolder folder;
   if (c.module_path != nullptr) {
     copy_module(c.module_path, folder.path(), c.file_name);
   } else {
-    write_file(folder.path() / c.file_name, "this is not a shared object");
+    write_file(folder / c.file_name, "this is not a shared object");
   }
   ClassRegistryC registry;
-  EXPECT_EQ(scan(registry, folder.path().string()), c.expected_lines);
+  EXPECT_EQ(scan(registry, folder.path()), c.expected_lines);
   EXPECT_EQ(class_names(registry), c.expected_classes);
   for (int i = 0; i < registry.get_class_count(); ++i) {
     EXPECT_STREQ(registry.get_dll_name(static_cast<unsigned>(i)), c.file_name);
@@ -126,13 +113,13 @@ TEST(PluginFolderScan, DecoratedModuleExportsOnlyDecoratedNames) {
 }
 
 TEST(PluginFolderScan, PassesOverFilesThatAreNoModules) {
-  TempFolder folder;
+  const test_files::TempFolder folder;
   copy_module(SORVANTE_TEST_MODULE_PATH_GOOD, folder.path(), "good.so");
-  write_file(folder.path() / "readme.txt", "not a module");
-  write_file(folder.path() / "good.so.txt", "not a module");
-  fs::create_directory(folder.path() / "folder.dll");
+  write_file(folder / "readme.txt", "not a module");
+  write_file(folder / "good.so.txt", "not a module");
+  fs::create_directory(folder / "folder.dll");
   ClassRegistryC registry;
-  const std::string lines = scan(registry, folder.path().string());
+  const std::string lines = scan(registry, folder.path());
   EXPECT_EQ(lines,
             "Loading plugin good.so...\nAPI version: 0.7\n3 classes\n"
             " * Module Alpha\n * Module Gamma\n");
@@ -147,9 +134,9 @@ TEST(PluginFolderScan, MissingFolderLoadsNothingSilently) {
 }
 
 TEST(PluginFolderScan, RelativeFolderIsScannedWithoutChangingTheCurrentFolder) {
-  TempFolder parent;
-  fs::create_directory(parent.path() / "plugins");
-  copy_module(SORVANTE_TEST_MODULE_PATH_GOOD, parent.path() / "plugins", "good.so");
+  const test_files::TempFolder parent;
+  fs::create_directory(parent / "plugins");
+  copy_module(SORVANTE_TEST_MODULE_PATH_GOOD, parent / "plugins", "good.so");
   const fs::path previous = fs::current_path();
   fs::current_path(parent.path());
   ClassRegistryC registry;
@@ -160,20 +147,20 @@ TEST(PluginFolderScan, RelativeFolderIsScannedWithoutChangingTheCurrentFolder) {
 }
 
 TEST(PluginFolderScan, LongDebugLinesAreCutAt254Characters) {
-  TempFolder folder;
+  const test_files::TempFolder folder;
   const std::string name = std::string(247, 'n') + ".so";
   copy_module(SORVANTE_TEST_MODULE_PATH_GOOD, folder.path(), name);
   ClassRegistryC registry;
-  const std::string lines = scan(registry, folder.path().string());
+  const std::string lines = scan(registry, folder.path());
   const std::string first = ("Loading plugin " + name + "...\n").substr(0, 254);
   EXPECT_EQ(lines.substr(0, first.size() + 13), first + "API version: ");
 }
 
 TEST(PluginFolderScan, FolderClassTakesPrecedenceOverLaterBuiltInClassWithTheSameId) {
-  TempFolder folder;
+  const test_files::TempFolder folder;
   copy_module(SORVANTE_TEST_MODULE_PATH_GOOD, folder.path(), "good.so");
   ClassRegistryC registry;
-  scan(registry, folder.path().string());
+  scan(registry, folder.path());
   ASSERT_EQ(registry.get_class_count(), 2);
   PluginClass::ClassDescC* from_module = registry.get_class(0);
   registry.register_class(from_module);  // same id, now as a built-in entry
@@ -191,7 +178,7 @@ TEST(PluginFolderScan, FolderClassTakesPrecedenceOverLaterBuiltInClassWithTheSam
 }
 
 TEST(PluginDll, LoadsABareNameFromTheCurrentFolder) {
-  TempFolder folder;
+  const test_files::TempFolder folder;
   copy_module(SORVANTE_TEST_MODULE_PATH_GOOD, folder.path(), "bare.so");
   const fs::path previous = fs::current_path();
   fs::current_path(folder.path());

@@ -19,6 +19,7 @@
 #include "tests/scene/scene_test_util.h"
 #include "tests/scene/spatial_leaf.h"
 #include "tests/scene/test_controllers.h"
+#include "tests/temp_folder.h"
 
 using namespace zel;
 using zel_test::RecordingRenderer;
@@ -232,7 +233,8 @@ TEST(NodeStream, OldStreamsStoreAUsedCountThatIsIgnored) {
   zel_test::LeafRecord(b, 2, "leaf");
   std::vector<uint8_t> file = StreamBuilder::Header("1.00");
   file.insert(file.end(), b.bytes.begin(), b.bytes.end());
-  const std::string path = ::testing::TempDir() + "node_v100.scene";
+  const test_files::TempFolder folder;
+  const std::string path = folder / "node_v100.scene";
   {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()),

@@ -17,6 +17,7 @@
 #include "engine/scene/vertex_shader.h"
 #include "tests/scene/recording_renderer.h"
 #include "tests/scene/scene_test_util.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -267,7 +268,8 @@ TEST(ShaderFile, SaveToFileWritesTheProgramFile) {
   shader->SetProgram(0, "!!ARBvp1.0 END");
   ShaderFileWriter writer;
   shader->WritePrograms(writer);
-  const std::string path = ::testing::TempDir() + "shader_test_program.bin";
+  const test_files::TempFolder folder;
+  const std::string path = folder / "shader_test_program.bin";
   ASSERT_TRUE(shader->SaveToFile(path.c_str()));
   std::ifstream file(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
