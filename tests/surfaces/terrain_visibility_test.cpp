@@ -47,8 +47,37 @@ bool SeenFromAbove(TerrainPage& page, float x, float y, bool drawn_view) {
                    Vector3f(0.0f, 0.0f, -1.0f));
   camera->ApplyFrustum();
   camera->ApplyFrame();
-  if (drawn_view) EXPECT_TRUE(camera->SetDrawnView(LookingDownPerspective(eye, 0.25f)));
+  if (drawn_view) {
+    EXPECT_TRUE(camera->SetDrawnView(LookingDownPerspective(eye, 0.25f)));
+  }
   return page.IsVisible(*camera);
+}
+
+// A flat 3 x 3 page over model [0, 2]^2 at elevation 0, one block, placed under the parent by
+// the world update.
+Pointer<TerrainPage> FlatPageUnder(Node& parent) {
+  Pointer<TerrainPage> page =
+      new TerrainPage(3, std::vector<uint16_t>(9, 0), Vector2f(0.0f, 0.0f), 0.0f, 3.0f, 1.0f);
+  parent.SetChild(0, page.Get());
+  parent.UpdateWorldState(0.0f);
+  return page;
+}
+
+struct AboveRow {
+  const char* name;
+  float x, y;
+  bool visible;
+};
+
+// Each row seen from above (SeenFromAbove) through the stored frustum and the drawn view.
+void ExpectSeenFromAbove(TerrainPage& page, const std::vector<AboveRow>& rows) {
+  for (bool drawn_view : {false, true}) {
+    for (const AboveRow& row : rows) {
+      SCOPED_TRACE(row.name);
+      SCOPED_TRACE(drawn_view ? "drawn view" : "stored frustum");
+      EXPECT_EQ(SeenFromAbove(page, row.x, row.y, drawn_view), row.visible);
+    }
+  }
 }
 
 }  // namespace
@@ -60,30 +89,16 @@ TEST(TerrainVisibilityTest, TheBlockBoxTakesTheStretchOfEveryAxis) {
   Pointer<Node> parent = new Node();
   parent->SetLocalTranslate(Vector3f(10.0f, 0.0f, 0.0f));
   parent->SetLocalScale(Vector3f(4.0f, 0.5f, 1.0f));
-  Pointer<TerrainPage> page =
-      new TerrainPage(3, std::vector<uint16_t>(9, 0), Vector2f(0.0f, 0.0f), 0.0f, 3.0f, 1.0f);
-  parent->SetChild(0, page.Get());
-  parent->UpdateWorldState(0.0f);
+  Pointer<TerrainPage> page = FlatPageUnder(*parent);
 
   // The camera 2 above the point looking down sees 0.5 around it (bounds 0.25 at near 1).
-  struct Row {
-    const char* name;
-    float x, y;
-    bool visible;
-  };
-  const Row rows[] = {
+  const std::vector<AboveRow> rows = {
       {"over the stretched end along x", 17.0f, 0.5f, true},
       {"past the stretched end along x", 19.0f, 0.5f, false},
       {"past the squeezed side along y", 14.0f, 1.8f, false},
       {"inside the squeezed side along y", 14.0f, 0.9f, true},
   };
-  for (bool drawn_view : {false, true}) {
-    for (const Row& row : rows) {
-      SCOPED_TRACE(row.name);
-      SCOPED_TRACE(drawn_view ? "drawn view" : "stored frustum");
-      EXPECT_EQ(SeenFromAbove(*page, row.x, row.y, drawn_view), row.visible);
-    }
-  }
+  ExpectSeenFromAbove(*page, rows);
 }
 
 TEST(TerrainVisibilityTest, TheBlockBoxTurnsWithTheColumnsOfItsParent) {
@@ -98,18 +113,10 @@ TEST(TerrainVisibilityTest, TheBlockBoxTurnsWithTheColumnsOfItsParent) {
   // Half the angle: cos = sqrt(0.9), sin = sqrt(0.1).
   parent->SetLocalRotate(Quaternion(0.9486833f, 0.0f, 0.0f, 0.3162278f));
   parent->SetLocalScale(Vector3f(4.0f, 0.5f, 1.0f));
-  Pointer<TerrainPage> page =
-      new TerrainPage(3, std::vector<uint16_t>(9, 0), Vector2f(0.0f, 0.0f), 0.0f, 3.0f, 1.0f);
-  parent->SetChild(0, page.Get());
-  parent->UpdateWorldState(0.0f);
+  Pointer<TerrainPage> page = FlatPageUnder(*parent);
 
   // The camera 2 above the point looking down sees x and y within 0.5 of it.
-  struct Row {
-    const char* name;
-    float x, y;
-    bool visible;
-  };
-  const Row rows[] = {
+  const std::vector<AboveRow> rows = {
       // Model (1.91, 1.04), near the end model x is stretched to.
       {"on the page far up its turned length", 15.8f, 5.0f, true},
       // Sees x from 17.5 on: past the page's x 16.4, inside the rows' 18.5.
@@ -119,11 +126,5 @@ TEST(TerrainVisibilityTest, TheBlockBoxTurnsWithTheColumnsOfItsParent) {
       // Sees x up to 9: short of the page's x 9.4, inside the rows' 7.3.
       {"before the page's start, along the rows' first axis", 8.5f, 3.0f, false},
   };
-  for (bool drawn_view : {false, true}) {
-    for (const Row& row : rows) {
-      SCOPED_TRACE(row.name);
-      SCOPED_TRACE(drawn_view ? "drawn view" : "stored frustum");
-      EXPECT_EQ(SeenFromAbove(*page, row.x, row.y, drawn_view), row.visible);
-    }
-  }
+  ExpectSeenFromAbove(*page, rows);
 }
