@@ -2,10 +2,9 @@
 
 #include <cstdint>
 
-#include "platform/debug_sink.h"
 #include "runtime/effect.h"
 #include "runtime/layer.h"
-#include "runtime/player_frame.h"
+#include "runtime/frame_budget.h"
 #include "runtime/scene.h"
 #include "runtime/time_segment.h"
 
@@ -13,24 +12,6 @@ namespace {
 
 // Drawing happens on the main thread only.
 int g_depth = 0;
-// The passes of the frame they were counted in (0: outside playback), and whether the debug
-// line about their limit was written.
-int g_passes = 0;
-uint64_t g_passes_frame = 0;
-bool g_said = false;
-
-// Starts the count of passes afresh for a new frame of playback, or outside playback for a new
-// outermost pass.
-void count_passes_by_frame() {
-  const uint64_t frame = PlayerFrameC::get_current();
-  if (frame != 0) {
-    if (frame == g_passes_frame) return;
-  } else if (g_depth > 0) {
-    return;
-  }
-  g_passes_frame = frame;
-  g_passes = 0;
-}
 
 // Ticks are 32-bit; a sum that leaves the range keeps the low 32 bits, as the player's own
 // tick does, without the undefined signed overflow.
@@ -40,21 +21,10 @@ int wrap_ticks(int64_t ticks) { return static_cast<int>(static_cast<uint32_t>(ti
 
 NestedSceneFrameC::NestedSceneFrameC(bool& busy) {
   if (busy || g_depth >= MAX_DEPTH) return;
-  count_passes_by_frame();
-  if (g_passes >= MAX_PASSES) {
-    if (!g_said) {
-      g_said = true;
-      platform::debug_printf(
-          "Nested scenes: the frame's %d nested scene draws are used up, further nested scenes "
-          "draw nothing\n",
-          MAX_PASSES);
-    }
-    return;
-  }
+  if (!FrameBudgetC::take_all(FrameBudgetC::NESTED_SCENES, 1)) return;
   busy = true;
   m_busy = &busy;
   ++g_depth;
-  ++g_passes;
 }
 
 NestedSceneFrameC::~NestedSceneFrameC() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/frame_budget.h"
+
 class DeviceContextC;
 class SceneC;
 class TimeContextC;
@@ -9,16 +11,13 @@ class TimeContextC;
 // drawing object holds a busy flag, so the inner repeat of a cycle draws nothing instead of
 // recursing until the stack runs out. A cap on the nesting depth does the same for a long
 // acyclic chain. Passes also multiply: a scene showing the next twice draws the deepest of a
-// chain of n 2^n times, so the passes of one frame of playback are counted too (outside
-// playback, those inside one outermost pass), and past MAX_PASSES a pass draws nothing.
+// chain of n 2^n times, so each pass takes one of the frame's nested scenes
+// (FrameBudgetC::NESTED_SCENES), and past them a pass draws nothing. A pass is a frame of its
+// own outside playback.
 class NestedSceneFrameC {
  public:
   // Deeper nesting than this draws nothing.
   static constexpr int MAX_DEPTH = 32;
-  // Nested scene passes a frame, at any depth and through either route. Each may fill its
-  // whole rectangle, and a frame of this many view-filling passes still takes well under a
-  // second under a software rasteriser.
-  static constexpr int MAX_PASSES = 256;
 
   // Enters when busy is clear and the depth and the frame's passes allow it; sets busy for
   // the pass.
@@ -40,5 +39,6 @@ class NestedSceneFrameC {
   static int get_depth();
 
  private:
+  FrameBudgetC::FrameC m_frame;
   bool* m_busy = nullptr;
 };

@@ -16,12 +16,12 @@
 #include "runtime/effect.h"
 #include "runtime/file_handle.h"
 #include "runtime/file_list.h"
+#include "runtime/frame_budget.h"
 #include "runtime/graphics_device.h"
 #include "runtime/importable.h"
 #include "runtime/layer.h"
 #include "runtime/mem_chunk_reader.h"
 #include "runtime/opengl_device.h"
-#include "runtime/player_frame.h"
 #include "runtime/scene.h"
 #include "runtime/scene_effect_desc.h"
 #include "runtime/scene_import_desc.h"
@@ -461,7 +461,7 @@ int PlayerC::run() {
 void PlayerC::draw_frame(GraphicsDeviceC& device, int32_t tick, TimeContextC& time_context) {
   if (m_scene == nullptr) return;
   // Every layer of the frame, and every scene nested in one, draws within this frame's limits.
-  const PlayerFrameC frame;
+  const FrameBudgetC::FrameC frame;
   time_context.set_host_value(1);
   device.activate();
   device.begin_frame();

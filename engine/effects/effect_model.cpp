@@ -81,15 +81,16 @@ int64_t EffectModel::ReadableVertexCount(const TriMesh& mesh) {
 }
 
 int32_t EffectModel::FittingIndexCount(TriMesh& mesh, int32_t count) {
-  if (count <= 0 || !EffectBudget::InFrame()) return count;
-  // The first draw of a mesh in a frame outside effect nodes is its stored geometry, drawn
-  // whole; every draw after it (another layer or nested scene showing it, another reference to
-  // it, another model effect on it) multiplies that geometry and is counted.
-  const bool again = mesh.MarkDrawnInFrame(EffectBudget::FrameNumber());
+  SmartIntDataContainer* indices = mesh.GetIndexContainer();
+  if (count <= 0 || indices == nullptr || !EffectBudget::InFrame()) return count;
+  // The first draw in a frame of the triangles an index container lists, outside effect
+  // nodes, is stored geometry, drawn whole; every draw after it (through another mesh that
+  // links the container, another layer or nested scene showing it, another reference to it,
+  // another model effect on it) multiplies that geometry and is counted.
+  const bool again = indices->MarkDrawnInFrame();
   if (DrawGuard::Nesting() == 0 && !again) return count;
-  const SmartIntDataContainer* indices = mesh.GetIndexContainer();
   const SmartVector3fDataContainer* vertices = mesh.GetVertexContainer();
-  if (indices == nullptr || vertices == nullptr) return 0;
+  if (vertices == nullptr) return 0;
   const bool strip = mesh.GetPrimitiveType() == TriMesh::TRIANGLE_STRIP;
   const int32_t triangles = strip ? count - 2 : count / 3;
   const ScreenFill fill = ScreenFill::Current();

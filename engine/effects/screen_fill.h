@@ -3,39 +3,39 @@
 #include <cstdint>
 
 #include "engine/foundation/vector3f.h"
+#include "runtime/screen_fill.h"
 
 namespace zel {
 
-// Where the view puts a quad or a triangle on the screen, so that it is weighed by the pixels it
-// fills: under a software rasteriser a quad that covers the window costs as much as tens of
-// thousands of small ones.
+// The runtime's screen measure (ScreenFillC) for the engine's vectors, and what a primitive
+// weighs of the frame's primitives by it: one for every FrameBudgetC::FILL_PIXELS it covers,
+// or its least weight when that is more.
 class ScreenFill {
  public:
   // From column-major modelview and projection matrices and the viewport's size in pixels.
   ScreenFill(const float modelview[16], const float projection[16], int32_t width,
-             int32_t height);
-  // From OpenGL's current matrices and viewport.
-  static ScreenFill Current();
+             int32_t height)
+      : m_fill(modelview, projection, width, height) {}
+  explicit ScreenFill(const ScreenFillC& fill) : m_fill(fill) {}
+  // From OpenGL's current matrices, viewport, line width and point sizing.
+  static ScreenFill Current() { return ScreenFill(ScreenFillC::current()); }
 
-  // The pixels a convex polygon of 3 or 4 corners, in order in the modelview's coordinates,
-  // covers: its area on screen of what lies inside the view volume (0 for one wholly outside
-  // it, the whole viewport for a corner that is not finite).
   double PolygonPixels(const Vector3f* corners, int32_t count) const;
   double QuadPixels(const Vector3f corners[4]) const { return PolygonPixels(corners, 4); }
-  double ViewportPixels() const { return m_width * m_height; }
-  // What the quad weighs in the frame's effect primitives: EffectBudget::QUAD_WEIGHT, or one
-  // for every EffectBudget::FILL_PIXELS it covers when that is more.
+  double ViewportPixels() const { return m_fill.get_viewport_pixels(); }
+  // A quad, at least FrameBudgetC::QUAD_WEIGHT.
   int64_t QuadWeight(const Vector3f corners[4]) const;
-  // The same for a triangle, at least EffectBudget::FACE_WEIGHT.
+  // A triangle, at least FrameBudgetC::FACE_WEIGHT.
   int64_t TriangleWeight(const Vector3f& a, const Vector3f& b, const Vector3f& c) const;
+  // A line segment at the line width, at least FrameBudgetC::LINE_WEIGHT.
+  int64_t SegmentWeight(const Vector3f& from, const Vector3f& to) const;
+  // A point at the point sizing, at least FrameBudgetC::POINT_WEIGHT.
+  int64_t PointWeight(const Vector3f& at) const;
   // What `pixels` of fill weigh, never less than `least`.
   static int64_t FillWeight(double pixels, int64_t least);
 
  private:
-  // Projection times modelview, column-major.
-  double m_clip[16];
-  double m_width;
-  double m_height;
+  ScreenFillC m_fill;
 };
 
 }  // namespace zel

@@ -1,28 +1,14 @@
 #include "engine/scene/culled_reference.h"
 
-#include "engine/scene/effect_budget.h"
+#include "runtime/frame_budget.h"
 #include "engine/scene/node.h"
 
 namespace zel {
 
 namespace {
 
-// Effect nodes drawing inside one another now, and the node draws of the frame (main thread
-// only): the frame of the effect budget, or outside one the outermost node's draw.
+// Effect nodes drawing inside one another now (main thread only).
 int32_t g_nesting = 0;
-int32_t g_passes = 0;
-uint64_t g_passes_frame = 0;
-
-// Starts the count of node draws afresh when a new frame has begun since it was last counted.
-void CountPassesByFrame() {
-  if (EffectBudget::InFrame()) {
-    if (g_passes_frame == EffectBudget::FrameNumber()) return;
-    g_passes_frame = EffectBudget::FrameNumber();
-  } else if (g_nesting > 0) {
-    return;
-  }
-  g_passes = 0;
-}
 
 }  // namespace
 
@@ -70,14 +56,15 @@ void CulledReference::Cull() const {
 
 DrawGuard::DrawGuard(bool& drawing) : m_drawing(drawing), m_entered(false) {
   if (m_drawing || g_nesting >= MAX_NESTING) return;
-  CountPassesByFrame();
-  if (g_passes >= MAX_PASSES) return;
-  // Node draws of one frame also share its budget with the effects they draw.
-  if (!EffectBudget::TakeAll(EffectBudget::STEPS, 1)) return;
+  if (!FrameBudgetC::take_all(FrameBudgetC::NODE_DRAWS, 1)) return;
+  // Node draws of one frame also share its steps with the effects they draw.
+  if (!FrameBudgetC::take_all(FrameBudgetC::STEPS, 1)) {
+    FrameBudgetC::give_back(FrameBudgetC::NODE_DRAWS, 1);
+    return;
+  }
   m_entered = true;
   m_drawing = true;
   ++g_nesting;
-  ++g_passes;
 }
 
 int32_t DrawGuard::Nesting() { return g_nesting; }

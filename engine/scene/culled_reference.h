@@ -4,6 +4,7 @@
 
 #include "engine/foundation/pointer.h"
 #include "engine/scene/spatial.h"
+#include "runtime/frame_budget.h"
 
 namespace zel {
 
@@ -54,13 +55,12 @@ class CulledReference {
 // leading back to a node being drawn stops instead of recursing without end. It also counts the
 // effect nodes drawing inside one another's objects: each node's pass draws its object at
 // least twice, so a chain of k of them would draw the last object 2^k times, and a long chain
-// would run out of stack. Past MAX_NESTING nodes inside one another, or MAX_PASSES node draws
-// in the frame of the effect budget (outside one, since the outermost node began), or once the
-// frame's effect budget is used up, a node draws nothing.
+// would run out of stack. Past MAX_NESTING nodes inside one another, or once the frame's node
+// draws (FrameBudgetC::NODE_DRAWS) or steps are used up, a node draws nothing. Outside a
+// player frame the outermost node's draw is a frame of its own.
 class DrawGuard {
  public:
   static constexpr int32_t MAX_NESTING = 8;
-  static constexpr int32_t MAX_PASSES = 4096;
 
   explicit DrawGuard(bool& drawing);
   ~DrawGuard();
@@ -74,6 +74,7 @@ class DrawGuard {
   static int32_t Nesting();
 
  private:
+  FrameBudgetC::FrameC m_frame;
   bool& m_drawing;
   bool m_entered;
 };

@@ -4,54 +4,34 @@
 #include <cstdint>
 
 #include "platform/debug_sink.h"
-#include "runtime/player_frame.h"
 
 namespace zel {
 
 namespace {
 
-int32_t g_open_frames = 0;
-// The frame the counts were started in, and the frame of playback it belongs to (0 for none).
-uint64_t g_frame_number = 0;
-uint64_t g_player_frame = 0;
-int64_t g_used[EffectBudget::KIND_COUNT] = {0, 0, 0};
-int64_t g_refusals[EffectBudget::KIND_COUNT] = {0, 0, 0};
-bool g_said[EffectBudget::KIND_COUNT] = {false, false, false};
+int64_t g_bytes = 0;
+int64_t g_byte_refusals = 0;
+bool g_said = false;
 
-constexpr const char* kRefusalLines[EffectBudget::KIND_COUNT] = {
-    "Effect budget: the frame's %lld primitives are used up, further effects draw less\n",
-    "Effect budget: the frame's %lld steps of effect work are used up, further effects do "
-    "less\n",
-    "Effect budget: the document's %lld bytes of effect memory are used up, further effects "
-    "draw nothing\n"};
-
-bool Counted(EffectBudget::Kind kind) {
-  return kind == EffectBudget::BYTES || g_open_frames > 0;
+bool IsFrameKind(EffectBudget::Kind kind) {
+  return kind == EffectBudget::PRIMITIVES || kind == EffectBudget::STEPS;
 }
 
-void Refused(EffectBudget::Kind kind) {
-  ++g_refusals[kind];
-  if (g_said[kind]) return;
-  g_said[kind] = true;
-  platform::debug_printf(kRefusalLines[kind], static_cast<long long>(EffectBudget::Limit(kind)));
+FrameBudgetC::KindE FrameKind(EffectBudget::Kind kind) {
+  return static_cast<FrameBudgetC::KindE>(kind);
 }
 
-bool Valid(EffectBudget::Kind kind) { return kind >= 0 && kind < EffectBudget::KIND_COUNT; }
+void BytesRefused() {
+  ++g_byte_refusals;
+  if (g_said) return;
+  g_said = true;
+  platform::debug_printf(
+      "Effect budget: the document's %lld bytes of effect memory are used up, further effects "
+      "draw nothing\n",
+      static_cast<long long>(EffectBudget::DOCUMENT_BYTES));
+}
 
 }  // namespace
-
-EffectBudget::Frame::Frame() {
-  if (g_open_frames++ > 0) return;
-  // Outside playback (a tool or a test drawing one layer) each outermost frame is one.
-  const uint64_t player_frame = PlayerFrameC::get_current();
-  if (player_frame != 0 && player_frame == g_player_frame) return;
-  g_player_frame = player_frame;
-  ++g_frame_number;
-  g_used[PRIMITIVES] = 0;
-  g_used[STEPS] = 0;
-}
-
-EffectBudget::Frame::~Frame() { --g_open_frames; }
 
 bool EffectBudget::Memory::Take(int64_t bytes) {
   Release();
@@ -66,27 +46,22 @@ void EffectBudget::Memory::Release() {
 }
 
 int64_t EffectBudget::Limit(Kind kind) {
-  switch (kind) {
-    case PRIMITIVES: return FRAME_PRIMITIVES;
-    case STEPS: return FRAME_STEPS;
-    case BYTES: return DOCUMENT_BYTES;
-    default: return 0;
-  }
+  if (IsFrameKind(kind)) return FrameBudgetC::get_limit(FrameKind(kind));
+  return kind == BYTES ? DOCUMENT_BYTES : 0;
 }
 
 int64_t EffectBudget::Take(Kind kind, int64_t wanted) {
-  if (!Valid(kind) || wanted <= 0) return 0;
-  if (!Counted(kind)) return wanted;
-  const int64_t left = std::max<int64_t>(Limit(kind) - g_used[kind], 0);
-  const int64_t granted = std::min(wanted, left);
-  g_used[kind] += granted;
-  if (granted < wanted) Refused(kind);
+  if (IsFrameKind(kind)) return FrameBudgetC::take(FrameKind(kind), wanted);
+  if (kind != BYTES || wanted <= 0) return 0;
+  const int64_t granted = std::min(wanted, std::max<int64_t>(DOCUMENT_BYTES - g_bytes, 0));
+  g_bytes += granted;
+  if (granted < wanted) BytesRefused();
   return granted;
 }
 
 int64_t EffectBudget::TakeEach(Kind kind, int64_t wanted, int64_t weight) {
+  if (IsFrameKind(kind)) return FrameBudgetC::take_each(FrameKind(kind), wanted, weight);
   if (weight <= 0 || wanted <= 0) return 0;
-  // A count too large to weigh is weighed as the largest that can be.
   const int64_t granted = Take(kind, std::min(wanted, INT64_MAX / weight) * weight);
   const int64_t whole = granted / weight;
   GiveBack(kind, granted - whole * weight);
@@ -94,33 +69,42 @@ int64_t EffectBudget::TakeEach(Kind kind, int64_t wanted, int64_t weight) {
 }
 
 bool EffectBudget::TakeAll(Kind kind, int64_t wanted) {
-  if (!Valid(kind)) return false;
-  if (wanted <= 0 || !Counted(kind)) return true;
-  if (wanted > Limit(kind) - g_used[kind]) {
-    Refused(kind);
+  if (IsFrameKind(kind)) return FrameBudgetC::take_all(FrameKind(kind), wanted);
+  if (kind != BYTES) return false;
+  if (wanted <= 0) return true;
+  if (wanted > DOCUMENT_BYTES - g_bytes) {
+    BytesRefused();
     return false;
   }
-  g_used[kind] += wanted;
+  g_bytes += wanted;
   return true;
 }
 
 void EffectBudget::GiveBack(Kind kind, int64_t amount) {
-  if (!Valid(kind) || amount <= 0 || !Counted(kind)) return;
-  g_used[kind] = std::max<int64_t>(g_used[kind] - amount, 0);
+  if (IsFrameKind(kind)) {
+    FrameBudgetC::give_back(FrameKind(kind), amount);
+  } else if (kind == BYTES && amount > 0) {
+    g_bytes = std::max<int64_t>(g_bytes - amount, 0);
+  }
 }
 
 int64_t EffectBudget::Left(Kind kind) {
-  if (!Valid(kind)) return 0;
-  if (!Counted(kind)) return INT64_MAX;
-  return std::max<int64_t>(Limit(kind) - g_used[kind], 0);
+  if (IsFrameKind(kind)) return FrameBudgetC::get_left(FrameKind(kind));
+  return kind == BYTES ? std::max<int64_t>(DOCUMENT_BYTES - g_bytes, 0) : 0;
 }
 
-int64_t EffectBudget::Used(Kind kind) { return Valid(kind) ? g_used[kind] : 0; }
+int64_t EffectBudget::Used(Kind kind) {
+  if (IsFrameKind(kind)) return FrameBudgetC::get_used(FrameKind(kind));
+  return kind == BYTES ? g_bytes : 0;
+}
 
-bool EffectBudget::InFrame() { return g_open_frames > 0; }
+bool EffectBudget::InFrame() { return FrameBudgetC::in_frame(); }
 
-uint64_t EffectBudget::FrameNumber() { return g_frame_number; }
+uint64_t EffectBudget::FrameNumber() { return FrameBudgetC::get_frame_number(); }
 
-int64_t EffectBudget::RefusalCount(Kind kind) { return Valid(kind) ? g_refusals[kind] : 0; }
+int64_t EffectBudget::RefusalCount(Kind kind) {
+  if (IsFrameKind(kind)) return FrameBudgetC::get_refusal_count(FrameKind(kind));
+  return kind == BYTES ? g_byte_refusals : 0;
+}
 
 }  // namespace zel

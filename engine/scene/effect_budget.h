@@ -2,66 +2,46 @@
 
 #include <cstdint>
 
+#include "runtime/frame_budget.h"
+
 namespace zel {
 
-// What the effects of one frame may draw and compute together, and what the effects of one
-// document may hold together. Each effect keeps to a cap of its own, but caps multiply through
-// nested effect nodes and add up through lists: a few stored kilobytes could otherwise take a
-// frame for minutes or the process for gigabytes. Past a budget an effect draws less or
-// nothing, and a debug line says so once. The frame counts apply inside a Frame only (the
-// scene player opens one around each frame it updates and draws; all the layers of one frame
-// of playback, nested scenes included, share one frame's counts); the memory count always
-// applies. Main thread only.
+// The effect budget as the engine's effects see it: the frame's counts (primitives and steps
+// of work) are the player frame's own (FrameBudgetC, shared with every other draw of the frame,
+// nested scenes and all layers included); the memory count is the document's, kept here:
+// caps multiply through nested effect nodes and add up through lists, so a few stored
+// kilobytes could otherwise take the process for gigabytes. Past a budget an effect draws less
+// or nothing, and a debug line says so once. Main thread only.
 class EffectBudget {
  public:
   enum Kind : int32_t {
-    // Quads, triangles, points and line segments the effects send, each weighed by what it
-    // costs (the weights below).
-    PRIMITIVES = 0,
-    // Steps of effect work: effect node draws, trail passes over the tree, metaball grid
-    // layouts (points and cells) and fields (points times (active balls + 1), and cells),
+    // The frame's FrameBudgetC::PRIMITIVES: what the effects send, each weighed by what it
+    // fills on screen, never less than its least weight below.
+    PRIMITIVES = FrameBudgetC::PRIMITIVES,
+    // The frame's FrameBudgetC::STEPS: effect node draws, trail passes over the tree, metaball
+    // grid layouts (points and cells) and fields (points times (active balls + 1), and cells),
     // curve samples computed, IK gap and joint refreshes.
-    STEPS = 1,
+    STEPS = FrameBudgetC::STEPS,
     // Bytes held: metaball grids (points and cells), curve keys and samples, trail emitters
     // and quads.
-    BYTES = 2,
-    KIND_COUNT = 3
+    BYTES = FrameBudgetC::KIND_COUNT,
+    KIND_COUNT
   };
 
-  // What a primitive counts, roughly by what it costs to send and draw under a software
-  // rasteriser: a curve or trail line segment or a grid point one; a displacement box face or
-  // a metaball triangle, a polygon of its own, 8; a stream flare or a billboard, a blended
-  // textured quad, 32, or one for every FILL_PIXELS it covers on screen when that is more (a
-  // quad over an 800 x 600 view weighs 3,750).
-  static constexpr int64_t LINE_WEIGHT = 1;
-  static constexpr int64_t FACE_WEIGHT = 8;
-  static constexpr int64_t QUAD_WEIGHT = 32;
-  static constexpr int64_t FILL_PIXELS = 128;
-  // A frame: a stream or a displacement at its own cap whole (32,000 flares of up to 64 x 64
-  // pixels; 128 x 128 boxes of 81,920 faces), and a trail at its pass cap over 1,000 emitters;
-  // a curve field at its 2^22-sample cap draws its first quarter; 134 million pixels of quads.
-  // All of it, of any kind or mix, takes under a second on two cores under a software
-  // rasteriser, and a second or so in an instrumented build. The show's busiest frame sends
-  // under 3,000 primitives, under 96,000 weighed.
-  static constexpr int64_t FRAME_PRIMITIVES = int64_t{1} << 20;
-  // A metaball field of 128^3 cells and all eight balls laid out and computed in one frame
-  // (25,661,194 steps), or eight IK controllers at their own cap. The show's busiest frame
-  // takes under 200,000.
-  static constexpr int64_t FRAME_STEPS = int64_t{1} << 25;
+  static constexpr int64_t LINE_WEIGHT = FrameBudgetC::LINE_WEIGHT;
+  static constexpr int64_t POINT_WEIGHT = FrameBudgetC::POINT_WEIGHT;
+  static constexpr int64_t FACE_WEIGHT = FrameBudgetC::FACE_WEIGHT;
+  static constexpr int64_t QUAD_WEIGHT = FrameBudgetC::QUAD_WEIGHT;
+  static constexpr int64_t FILL_PIXELS = FrameBudgetC::FILL_PIXELS;
+  static constexpr int64_t FRAME_PRIMITIVES = FrameBudgetC::FRAME_PRIMITIVES;
+  static constexpr int64_t FRAME_STEPS = FrameBudgetC::FRAME_STEPS;
   // 256 MB: two metaball grids at their cell cap. The show's effects hold 16 MB, and the rest
   // of the player stays well below a gigabyte with it.
   static constexpr int64_t DOCUMENT_BYTES = int64_t{1} << 28;
 
-  // Opens a frame; the last one to close ends it. The outermost one starts the frame counts
-  // from zero, unless it belongs to the frame of playback the counts were started in: the
-  // layers of one such frame each open one.
-  class Frame {
-   public:
-    Frame();
-    ~Frame();
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
-  };
+  // The player frame's scope (FrameBudgetC::FrameC): the scene player opens one around each
+  // frame it updates and draws.
+  using Frame = FrameBudgetC::FrameC;
 
   // Bytes held for one owner, given back when it lets go or is destroyed.
   class Memory {

@@ -5,6 +5,7 @@
 
 #include "engine/foundation/pointer.h"
 #include "engine/scene/smart_typed_data_container.h"
+#include "runtime/frame_budget.h"
 
 namespace zel {
 
@@ -31,6 +32,9 @@ class SmartIntDataContainer : public SmartTypedDataContainer<int32_t> {
   int64_t GetLargestIndex(int32_t count) const;
   // How often GetLargestIndex has gone through the elements.
   int64_t GetIndexScanCount() const { return m_index_scans; }
+  // Notes that the triangles the container lists are drawn, through whichever mesh links it;
+  // true when they were drawn in the current frame already. Not streamed.
+  bool MarkDrawnInFrame() { return m_drawn.mark(); }
 
  protected:
   ~SmartIntDataContainer() override;
@@ -45,6 +49,7 @@ class SmartIntDataContainer : public SmartTypedDataContainer<int32_t> {
   mutable int32_t m_scanned_count = -1;
   mutable int64_t m_largest_index = -1;
   mutable int64_t m_index_scans = 0;
+  FrameBudgetC::DrawnMarkC m_drawn;
 };
 
 namespace {

@@ -110,14 +110,6 @@ class TriMesh : public Geometry {
   // BuildPrimitiveTables.
   const std::vector<std::unique_ptr<int32_t[]>>& GetPrimitiveTables() const { return m_tables; }
 
-  // Notes that the mesh draws in frame `frame` (a frame of the effect budget); true when it drew
-  // in that frame already. Not streamed.
-  bool MarkDrawnInFrame(uint64_t frame) {
-    const bool again = m_drawn_frame == frame;
-    m_drawn_frame = frame;
-    return again;
-  }
-
   // The name of a primitive type, or null outside 0 to 9.
   static const char* PrimitiveTypeName(int32_t type);
 
@@ -140,7 +132,6 @@ class TriMesh : public Geometry {
   // face-vector sum a key.
   std::vector<int32_t> m_vertex_keys;
   std::vector<Vector3f> m_key_sums;
-  uint64_t m_drawn_frame = 0;
 };
 
 namespace {

@@ -12,17 +12,17 @@
 #include "platform/x11_display.h"
 #include "runtime/box2.h"
 #include "runtime/chunk_reader.h"
-#include "runtime/file_param.h"
 #include "runtime/device_context.h"
 #include "runtime/file_handle.h"
 #include "runtime/file_list.h"
+#include "runtime/file_param.h"
+#include "runtime/frame_budget.h"
 #include "runtime/layer.h"
 #include "runtime/matrix2x3.h"
 #include "runtime/nested_scene_frame.h"
 #include "runtime/opengl_device.h"
 #include "runtime/opengl_device_desc.h"
 #include "runtime/player.h"
-#include "runtime/player_frame.h"
 #include "runtime/scene.h"
 #include "runtime/scene_effect.h"
 #include "runtime/scene_import.h"
@@ -330,7 +330,7 @@ struct DoublingChain {
   const char* route;
   int levels;
   // The deepest probe's draws a frame: all 2^levels while the 2 + 4 + ... + 2^levels passes
-  // fit in MAX_PASSES (254 for 7 levels); otherwise what a depth-first walk of the passes
+  // fit in the frame's nested scenes (254 for 7 levels); otherwise what a depth-first walk of the passes
   // reaches with them. For 10 levels the 256 passes go three down the first branch, through a
   // whole subtree of 127 passes (64 deepest draws), one down its sibling and through a whole
   // subtree of 63 (32 draws), and so on: 64 + 32 + ... + 1 = 127.
@@ -382,7 +382,7 @@ TEST_P(NestedScenePassesTest, AFrameDrawsNoMoreNestedScenesThanItsPasses) {
     SCOPED_TRACE(frame);
     deepest->frames = 0;
     {
-      const PlayerFrameC player_frame;
+      const FrameBudgetC::FrameC player_frame;
       draw(frame * 1024);
     }
     // Each frame of playback has the whole count again.
@@ -428,12 +428,12 @@ TEST_F(NestedSceneDrawTest, BothRoutesShareTheFramesPasses) {
   }
   image->initialize(1, &m_dc, &m_time);
   {
-    const PlayerFrameC frame;
+    const FrameBudgetC::FrameC frame;
     draw(0);
   }
   EXPECT_EQ(counted->frames, 0);
   {
-    const PlayerFrameC frame;
+    const FrameBudgetC::FrameC frame;
     image->eval_state(0, &m_dc, &m_time);
   }
   EXPECT_EQ(counted->frames, 1);

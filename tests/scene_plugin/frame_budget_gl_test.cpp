@@ -97,6 +97,11 @@ TEST_F(FrameBudgetGlTest, ALayerDrawnOutsidePlaybackHasAFrameOfItsOwn) {
   OpenRecording(shared_scene_document(zel::Pointer<zel::Node>(DisplacementScene()).Get(), 3, 0,
                                       kBackground, 4096),
                 kSquareSlot);
+  // A frame of playback first, which uses up the budget: once it has ended, it leaves nothing
+  // behind for what is drawn outside playback.
+  DrawPlayerFrame(0);
+  ASSERT_EQ(m_used, (std::vector<int64_t>{kWhole, kAll, kAll}));
+  EXPECT_FALSE(zel::EffectBudget::InFrame());
   for (int frame = 0; frame < 2; ++frame) {
     m_used.clear();
     draw(frame * 1024);
@@ -222,5 +227,53 @@ TEST_F(FrameBudgetGlTest, AMeshDrawnAgainInAFrameCountsFromItsSecondDraw) {
       DrawPlayerFrame(frame * 1024);
       EXPECT_EQ(Deltas(m_used), row.taken);
     }
+  }
+}
+
+namespace {
+
+// `meshes` meshes under a node of their own in the mesh slot, each with vertices of its own
+// and a model effect, all linking one index container: the filling mesh's 4,000 view-filling
+// triangles.
+zel::Node* SharingScene(int32_t meshes) {
+  zel::Node* root = square_scene(SceneSetup{});
+  auto* group = new zel::Node();
+  zel::SmartIntDataContainer* shared = nullptr;
+  for (int32_t m = 0; m < meshes; ++m) {
+    zel::TriMesh* mesh = FillingMesh(4000);
+    if (shared == nullptr) shared = mesh->GetIndexContainer();
+    mesh->SetIndexContainer(shared);
+    group->SetChild(m, mesh);
+  }
+  root->SetChild(kMeshSlot, group);
+  return root;
+}
+
+}  // namespace
+
+TEST_F(FrameBudgetGlTest, MeshesSharingTheirTrianglesCountThemFromTheirSecondDraw) {
+  // The stored triangles are drawn whole once a frame, through whichever mesh draws them
+  // first; every mesh after it counts them: 600,000, then the 2,990 that fit, then none.
+  open(square_document(zel::Pointer<zel::Node>(SharingScene(4)).Get(), LayerSetup{},
+                       kBackground, 4096));
+  ASSERT_NE(importer(), nullptr);
+  ASSERT_TRUE(importer()->GetRoot());
+  auto* group = dynamic_cast<zel::Node*>(importer()->GetRoot()->GetChild(kMeshSlot).Get());
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->GetQuantity(), 4);
+  const zel::SmartIntDataContainer* shared = nullptr;
+  for (int32_t m = 0; m < 4; ++m) {
+    auto* mesh = dynamic_cast<zel::TriMesh*>(group->GetChild(m).Get());
+    ASSERT_NE(mesh, nullptr);
+    // The scene stream keeps the one container the meshes share.
+    if (shared == nullptr) shared = mesh->GetIndexContainer();
+    ASSERT_EQ(mesh->GetIndexContainer(), shared);
+    ASSERT_TRUE(mesh->AttachEffectState(new UsedPrimitives(m_used)));
+  }
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    DrawPlayerFrame(frame * 1024);
+    EXPECT_EQ(Deltas(m_used),
+              (std::vector<int64_t>{0, 4000 * kTriangle, 2990 * kTriangle, 0}));
   }
 }

@@ -28,6 +28,7 @@
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/tri_mesh.h"
 #include "plugins/scene/vant_ogl_renderer.h"
+#include "runtime/frame_budget.h"
 #include "tests/scene_plugin/budget_probe_fixture.h"
 #include "tests/scene_plugin/opengl_context_fixture.h"
 
@@ -338,11 +339,11 @@ TEST_F(PassesGlTest, EffectNodesDrawnInsideOneOuterNodeStayWithinTheBudget) {
   Pointer<zel::GlossMap> outer = new zel::GlossMap();
   ASSERT_TRUE(outer->SetObject(group.Get()));
   DrawInFrame(*outer);
-  EXPECT_EQ(draws, 2 * (zel::DrawGuard::MAX_PASSES - 1));
+  EXPECT_EQ(draws, 2 * (FrameBudgetC::FRAME_NODE_DRAWS - 1));
   // Outside a frame of the effect budget, the next outer draw has the whole count again.
   draws = 0;
   DrawInFrame(*outer);
-  EXPECT_EQ(draws, 2 * (zel::DrawGuard::MAX_PASSES - 1));
+  EXPECT_EQ(draws, 2 * (FrameBudgetC::FRAME_NODE_DRAWS - 1));
 }
 
 TEST_F(PassesGlTest, TheNodeDrawsOfAFrameShareOneCount) {

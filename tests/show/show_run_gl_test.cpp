@@ -82,10 +82,10 @@ TEST(ShowRun, PlaysTheWholeShowAndDrawsWhatItShowsAtChosenTicks) {
   const int code = child.wait(240);
   const std::string output = child.output();
   ASSERT_EQ(code, 0) << output;
-  // The show keeps within the effect budget and the nested scene draws of every frame: nothing
-  // it draws is cut.
+  // The show keeps within the budget of every frame and its effects' memory: nothing it draws
+  // is cut.
+  EXPECT_EQ(output.find("Frame budget"), std::string::npos) << output;
   EXPECT_EQ(output.find("Effect budget"), std::string::npos) << output;
-  EXPECT_EQ(output.find("Nested scenes"), std::string::npos) << output;
 
   // The window is the scene's 800 x 600.
   const auto frame_at = [&](int tick, Frame& frame) {

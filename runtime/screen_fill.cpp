@@ -1,0 +1,180 @@
+#include "runtime/screen_fill.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kPlaneCount = 6;
+// A convex polygon of at most four corners gains at most one at each plane it is cut by.
+constexpr int32_t kInputCorners = 4;
+constexpr int32_t kMostCorners = kInputCorners + kPlaneCount;
+
+template <class Point>
+double inside(const Point& p, int32_t plane) {
+  // How far inside plane `plane` of the view volume the point is: w + x, w - x, w + y, w - y,
+  // w + z, w - z; negative outside.
+  const double c = plane < 2 ? p.x : plane < 4 ? p.y : p.z;
+  return plane % 2 == 0 ? p.w + c : p.w - c;
+}
+
+template <class Point>
+Point between(const Point& a, const Point& b, double t) {
+  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+          a.w + (b.w - a.w) * t};
+}
+
+// The larger end of an OpenGL size range.
+float range_end(GLenum range) {
+  GLfloat ends[2] = {0.0f, 0.0f};
+  glGetFloatv(range, ends);
+  return ends[1];
+}
+
+}  // namespace
+
+ScreenFillC::ScreenFillC(const float modelview[16], const float projection[16], int32_t width,
+                         int32_t height)
+    : m_width(std::max(width, 0)), m_height(std::max(height, 0)) {
+  for (int32_t column = 0; column < 4; ++column) {
+    for (int32_t row = 0; row < 4; ++row) {
+      double sum = 0.0;
+      for (int32_t k = 0; k < 4; ++k) {
+        sum += static_cast<double>(projection[k * 4 + row]) * modelview[column * 4 + k];
+      }
+      m_clip[column * 4 + row] = sum;
+      m_modelview[column * 4 + row] = modelview[column * 4 + row];
+    }
+  }
+}
+
+ScreenFillC ScreenFillC::current() {
+  float modelview[16];
+  float projection[16];
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  ScreenFillC fill(modelview, projection, viewport[2], viewport[3]);
+  // What is asked for is clamped to what the implementation draws, smooth or not.
+  GLfloat width = 1.0f;
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  fill.set_line_width(std::min(width, std::max(range_end(GL_ALIASED_LINE_WIDTH_RANGE),
+                                               range_end(GL_SMOOTH_LINE_WIDTH_RANGE))));
+  PointSizingT point;
+  glGetFloatv(GL_POINT_SIZE, &point.size);
+  point.largest = std::max(range_end(GL_ALIASED_POINT_SIZE_RANGE),
+                           range_end(GL_SMOOTH_POINT_SIZE_RANGE));
+  if (GLEW_VERSION_1_4) {
+    GLfloat smallest = 0.0f;
+    GLfloat largest = point.largest;
+    glGetFloatv(GL_POINT_SIZE_MIN, &smallest);
+    glGetFloatv(GL_POINT_SIZE_MAX, &largest);
+    glGetFloatv(GL_POINT_DISTANCE_ATTENUATION, point.attenuation);
+    point.smallest = smallest;
+    point.largest = std::min(point.largest, largest);
+  }
+  fill.set_point_sizing(point);
+  return fill;
+}
+
+bool ScreenFillC::to_clip(const float v[3], ClipPointT& out) const {
+  double c[4];
+  for (int32_t row = 0; row < 4; ++row) {
+    c[row] = m_clip[12 + row] + m_clip[row] * v[0] + m_clip[4 + row] * v[1] +
+             m_clip[8 + row] * v[2];
+    if (!std::isfinite(c[row])) return false;
+  }
+  out = {c[0], c[1], c[2], c[3]};
+  return true;
+}
+
+double ScreenFillC::get_polygon_pixels(const float (*corners)[3], int32_t count) const {
+  if (corners == nullptr || count < 3 || count > kInputCorners) return 0.0;
+  ClipPointT polygon[kMostCorners];
+  for (int32_t i = 0; i < count; ++i) {
+    // A corner that is not a number, or no finite one, may put the polygon anywhere.
+    if (!to_clip(corners[i], polygon[i])) return get_viewport_pixels();
+  }
+  // Cut to the view volume as OpenGL clips it, plane by plane.
+  for (int32_t plane = 0; plane < kPlaneCount && count > 0; ++plane) {
+    ClipPointT kept[kMostCorners];
+    int32_t out = 0;
+    for (int32_t i = 0; i < count && out < kMostCorners; ++i) {
+      const ClipPointT& a = polygon[i];
+      const ClipPointT& b = polygon[(i + 1) % count];
+      const double da = inside(a, plane);
+      const double db = inside(b, plane);
+      if (da >= 0.0) kept[out++] = a;
+      if ((da >= 0.0) != (db >= 0.0) && out < kMostCorners) {
+        kept[out++] = between(a, b, da / (da - db));
+      }
+    }
+    std::copy(kept, kept + out, polygon);
+    count = out;
+  }
+  if (count < 3) return 0.0;
+  // Inside the volume w is at least |x|, |y| and |z|: only a point at the eye itself has none.
+  double twice_area = 0.0;
+  for (int32_t i = 0; i < count; ++i) {
+    const ClipPointT& a = polygon[i];
+    const ClipPointT& b = polygon[(i + 1) % count];
+    if (!(a.w > 0.0) || !(b.w > 0.0)) continue;
+    twice_area += (a.x / a.w) * (b.y / b.w) - (b.x / b.w) * (a.y / a.w);
+  }
+  // Normalised device coordinates span 2 on each axis.
+  const double pixels = std::fabs(twice_area) * 0.5 * (m_width * 0.5) * (m_height * 0.5);
+  return std::min(pixels, get_viewport_pixels());
+}
+
+double ScreenFillC::get_segment_pixels(const float from[3], const float to[3]) const {
+  ClipPointT a;
+  ClipPointT b;
+  const double diagonal = std::sqrt(m_width * m_width + m_height * m_height);
+  if (!to_clip(from, a) || !to_clip(to, b)) return diagonal * m_line_width;
+  // Cut to the view volume, plane by plane.
+  for (int32_t plane = 0; plane < kPlaneCount; ++plane) {
+    const double da = inside(a, plane);
+    const double db = inside(b, plane);
+    if (da < 0.0 && db < 0.0) return 0.0;
+    if (da < 0.0) {
+      a = between(a, b, da / (da - db));
+    } else if (db < 0.0) {
+      b = between(a, b, da / (da - db));
+    }
+  }
+  if (!(a.w > 0.0) || !(b.w > 0.0)) return 0.0;
+  const double dx = (b.x / b.w - a.x / a.w) * m_width * 0.5;
+  const double dy = (b.y / b.w - a.y / a.w) * m_height * 0.5;
+  // A segment inside the view fills a pixel's width however short it is.
+  const double length = std::min(std::max(std::sqrt(dx * dx + dy * dy), 1.0), diagonal);
+  return length * m_line_width;
+}
+
+double ScreenFillC::get_point_pixels(const float at[3]) const {
+  ClipPointT p;
+  if (!to_clip(at, p)) return m_point.largest * m_point.largest;
+  // A point is drawn only where its centre lies inside the view volume.
+  for (int32_t plane = 0; plane < kPlaneCount; ++plane) {
+    if (inside(p, plane) < 0.0) return 0.0;
+  }
+  double size = m_point.size;
+  const float* k = m_point.attenuation;
+  if (k[0] != 1.0f || k[1] != 0.0f || k[2] != 0.0f) {
+    double eye[3];
+    for (int32_t row = 0; row < 3; ++row) {
+      eye[row] = m_modelview[12 + row] + m_modelview[row] * at[0] + m_modelview[4 + row] * at[1] +
+                 m_modelview[8 + row] * at[2];
+    }
+    const double d = std::sqrt(eye[0] * eye[0] + eye[1] * eye[1] + eye[2] * eye[2]);
+    const double divisor = k[0] + k[1] * d + k[2] * d * d;
+    // Nothing left to divide by gives the largest size there is.
+    size = divisor > 0.0 ? size * std::sqrt(1.0 / divisor) : m_point.largest;
+    if (!std::isfinite(size)) size = m_point.largest;
+  }
+  size = std::min(std::max(size, static_cast<double>(m_point.smallest)),
+                  static_cast<double>(m_point.largest));
+  return size * size;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+// Where the view puts a primitive on the screen, so that it is weighed by the pixels it fills
+// (FrameBudgetC): under a software rasteriser a quad that covers the window costs as much as
+// tens of thousands of small ones, and a wide line or a large point as much as a quad of its
+// size.
+class ScreenFillC {
+ public:
+  // How points are sized: OpenGL's point size and point parameters.
+  struct PointSizingT {
+    float size = 1.0f;
+    float smallest = 0.0f;
+    float largest = 1.0e30f;
+    // The distance attenuation's constant, linear and quadratic coefficients.
+    float attenuation[3] = {1.0f, 0.0f, 0.0f};
+  };
+
+  // From column-major modelview and projection matrices and the viewport's size in pixels;
+  // lines one pixel wide and points one pixel in size.
+  ScreenFillC(const float modelview[16], const float projection[16], int32_t width,
+              int32_t height);
+  // From OpenGL's current matrices, viewport, line width and point sizing.
+  static ScreenFillC current();
+
+  // The pixels a convex polygon of 3 or 4 corners (x, y, z each), in order in the modelview's
+  // coordinates, covers: its area on screen of what lies inside the view volume (0 for one
+  // wholly outside it, the whole viewport for a corner that is not finite).
+  double get_polygon_pixels(const float (*corners)[3], int32_t count) const;
+  // The pixels a line segment covers: the length on screen of what lies inside the view
+  // volume times the line width (0 for one wholly outside it, the viewport's diagonal for an
+  // end that is not finite).
+  double get_segment_pixels(const float from[3], const float to[3]) const;
+  // The pixels a point covers: the square of its size as the point sizing derives it at its
+  // distance from the eye (0 outside the view volume).
+  double get_point_pixels(const float at[3]) const;
+  double get_viewport_pixels() const { return m_width * m_height; }
+
+  void set_line_width(float width) { m_line_width = width > 0.0f ? width : 0.0f; }
+  void set_point_sizing(const PointSizingT& sizing) { m_point = sizing; }
+
+ private:
+  struct ClipPointT {
+    double x, y, z, w;
+  };
+  // False for a point that is not finite.
+  bool to_clip(const float v[3], ClipPointT& out) const;
+
+  double m_modelview[16];
+  // Projection times modelview, column-major.
+  double m_clip[16];
+  double m_width;
+  double m_height;
+  float m_line_width = 1.0f;
+  PointSizingT m_point;
+};

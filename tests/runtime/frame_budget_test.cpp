@@ -1,0 +1,102 @@
+// The one budget of a player frame: frames that open inside one another share the counts of the
+// outermost, which starts them afresh; fills weighed by their pixels; stored geometry noted as
+// drawn once a frame.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "runtime/frame_budget.h"
+
+TEST(FrameBudgetTest, FramesInsideOneAnotherShareTheOutermostsCounts) {
+  const FrameBudgetC::KindE kinds[] = {FrameBudgetC::PRIMITIVES, FrameBudgetC::STEPS,
+                                       FrameBudgetC::NESTED_SCENES, FrameBudgetC::NODE_DRAWS};
+  const int64_t limits[] = {1048576, 33554432, 256, 4096};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const FrameBudgetC::KindE kind = kinds[k];
+    EXPECT_EQ(FrameBudgetC::get_limit(kind), limits[k]);
+    // Outside a frame nothing is counted.
+    ASSERT_FALSE(FrameBudgetC::in_frame());
+    EXPECT_EQ(FrameBudgetC::take(kind, 5 * limits[k]), 5 * limits[k]);
+    const uint64_t before = FrameBudgetC::get_frame_number();
+    {
+      const FrameBudgetC::FrameC outer;
+      EXPECT_EQ(FrameBudgetC::get_frame_number(), before + 1);
+      EXPECT_EQ(FrameBudgetC::get_used(kind), 0);
+      EXPECT_EQ(FrameBudgetC::take(kind, limits[k] - 3), limits[k] - 3);
+      {
+        const FrameBudgetC::FrameC inner;
+        EXPECT_EQ(FrameBudgetC::get_frame_number(), before + 1);
+        const int64_t refusals = FrameBudgetC::get_refusal_count(kind);
+        EXPECT_FALSE(FrameBudgetC::take_all(kind, 4));
+        EXPECT_EQ(FrameBudgetC::get_refusal_count(kind), refusals + 1);
+        EXPECT_TRUE(FrameBudgetC::take_all(kind, 3));
+      }
+      // The inner frame's end leaves the outer's counts.
+      EXPECT_TRUE(FrameBudgetC::in_frame());
+      EXPECT_EQ(FrameBudgetC::get_left(kind), 0);
+      FrameBudgetC::give_back(kind, 2);
+      EXPECT_EQ(FrameBudgetC::take_each(kind, 5, 2), 1);
+    }
+    EXPECT_FALSE(FrameBudgetC::in_frame());
+    // The next outermost frame starts afresh, however the last one ended.
+    const FrameBudgetC::FrameC next;
+    EXPECT_EQ(FrameBudgetC::get_frame_number(), before + 2);
+    EXPECT_EQ(FrameBudgetC::get_left(kind), limits[k]);
+  }
+}
+
+TEST(FrameBudgetTest, AFillWeighsOneForEvery128PixelsAndNeverLessThanItsLeast) {
+  struct Row {
+    double pixels;
+    int64_t least;
+    int64_t weight;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Row rows[] = {
+      {0.0, 8, 8},
+      {1024.0, 8, 8},
+      {1025.0, 8, 9},
+      // 800 x 600
+      {480000.0, 32, 3750},
+      // A line 1,000 pixels long and 255 wide.
+      {255000.0, 1, 1993},
+      {-5.0, 1, 1},
+      // What cannot be measured, or is more than a frame holds, weighs a whole frame.
+      {nan, 1, 1048576},
+      {1.0e300, 1, 1048576},
+      {std::numeric_limits<double>::infinity(), 1, 1048576},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.pixels);
+    EXPECT_EQ(FrameBudgetC::fill_weight(row.pixels, row.least), row.weight);
+  }
+  const FrameBudgetC::FrameC frame;
+  EXPECT_TRUE(FrameBudgetC::take_fill(1048575.0 * 128.0, 1));
+  EXPECT_FALSE(FrameBudgetC::take_fill(129.0, 1));
+  EXPECT_TRUE(FrameBudgetC::take_fill(128.0, 1));
+  EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), 0);
+}
+
+TEST(FrameBudgetTest, StoredGeometryIsNotedAsDrawnOnceAFrame) {
+  FrameBudgetC::DrawnMarkC mark;
+  FrameBudgetC::DrawnMarkC other;
+  // Outside a frame every draw is a first one.
+  EXPECT_FALSE(mark.mark());
+  EXPECT_FALSE(mark.mark());
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    const FrameBudgetC::FrameC player_frame;
+    EXPECT_FALSE(mark.mark());
+    {
+      const FrameBudgetC::FrameC layer;
+      EXPECT_TRUE(mark.mark());
+      EXPECT_FALSE(other.mark());
+    }
+    EXPECT_TRUE(mark.mark());
+    EXPECT_TRUE(other.mark());
+  }
+}

@@ -1,0 +1,98 @@
+// The pixels a line segment or a point fills where the view puts it, worked out by hand: inside
+// the view, cut by its sides and by the near plane, at the line width; points by the square of
+// their size, and that size as distance attenuation and its clamps derive it.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "runtime/screen_fill.h"
+
+namespace {
+
+constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+// glFrustum(-1, 1, -1, 1, 1, 100), column-major: x and y divided by the depth in front of the
+// eye, the near plane at z = -1.
+constexpr float kFrustum[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -101.0f / 99.0f, -1,
+                                0, 0, -200.0f / 99.0f, 0};
+// Scales x by 4 and y by 0.5.
+constexpr float kStretch[16] = {4, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+struct Segment {
+  const char* name;
+  const float* modelview;
+  const float* projection;
+  float from[3];
+  float to[3];
+  float width;
+  double pixels;  // on a 200 x 100 view: 100 pixels to a unit of x, 50 of y
+};
+
+}  // namespace
+
+TEST(ScreenFillCTest, ASegmentFillsItsLengthOnScreenTimesTheLineWidth) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const Segment rows[] = {
+      {"across the middle", kIdentity, kIdentity, {-0.5f, 0, 0}, {0.5f, 0, 0}, 1, 100.0},
+      {"three wide", kIdentity, kIdentity, {-0.5f, 0, 0}, {0.5f, 0, 0}, 3, 300.0},
+      {"upright", kIdentity, kIdentity, {0, -0.5f, 0}, {0, 0.5f, 0}, 2, 100.0},
+      // The view's diagonal: 200 by 100 pixels.
+      {"corner to corner", kIdentity, kIdentity, {-1, -1, 0}, {1, 1, 0}, 1, std::sqrt(50000.0)},
+      // Only its part from x = 0 to the right side, 0 to 1.
+      {"cut by a side", kIdentity, kIdentity, {0, 0, 0}, {4, 0, 0}, 255, 100.0 * 255},
+      {"beside the view", kIdentity, kIdentity, {2, 0, 0}, {3, 0, 0}, 255, 0.0},
+      {"past the far plane", kIdentity, kIdentity, {0, 0, 2}, {0.5f, 0, 2}, 1, 0.0},
+      // 0.25 units of x scaled to 1: 100 pixels; 1 of y scaled to 0.5: 25.
+      {"stretched along x", kStretch, kIdentity, {0, 0, 0}, {0.25f, 0, 0}, 1, 100.0},
+      {"shrunk along y", kStretch, kIdentity, {0, 0, 0}, {0, 1, 0}, 1, 25.0},
+      // From 2 in front of the eye (x at 0.25 of the view) to behind it, cut at the near plane
+      // (x at 0.5): a quarter of the view's half width.
+      {"through the near plane", kIdentity, kFrustum, {0.5f, 0, -2}, {0.5f, 0, 5}, 4, 25.0 * 4},
+      // Seen end-on it covers a pixel.
+      {"along the line of sight", kIdentity, kFrustum, {0, 0, -2}, {0, 0, -50}, 8, 8.0},
+      {"an end not finite", kIdentity, kIdentity, {0, 0, 0}, {inf, 0, 0}, 2,
+       2 * std::sqrt(50000.0)},
+  };
+  for (const Segment& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScreenFillC fill(row.modelview, row.projection, 200, 100);
+    fill.set_line_width(row.width);
+    EXPECT_NEAR(fill.get_segment_pixels(row.from, row.to), row.pixels, 1e-3);
+  }
+}
+
+TEST(ScreenFillCTest, APointFillsTheSquareOfItsSizeAsAttenuationAndClampsDeriveIt) {
+  struct Row {
+    const char* name;
+    float at[3];
+    ScreenFillC::PointSizingT sizing;
+    double pixels;
+  };
+  ScreenFillC::PointSizingT plain;
+  plain.size = 10.0f;
+  // Quadratic attenuation: the size over the distance from the eye.
+  ScreenFillC::PointSizingT falling = plain;
+  falling.attenuation[0] = 0.0f;
+  falling.attenuation[2] = 1.0f;
+  ScreenFillC::PointSizingT capped = falling;
+  capped.largest = 15.0f;
+  ScreenFillC::PointSizingT raised = plain;
+  raised.smallest = 30.0f;
+  const Row rows[] = {
+      {"in the view", {0.5f, 0.5f, 0}, plain, 100.0},
+      {"its centre beside the view", {1.5f, 0, 0}, plain, 0.0},
+      // 0.5 from the eye: twice the size.
+      {"attenuated near the eye", {0, 0.3f, 0.4f}, falling, 400.0},
+      {"attenuated at a unit", {0.6f, 0.8f, 0}, falling, 100.0},
+      {"attenuated, then clamped to the largest", {0, 0, 0.5f}, capped, 225.0},
+      {"at the eye, the largest", {0, 0, 0}, capped, 225.0},
+      {"raised to the smallest", {0, 0, 0}, raised, 900.0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScreenFillC fill(kIdentity, kIdentity, 200, 100);
+    fill.set_point_sizing(row.sizing);
+    EXPECT_NEAR(fill.get_point_pixels(row.at), row.pixels, 1e-3);
+  }
+}
