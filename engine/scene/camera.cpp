@@ -303,6 +303,11 @@ void Camera::SetFrame(const Vector3f& location, const Vector3f& left, const Vect
 
 bool Camera::SetPlaneQuantity(int32_t quantity) {
   if (quantity < 0 || quantity > MAX_PLANES) return false;
+  // A portal pops its planes by lowering the quantity: the drawn planes they took over stand in
+  // again, or what is drawn later in the frame would be culled against a portal left behind.
+  for (int32_t i = quantity; i < FRUSTUM_PLANES; ++i) {
+    m_drawn_standing |= static_cast<uint8_t>(1u << i);
+  }
   m_plane_quantity = quantity;
   return true;
 }

@@ -75,7 +75,8 @@ class Camera : public Object {
   // Culls against the view a frame is drawn with (world to clip coordinates, acting on column
   // vectors), which need not be the stored frustum's, so that culling keeps what the picture
   // shows: from then on, its six planes stand in for planes 0 to 5 wherever the camera
-  // culls, each until SetPlane sets that plane. They are kept apart from the stored planes,
+  // culls, but for a plane SetPlane has set, until the plane quantity drops to that plane or
+  // below (as a portal pops the planes it pushed). They are kept apart from the stored planes,
   // which ApplyFrame, SetPlane, Load and Save go on reading and writing: nothing of the frame
   // stays in them. A matrix with a degenerate or non-finite plane changes nothing and returns
   // false. A frame sets it through a DrawnViewScope, which ends it with the frame.
@@ -133,7 +134,8 @@ class Camera : public Object {
   int32_t GetPlaneMask() const { return m_plane_mask; }
   void SetPlaneMask(int32_t mask) { m_plane_mask = mask; }
   int32_t GetPlaneQuantity() const { return m_plane_quantity; }
-  // Planes in use; quantities outside 0 to 32 are refused.
+  // Planes in use; quantities outside 0 to 32 are refused. Drawn planes at and past the
+  // quantity stand in again.
   bool SetPlaneQuantity(int32_t quantity);
   // Stored plane i (0 to 31); the zero plane outside.
   Plane GetPlane(int32_t index) const;

@@ -329,6 +329,83 @@ TEST(CameraPlanes, APlaneSetDuringADrawnViewIsCulledAgainst) {
   ExpectPlane(camera->GetCullingPlane(Camera::RIGHT_PLANE), Vector3f(-1, 0, 0), -1);
 }
 
+namespace {
+
+// The normals of a drawn view's planes when the view is the identity (the box -1 <= x, y, z <= 1)
+// or the identity scaled, in plane order.
+const Vector3f kIdentityNormals[Camera::FRUSTUM_PLANES] = {
+    {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}};
+
+}  // namespace
+
+TEST(CameraPlanes, APoppedPlaneGivesTheDrawnPlaneBack) {
+  // The portal of the test above is done and pops its plane: the far plane culling sees (and
+  // a terrain block is tested against) is the drawn view's again, z <= 1, not z <= 0.5.
+  Pointer<Camera> camera = new Camera();
+  ASSERT_TRUE(camera->SetPlaneQuantity(4));
+  const Camera::DrawnViewScope drawn(*camera, Matrix4f::IDENTITY);
+  ASSERT_TRUE(drawn.IsSet());
+  ASSERT_TRUE(camera->SetPlane(4, Plane(Vector3f(0, 0, -1), -0.5f)));
+  ASSERT_TRUE(camera->SetPlaneQuantity(5));
+  ExpectPlane(camera->GetCullingPlane(Camera::FAR_PLANE), Vector3f(0, 0, -1), -0.5f);
+  ASSERT_TRUE(camera->SetPlaneQuantity(4));
+  ExpectPlane(camera->GetCullingPlane(Camera::FAR_PLANE), Vector3f(0, 0, -1), -1);
+  // The stored plane stays as set.
+  EXPECT_EQ(camera->GetPlane(Camera::FAR_PLANE), Plane(Vector3f(0, 0, -1), -0.5f));
+}
+
+TEST(CameraPlanes, APlaneSetDuringADrawnViewTakesOverThatPlaneOnly) {
+  // Whichever of the six planes is set, culling sees the set plane there and the drawn view's
+  // planes everywhere else.
+  const Plane set(Vector3f(0, 0.6f, 0.8f), 7.0f);
+  for (int32_t index = 0; index < Camera::FRUSTUM_PLANES; ++index) {
+    SCOPED_TRACE(index);
+    Pointer<Camera> camera = new Camera();
+    const Camera::DrawnViewScope drawn(*camera, Matrix4f::IDENTITY);
+    ASSERT_TRUE(drawn.IsSet());
+    ASSERT_TRUE(camera->SetPlane(index, set));
+    for (int32_t i = 0; i < Camera::FRUSTUM_PLANES; ++i) {
+      SCOPED_TRACE(i);
+      if (i == index) {
+        EXPECT_EQ(camera->GetCullingPlane(i), set);
+      } else {
+        ExpectPlane(camera->GetCullingPlane(i), kIdentityNormals[i], -1);
+      }
+    }
+  }
+}
+
+TEST(CameraPlanes, AnInnerDrawnViewGivesBackTheOuterOneAsItStood) {
+  // The outer view is the identity scaled by 2 (the box -0.5 to 0.5), with plane 4 taken over;
+  // an inner view (the identity) sets all six planes while it lasts and, when it ends, the
+  // outer planes are back, plane 4 still the one that was set.
+  Pointer<Camera> camera = new Camera();
+  Matrix4f halved = Matrix4f::IDENTITY;
+  for (int r = 0; r < 3; ++r) halved.m[r][r] = 2.0f;
+  const Plane set(Vector3f(0, 0.6f, 0.8f), 7.0f);
+  {
+    const Camera::DrawnViewScope outer(*camera, halved);
+    ASSERT_TRUE(outer.IsSet());
+    ASSERT_TRUE(camera->SetPlane(Camera::FAR_PLANE, set));
+    {
+      const Camera::DrawnViewScope inner(*camera, Matrix4f::IDENTITY);
+      ASSERT_TRUE(inner.IsSet());
+      ExpectPlane(camera->GetCullingPlane(Camera::FAR_PLANE), Vector3f(0, 0, -1), -1);
+    }
+    EXPECT_TRUE(camera->HasDrawnView());
+    for (int32_t i = 0; i < Camera::FRUSTUM_PLANES; ++i) {
+      SCOPED_TRACE(i);
+      if (i == Camera::FAR_PLANE) {
+        EXPECT_EQ(camera->GetCullingPlane(i), set);
+      } else {
+        ExpectPlane(camera->GetCullingPlane(i), kIdentityNormals[i], -0.5f);
+      }
+    }
+  }
+  EXPECT_FALSE(camera->HasDrawnView());
+  EXPECT_EQ(camera->GetCullingPlane(Camera::FAR_PLANE), set);
+}
+
 TEST(CameraStream, APlaneQuantityOutsideThePlaneArrayIsALoadError) {
   struct Row {
     int32_t quantity;

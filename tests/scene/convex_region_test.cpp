@@ -26,14 +26,20 @@ using zel_test::StreamBuilder;
 
 namespace {
 
-// A mesh that also notes how many culling planes the camera had when it was drawn.
+// A mesh that also notes how many culling planes the camera had when it was drawn, and the far
+// and near planes culling took then.
 class PlaneProbe : public TriMesh {
  public:
   void Draw(Renderer& renderer) override {
-    planes_seen.push_back(renderer.GetCamera()->GetPlaneQuantity());
+    const Camera& camera = *renderer.GetCamera();
+    planes_seen.push_back(camera.GetPlaneQuantity());
+    far_seen.push_back(camera.GetCullingPlane(Camera::FAR_PLANE));
+    near_seen.push_back(camera.GetCullingPlane(Camera::NEAR_PLANE));
     TriMesh::Draw(renderer);
   }
   std::vector<int32_t> planes_seen;
+  std::vector<Plane> far_seen;
+  std::vector<Plane> near_seen;
 
  protected:
   ~PlaneProbe() override = default;
@@ -663,4 +669,28 @@ TEST(PortalTest, APortalIsCulledAgainstTheViewTheLayerDraws) {
     const std::vector<const void*> own{c.in_left.Get()};
     EXPECT_EQ(drawn, row.neighbour_drawn ? both : own);
   }
+}
+
+TEST(PortalTest, WhatADrawnFrameDrawsAfterAPortalIsCulledAgainstTheDrawnView) {
+  // A camera storing four planes: the portal pushes its four over planes 4 to 7, where the
+  // drawn view's far and near planes stand, and pops them when its neighbour is drawn. The
+  // region's own child, drawn after its portals, sees the drawn far (x <= 45) and near
+  // (x >= -4) planes again.
+  Corridor c;
+  c.left->AddPortal(SquarePortal(0, 0, c.middle.Get()).Get());
+  c.Update();
+  View view({-5, 0, 0});
+  ASSERT_TRUE(view.camera->SetPlaneQuantity(4));
+  const Camera::DrawnViewScope drawn(
+      *view.camera, DrawnPerspective({-5, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0f, 1.0f, 1.0f, 50.0f));
+  ASSERT_TRUE(drawn.IsSet());
+  view.Draw(*c.manager);
+  ASSERT_EQ(c.in_middle->far_seen.size(), 1u);
+  EXPECT_EQ(c.in_middle->far_seen[0], view.camera->GetPlane(4));
+  ASSERT_EQ(c.in_left->far_seen.size(), 1u);
+  zel_test::ExpectVectorNear(c.in_left->far_seen[0].Normal, Vector3f(-1, 0, 0), 1e-5f);
+  EXPECT_NEAR(c.in_left->far_seen[0].Constant, -45.0f, 1e-3f);
+  zel_test::ExpectVectorNear(c.in_left->near_seen[0].Normal, Vector3f(1, 0, 0), 1e-5f);
+  EXPECT_NEAR(c.in_left->near_seen[0].Constant, -4.0f, 1e-3f);
+  EXPECT_EQ(view.camera->GetPlaneQuantity(), 4);
 }

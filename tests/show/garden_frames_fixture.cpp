@@ -132,7 +132,7 @@ bool patch_is_cube_side(const Frame& frame, int x, int y, int half) {
   return true;
 }
 
-// Once the view is at rest this rectangle lies inside the near hill on the left, below its
+// Once the camera only drifts this rectangle lies inside the near hill on the left, below its
 // ridge. The meadow picture shades softly across it; a farther ridge drawn through the hill
 // would leave a thin, sharp-edged streak of fogged land.
 constexpr float kNearHillLeft = 0.1f, kNearHillTop = 0.36f;
@@ -141,15 +141,16 @@ constexpr int kNearHillLargestStep = 16;
 
 // Where the hill lies while the camera flies toward it, for a frame asked for at the given
 // beat of the stretch and drawn up to a beat or more later: far at first, then nearer, then
-// at rest from beat 45.5 on.
+// from beat 45.5 on, where the camera only drifts, about the same place.
 struct HillPoint {
   double from_beat;
   float x, y;
 };
 constexpr HillPoint kHillPoints[] = {
     {0.25, 0.41f, 0.51f}, {2.5, 0.39f, 0.522f}, {5.5, 0.335f, 0.53f}};
-// From this beat of the stretch on the whole view is at rest where the other checks look.
-constexpr double kRestBeat = 5.5;
+// From this beat of the stretch to its end the camera only drifts: what the other checks look
+// at stays where they look (garden_scene.h).
+constexpr double kDriftBeat = 5.5;
 
 void check(const Frame& frame, int asked_tick) {
   SCOPED_TRACE(testing::Message() << "frame " << frame.tick << " for " << asked_tick);
@@ -171,7 +172,7 @@ void check(const Frame& frame, int asked_tick) {
               kHillLargestStep)
         << "the hill's middle";
   }
-  if (beat < kRestBeat) return;
+  if (beat < kDriftBeat) return;
   const int sky_x = at_x(kSkyX), sky_y = at_y(kSkyY);
   EXPECT_TRUE(patch_is(frame, sky_x, sky_y, 3, kSkyRed, kSkyGreen, kSkyBlue, 12))
       << "sky " << pixel_at(frame, sky_x, sky_y);

@@ -504,6 +504,43 @@ TEST_F(ShowLoad, ExposedParametersComeBackKeyedOnTheBeats) {
   }
 }
 
+// The trails' Blur Effect softens the lower half more and more up to beat 32, then less: its
+// Size, an int, counts linearly from 0 at beat 24 to 12 at beat 32 and down to 4 at beat 40,
+// each value cut to the whole number below (1.5 a beat, then 1 a beat). Between keys the times
+// are those where the exact value lies halfway between two whole numbers, so that no rounding
+// decides the cut.
+TEST_F(ShowLoad, TheTrailsBlurGrowsUpToBeat32ThenShrinks) {
+  const std::vector<uint8_t> document = player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo");
+  ASSERT_EQ(player->load_document_from_memory(document.data(), document.size()), IO_OK);
+  SceneC* scene = player->get_scene();
+  ParamC* size = nullptr;
+  for (int i = 0; i < scene->get_layer_count() && size == nullptr; ++i) {
+    LayerC* layer = scene->get_layer(i);
+    if (std::string(layer->get_name()) != "Soft" || layer->get_effect_count() != 1) continue;
+    EffectC* blur = layer->get_effect(0);
+    ASSERT_EQ(std::string(blur->get_class_name()), "Blur");
+    ParamGroupC* attributes = blur->get_param_group(1);
+    for (int p = 0; attributes != nullptr && p < attributes->get_parameter_count(); ++p) {
+      if (std::string(attributes->get_parameter(p)->get_name()) == "Size") {
+        size = attributes->get_parameter(p);
+      }
+    }
+  }
+  ASSERT_NE(size, nullptr);
+  ASSERT_EQ(size->get_type(), PARAM_TYPE_INT);
+  const struct {
+    double beat;
+    int size;
+  } rows[] = {{24, 0}, {25, 1}, {27, 4}, {29, 7}, {31, 10}, {32, 12},
+              {33.5, 10}, {35.5, 8}, {37.5, 6}, {39.5, 4}, {40, 4}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.beat);
+    int value = -1;
+    static_cast<IntParamC*>(size)->get_val(static_cast<int>(row.beat * 1024), value);
+    EXPECT_EQ(value, row.size);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -17,7 +17,8 @@ namespace {
 
 constexpr int kTrailsFrom = 24 * BEAT, kTrailsTo = 40 * BEAT;
 // A hard edge: one channel changes by more than this from a pixel to its right or lower
-// neighbour. The blur, some ten pixels wide by then, spreads a tile's edges far below it.
+// neighbour. The blur, of a radius of six pixels or more at the frames checked, spreads a
+// tile's edges far below it.
 constexpr int kHardStep = 60;
 // The rows about the middle, where the blurred half meets the sharp one, are left out.
 constexpr int kSeamMargin = 10;
@@ -53,9 +54,12 @@ void check_trails(const Frame& frame, int asked_tick) {
 }  // namespace
 
 StretchChecks trails_checks() {
-  // The third group of tiles is on its way across, one in each of the four rows, while the
-  // blur is near its widest.
-  return {"trails", {kTrailsFrom + 8 * BEAT + BEAT / 5, kTrailsFrom + 10 * BEAT + BEAT / 2},
+  // The blur's radius grows from 0 at beat 24 to 12 pixels at beat 32 and shrinks to 4 by beat
+  // 40: halfway up (6 at beat 28.5) with all three groups of tiles on their way across, then
+  // near its widest with the third group crossing, one tile in each of the four rows.
+  return {"trails",
+          {kTrailsFrom + 4 * BEAT + BEAT / 2, kTrailsFrom + 8 * BEAT + BEAT / 5,
+           kTrailsFrom + 10 * BEAT + BEAT / 2},
           kTrailsTo, check_trails};
 }
 

@@ -198,7 +198,8 @@ zel::BillboardNode* billboard_tree(const Vector3f& foot, float height, const Col
 
 zel::Node* flying_camera() {
   zel::CameraNode* node = camera_node();
-  // A low glide toward the plaza that slows as it arrives, looking a little down.
+  // A low glide toward the plaza, looking a little down and then a little more: it slows to a
+  // drift from 2.75 s (beat 45.5) and drifts on to the stretch's end, so the view never stops.
   zel::KeyframeController* flight = keyed(node, kSeconds, zel::Controller::CLAMP);
   flight->SetTranslation({0.0f, 1.5f, 2.75f, kSeconds},
                          {Vector3f(0.0f, 3.4f, 16.0f), Vector3f(0.4f, 2.8f, 9.5f),

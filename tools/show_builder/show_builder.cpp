@@ -128,12 +128,13 @@ void trails(ShowDocumentC& doc, const Media& m) {
   doc.add_layer("Rings", rings, from, to);
 
   // The blur module softens the lower half (layout y runs up from the bottom), more and more
-  // up to beat 32, then less.
+  // up to beat 32, then less: its Size, an int, ramps through its keys linearly.
   auto* soft = new BlurEffect();
   set_vector(param_at(soft, BlurEffect::GROUP_TRANSFORM, BlurEffect::PARAM_POSITION), 0, -150);
   set_vector(param_at(soft, BlurEffect::GROUP_TRANSFORM, BlurEffect::PARAM_SCALE), 1.0f, 0.5f);
-  animate(param_at(soft, BlurEffect::GROUP_ATTRIBUTES, BlurEffect::PARAM_SIZE),
-          {{24, {0}}, {32, {12}}, {40, {4}}});
+  ParamC* soft_size = param_at(soft, BlurEffect::GROUP_ATTRIBUTES, BlurEffect::PARAM_SIZE);
+  animate(soft_size, {{24, {0}}, {32, {12}}, {40, {4}}});
+  make_keys_linear(soft_size);
   set_int(param_at(soft, BlurEffect::GROUP_ATTRIBUTES, BlurEffect::PARAM_DIRECTION),
           BlurEffect::DIRECTION_BOTH);
   doc.add_layer("Soft", soft, from, to);

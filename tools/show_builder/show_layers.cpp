@@ -15,6 +15,7 @@
 #include "runtime/file_param.h"
 #include "runtime/float_param.h"
 #include "runtime/int_param.h"
+#include "runtime/key.h"
 #include "runtime/param_group.h"
 #include "runtime/vector2_param.h"
 
@@ -84,6 +85,15 @@ void animate(ParamC* p, std::initializer_list<Key> keys, int end_ort) {
     k->set_ease_out(key.ease_out);
   }
   controller->set_end_ort(end_ort);
+  controller->prepare();
+}
+
+void make_keys_linear(ParamC* p) {
+  KeyControllerC* controller = p != nullptr ? p->get_controller() : nullptr;
+  if (controller == nullptr) return;
+  for (int i = 0; i < controller->get_key_count(); ++i) {
+    controller->get_key(i)->set_flags(KEY_LINEAR);
+  }
   controller->prepare();
 }
 
