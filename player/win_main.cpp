@@ -1,11 +1,15 @@
 #include "player/win_main.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
 #include "platform/cursor.h"
 #include "platform/memory_module.h"
 #include "platform/module_loader.h"
+#include "platform/regular_file.h"
 #include "player/blur_plugin.h"
 #include "player/builtin_classes.h"
 #include "player/caps_test.h"
@@ -53,21 +57,23 @@ void load_sound_library(StartupMode mode) {
 }
 
 // Reads the whole file, checking for read errors; the block is kept until the process ends,
-// as the player plays from it.
+// as the player plays from it. Anything but a regular file (a FIFO would hold the open for
+// ever) cannot be read.
 bool read_music_file(const char* path, std::vector<unsigned char>& block) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
+  const int fd = platform::open_regular_file(path);
+  if (fd < 0) return false;
   bool ok = true;
   unsigned char buffer[65536];
   for (;;) {
-    const std::size_t got = std::fread(buffer, 1, sizeof(buffer), file);
-    block.insert(block.end(), buffer, buffer + got);
-    if (got < sizeof(buffer)) {
-      ok = std::ferror(file) == 0;  // a read error is a failure, not the end of the music
+    const ssize_t got = ::read(fd, buffer, sizeof(buffer));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;  // a read error is a failure, not the end of the music
       break;
     }
+    block.insert(block.end(), buffer, buffer + got);
   }
-  std::fclose(file);
+  ::close(fd);
   return ok;
 }
 

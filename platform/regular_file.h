@@ -1,0 +1,11 @@
+#pragma once
+
+namespace platform {
+
+// Opens the file at path for reading when it is a regular file (links followed); -1 for
+// anything else. The open never waits: a FIFO or a device at the name would otherwise hold
+// the caller for ever, waiting for a writer. The descriptor is close-on-exec and blocking,
+// and the caller closes it.
+int open_regular_file(const char* path);
+
+}  // namespace platform
