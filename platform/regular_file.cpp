@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace platform {
 
 int open_regular_file(const char* path) {
@@ -20,6 +22,20 @@ int open_regular_file(const char* path) {
     return -1;
   }
   return fd;
+}
+
+bool read_regular_file(const char* path, std::vector<unsigned char>& bytes) {
+  const int fd = open_regular_file(path);
+  if (fd < 0) return false;
+  unsigned char buffer[65536];
+  ssize_t got;
+  while ((got = ::read(fd, buffer, sizeof(buffer))) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+  ::close(fd);
+  return got == 0;
 }
 
 }  // namespace platform

@@ -1,9 +1,5 @@
 #include "player/win_main.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <vector>
 
 #include "platform/cursor.h"
@@ -56,32 +52,12 @@ void load_sound_library(StartupMode mode) {
   set_sound_calls(get_fmod_sound_calls());
 }
 
-// Reads the whole file, checking for read errors; the block is kept until the process ends,
-// as the player plays from it. Anything but a regular file (a FIFO would hold the open for
-// ever) cannot be read.
-bool read_music_file(const char* path, std::vector<unsigned char>& block) {
-  const int fd = platform::open_regular_file(path);
-  if (fd < 0) return false;
-  bool ok = true;
-  unsigned char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof(buffer));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;  // a read error is a failure, not the end of the music
-      break;
-    }
-    block.insert(block.end(), buffer, buffer + got);
-  }
-  ::close(fd);
-  return ok;
-}
-
 void load_media(StartupMode mode, PlayerC& player) {
   int result = 0;
   if (media_from_files(mode)) {
     static std::vector<unsigned char> music;
-    if (!read_music_file("music.mp3", music)) fatal_error("loading music failed.", 10);
+    // Read whole, and kept until the process ends: the player plays from the block.
+    if (!platform::read_regular_file("music.mp3", music)) fatal_error("loading music failed.", 10);
     player.set_music_data(music.data(), music.size());
     result = player.load_document("demo.dmo");
   } else {

@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/fifo_guard.h"
 #include "tests/temp_folder.h"
@@ -50,6 +51,36 @@ TEST(RegularFile, RefusesAnythingElseAtOnce) {
     EXPECT_EQ(platform::open_regular_file(path.c_str()), -1);
   }
   EXPECT_EQ(platform::open_regular_file(nullptr), -1);
+}
+
+// The whole file, however many reads it takes, appended to what the block holds.
+TEST(RegularFile, ReadsAWholeFile) {
+  const test_files::TempFolder folder;
+  std::string text(200000, ' ');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+  std::ofstream(folder / "file", std::ios::binary) << text;
+  std::ofstream(folder / "empty", std::ios::binary);
+  std::vector<unsigned char> bytes{'>'};
+  ASSERT_TRUE(platform::read_regular_file((folder / "file").c_str(), bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), ">" + text);
+  bytes.clear();
+  EXPECT_TRUE(platform::read_regular_file((folder / "empty").c_str(), bytes));
+  EXPECT_TRUE(bytes.empty());
+}
+
+TEST(RegularFile, ReadsNothingElse) {
+  const test_files::TempFolder folder;
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  std::vector<unsigned char> bytes;
+  bool read = true;
+  EXPECT_TRUE(test_files::returns_without_a_writer(
+      folder / "fifo", [&] { read = platform::read_regular_file((folder / "fifo").c_str(), bytes); }));
+  EXPECT_FALSE(read);
+  for (const std::string& path : {folder.path(), std::string("/dev/null"), folder / "missing"}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(platform::read_regular_file(path.c_str(), bytes));
+  }
+  EXPECT_TRUE(bytes.empty());
 }
 
 }  // namespace

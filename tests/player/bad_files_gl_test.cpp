@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 using player_test::DemoRun;
 using player_test::TempDir;
 
-// Runs that end before playback take about a second; a player that waits is stopped here.
-constexpr int QUICK_END_SECONDS = 20;
+// Runs that end before playback take about a second, now and then ten on a busy machine; a
+// player that waits is stopped here. (The open functions' own tests see a wait in seconds.)
+constexpr int QUICK_END_SECONDS = 60;
 
 // A file placed in the run's folder: a copy of `source`, its first `length` bytes, or a FIFO.
 struct Placed {
