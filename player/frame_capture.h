@@ -25,7 +25,7 @@ class FrameCapture {
   // whole non-negative numbers that fit a tick, or more than MAX_TICKS of them, or the folder
   // is not there. When only one is set, or either cannot be taken, a line on stderr says why.
   bool configure_from_environment();
-  // As above, from the texts themselves, saying nothing.
+  // As above, from the texts themselves (the folder is looked for), saying nothing.
   bool configure(const char* ticks, const char* folder);
   // Why the last configure took nothing although a variable was set; empty otherwise.
   const std::string& problem() const { return m_problem; }
