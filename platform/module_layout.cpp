@@ -21,7 +21,9 @@ bool within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
 template <typename Read>
 const char* layout_problem(std::uint64_t size, Read read) {
   Elf64_Ehdr header;
-  if (size < sizeof(header) || !read(0, &header, sizeof(header))) return "too short for an ELF header";
+  if (size < sizeof(header) || !read(0, &header, sizeof(header))) {
+    return "too short for an ELF header";
+  }
   if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
       header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
       header.e_ident[EI_VERSION] != EV_CURRENT || header.e_type != ET_DYN ||

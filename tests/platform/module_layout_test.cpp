@@ -62,7 +62,8 @@ std::vector<uint8_t> bytes_of(const Image& image) {
 const char* file_problem(const std::vector<uint8_t>& bytes) {
   const test_files::TempFolder folder;
   std::ofstream(folder / "module.so", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   const int fd = ::open((folder / "module.so").c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return "cannot open";
   const char* problem = platform::module_file_layout_problem(fd, bytes.size());
@@ -78,21 +79,26 @@ TEST(ModuleLayout, OnlyAWholeSharedObjectPasses) {
   } cases[] = {
       {"whole", [](Image&) {}, true},
       {"segment ends at the file's end", [](Image& m) { m.load.p_filesz = MODULE_SIZE; }, true},
-      {"empty segment at the end", [](Image& m) { m.dynamic = {PT_NOTE, 0, MODULE_SIZE, 0, 0, 0, 0, 4}; }, true},
+      {"empty segment at the end",
+       [](Image& m) { m.dynamic = {PT_NOTE, 0, MODULE_SIZE, 0, 0, 0, 0, 4}; }, true},
       {"file cut by one byte", [](Image& m) { m.size = MODULE_SIZE - 1; }, false},
       {"loaded bytes one past the end", [](Image& m) { m.load.p_filesz = MODULE_SIZE + 1; }, false},
-      {"loaded bytes start past the end", [](Image& m) { m.load.p_offset = MODULE_SIZE + 4096; }, false},
+      {"loaded bytes start past the end",
+       [](Image& m) { m.load.p_offset = MODULE_SIZE + 4096; }, false},
       {"offset and size wrap around",
        [](Image& m) { m.load.p_offset = ~uint64_t{0} - 15; m.load.p_filesz = 32; }, false},
-      {"other segment past the end", [](Image& m) { m.dynamic.p_offset = MODULE_SIZE - 255; }, false},
-      {"program headers past the end", [](Image& m) { m.header.e_phoff = MODULE_SIZE - 111; }, false},
+      {"other segment past the end",
+       [](Image& m) { m.dynamic.p_offset = MODULE_SIZE - 255; }, false},
+      {"program headers past the end",
+       [](Image& m) { m.header.e_phoff = MODULE_SIZE - 111; }, false},
       {"program header offset wraps",
        [](Image& m) { m.header.e_phoff = ~uint64_t{0} - 63; }, false},
       {"only the ELF header", [](Image& m) { m.size = sizeof(Elf64_Ehdr); }, false},
       {"shorter than an ELF header", [](Image& m) { m.size = sizeof(Elf64_Ehdr) - 1; }, false},
       {"no program headers", [](Image& m) { m.header.e_phnum = 0; }, false},
       {"program header count elsewhere", [](Image& m) { m.header.e_phnum = PN_XNUM; }, false},
-      {"32-bit program headers", [](Image& m) { m.header.e_phentsize = sizeof(Elf32_Phdr); }, false},
+      {"32-bit program headers",
+       [](Image& m) { m.header.e_phentsize = sizeof(Elf32_Phdr); }, false},
       {"32-bit ELF header size", [](Image& m) { m.header.e_ehsize = sizeof(Elf32_Ehdr); }, false},
       {"32-bit class", [](Image& m) { m.header.e_ident[EI_CLASS] = ELFCLASS32; }, false},
       {"big-endian", [](Image& m) { m.header.e_ident[EI_DATA] = ELFDATA2MSB; }, false},

@@ -73,8 +73,9 @@ TEST(RegularFile, ReadsNothingElse) {
   ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
   std::vector<unsigned char> bytes;
   bool read = true;
-  EXPECT_TRUE(test_files::returns_without_a_writer(
-      folder / "fifo", [&] { read = platform::read_regular_file((folder / "fifo").c_str(), bytes); }));
+  EXPECT_TRUE(test_files::returns_without_a_writer(folder / "fifo", [&] {
+    read = platform::read_regular_file((folder / "fifo").c_str(), bytes);
+  }));
   EXPECT_FALSE(read);
   for (const std::string& path : {folder.path(), std::string("/dev/null"), folder / "missing"}) {
     SCOPED_TRACE(path);

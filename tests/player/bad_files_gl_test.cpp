@@ -30,7 +30,9 @@ struct Placed {
 };
 
 Placed whole(const char* name, const char* source) { return {name, source, 0}; }
-Placed cut(const char* name, const char* source, std::size_t length) { return {name, source, length}; }
+Placed cut(const char* name, const char* source, std::size_t length) {
+  return {name, source, length};
+}
 Placed fifo(const char* name) { return {name, nullptr, 0}; }
 
 bool place(const TempDir& dir, const Placed& file) {
@@ -71,8 +73,9 @@ TEST(BadFiles, EachEndsAtOnceWithItsMessage) {
       // fault touching them.
       {"sound library cut short", "/sd", {cut("fmod.dll", SOUND, 20000)}, 1,
        {"Fatal Error: fmod.dll failed to be loaded."}},
-      {"blur module cut short", "/sd", {whole("fmod.dll", SOUND), cut("blurplugin.dll", BLUR, 100000)},
-       1, {"Fatal Error: blurplugin.dll failed to be loaded."}},
+      {"blur module cut short", "/sd",
+       {whole("fmod.dll", SOUND), cut("blurplugin.dll", BLUR, 100000)}, 1,
+       {"Fatal Error: blurplugin.dll failed to be loaded."}},
       // The plug-in folder is scanned before the sound library is loaded.
       {"plug-in cut short", "/sd", {cut("plugins/blur.so", BLUR, 60000)}, 1,
        {"Loading plugin blur.so...\nFailed.\n", "Fatal Error: fmod.dll failed to be loaded."}},
@@ -122,7 +125,8 @@ TEST(BadFiles, AnExportThatFailsLeavesNoPartOfAFile) {
       // fmod.dll fits, blurplugin.dll does not.
       {"/ed", 300000, {}, "Fatal Error: blurplugin.dll failed to be exported.",
        {{"fmod.dll", SOUND}}},
-      {"/ed", 300000, {"fmod.dll", "blurplugin.dll"}, "Fatal Error: blurplugin.dll failed to be exported.",
+      {"/ed", 300000, {"fmod.dll", "blurplugin.dll"},
+       "Fatal Error: blurplugin.dll failed to be exported.",
        {{"blurplugin.dll", nullptr}, {"fmod.dll", SOUND}}},
       // The document does not fit; the music is not written after it.
       {"/em", 500000, {"demo.dmo"}, "Fatal Error: demo failed to be exported.",

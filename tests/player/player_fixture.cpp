@@ -78,7 +78,8 @@ bool ChildProcess::start(const std::vector<std::string>& argv, const std::string
     ::setpgid(0, 0);
     if (file_size_limit_ >= 0) {
       // An ignored signal stays ignored across exec.
-      const rlimit limit{static_cast<rlim_t>(file_size_limit_), static_cast<rlim_t>(file_size_limit_)};
+      const rlim_t bytes = static_cast<rlim_t>(file_size_limit_);
+      const rlimit limit{bytes, bytes};
       if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
         ::_exit(126);
       }

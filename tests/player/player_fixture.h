@@ -65,6 +65,7 @@ struct DemoRun {
 // Runs the demo unattended with debugger output on, in `folder`, with HOME in `home`; the
 // environment changed further as `extra` says.
 DemoRun run_demo(const TempDir& home, const std::string& demo, const std::vector<std::string>& args,
-                 const std::string& folder, const EnvChanges& extra = {}, int timeout_seconds = 120);
+                 const std::string& folder, const EnvChanges& extra = {},
+                 int timeout_seconds = 120);
 
 }  // namespace player_test
