@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/debug_sink.h"
+#include "platform/module_layout.h"
 
 namespace platform {
 
@@ -112,6 +113,12 @@ MemoryModule* load_memory_module(const void* bytes, std::size_t size, const char
   Elf64_Ehdr header;
   if (!valid_header(data, size, header)) {
     debug_printf("load_memory_module(%s): not a 64-bit x86-64 shared object\n", name ? name : "");
+    return nullptr;
+  }
+  // The loader maps the memory file's segments as declared: bytes that do not hold them all
+  // would fault inside it.
+  if (const char* problem = module_layout_problem(data, size)) {
+    debug_printf("load_memory_module(%s): %s\n", name ? name : "", problem);
     return nullptr;
   }
   std::vector<std::string> names;

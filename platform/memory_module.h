@@ -11,8 +11,8 @@ struct MemoryModule;
 // file on disk: they go into an anonymous memory file that the dynamic loader opens by its
 // /proc path. The bytes may be released afterwards. The module is never unloaded and its
 // memory file stays open until the process ends. `name` only labels the memory file.
-// Null when the bytes are no such module, its export table cannot be read, or it does
-// not load.
+// Null when the bytes are no such module or do not hold every segment its headers declare
+// (platform/module_layout.h), its export table cannot be read, or it does not load.
 MemoryModule* load_memory_module(const void* bytes, std::size_t size, const char* name);
 
 // The module's own exported functions, in ascending order of their names (the order a

@@ -1,6 +1,7 @@
 #include "player/frame_capture.h"
 
 #include <GL/gl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -86,6 +87,12 @@ bool FrameCapture::configure(const char* ticks, const char* folder) {
                 " ticks, more than the " + std::to_string(MAX_TICKS) + " it may hold";
     return false;
   }
+  // A folder that is not there would take every frame and write none of them.
+  struct stat status;
+  if (::stat(folder, &status) != 0 || !S_ISDIR(status.st_mode)) {
+    m_problem = std::string("SORVANTE_CAPTURE_FOLDER \"") + folder + "\" is not a folder";
+    return false;
+  }
   std::sort(parsed.begin(), parsed.end());
   parsed.erase(std::unique(parsed.begin(), parsed.end()), parsed.end());
   m_ticks = std::move(parsed);
@@ -134,7 +141,8 @@ void FrameCapture::capture(GraphicsDeviceC& device, int32_t tick) {
       platform::debug_printf("Frame capture: tick %d for tick %d\n", static_cast<int>(tick),
                              static_cast<int>(wanted));
     } else {
-      platform::debug_printf("Frame capture: cannot write %s\n", path.c_str());
+      std::fprintf(stderr, "Frame capture: cannot write %s\n", path.c_str());
+      std::fflush(stderr);
     }
   }
 }

@@ -14,18 +14,18 @@ class PlayerC;
 // existing folder. The first frame drawn at or after
 // each tick is read back before it is shown and written to "<folder>/frame-<tick>.ppm" with
 // the frame's own tick in a "# tick N" comment; "Frame capture: tick N for tick T\n" then goes
-// to the debugger output. Without the variables nothing is installed and playback is as
-// ever.
+// to the debugger output, or a line on stderr says the picture cannot be written. Without the
+// variables nothing is installed and playback is as ever.
 class FrameCapture {
  public:
   // At most this many ticks are taken from the list.
   static constexpr std::size_t MAX_TICKS = 64;
 
-  // Reads the variables; false when either is missing or empty, or the list holds anything
-  // but whole non-negative numbers that fit a tick, or more than MAX_TICKS of them. When
-  // only one is set, or the list cannot be taken, a line on stderr says why.
+  // Reads the variables; false when either is missing or empty, the list holds anything but
+  // whole non-negative numbers that fit a tick, or more than MAX_TICKS of them, or the folder
+  // is not there. When only one is set, or either cannot be taken, a line on stderr says why.
   bool configure_from_environment();
-  // As above, from the texts themselves, saying nothing.
+  // As above, from the texts themselves (the folder is looked for), saying nothing.
   bool configure(const char* ticks, const char* folder);
   // Why the last configure took nothing although a variable was set; empty otherwise.
   const std::string& problem() const { return m_problem; }

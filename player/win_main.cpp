@@ -1,11 +1,11 @@
 #include "player/win_main.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "platform/cursor.h"
 #include "platform/memory_module.h"
 #include "platform/module_loader.h"
+#include "platform/regular_file.h"
 #include "player/blur_plugin.h"
 #include "player/builtin_classes.h"
 #include "player/caps_test.h"
@@ -52,30 +52,12 @@ void load_sound_library(StartupMode mode) {
   set_sound_calls(get_fmod_sound_calls());
 }
 
-// Reads the whole file, checking for read errors; the block is kept until the process ends,
-// as the player plays from it.
-bool read_music_file(const char* path, std::vector<unsigned char>& block) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  bool ok = true;
-  unsigned char buffer[65536];
-  for (;;) {
-    const std::size_t got = std::fread(buffer, 1, sizeof(buffer), file);
-    block.insert(block.end(), buffer, buffer + got);
-    if (got < sizeof(buffer)) {
-      ok = std::ferror(file) == 0;  // a read error is a failure, not the end of the music
-      break;
-    }
-  }
-  std::fclose(file);
-  return ok;
-}
-
 void load_media(StartupMode mode, PlayerC& player) {
   int result = 0;
   if (media_from_files(mode)) {
     static std::vector<unsigned char> music;
-    if (!read_music_file("music.mp3", music)) fatal_error("loading music failed.", 10);
+    // Read whole, and kept until the process ends: the player plays from the block.
+    if (!platform::read_regular_file("music.mp3", music)) fatal_error("loading music failed.", 10);
     player.set_music_data(music.data(), music.size());
     result = player.load_document("demo.dmo");
   } else {

@@ -1,8 +1,12 @@
 #include "runtime/chunk_reader.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -34,13 +38,19 @@ void ChunkReaderC::forget_source() {
 int ChunkReaderC::open(const char* path, const void* magic, uint32_t magic_length) {
   if (is_open() || path == nullptr) return IO_NOT_OPEN;
   if (magic == nullptr && magic_length > 0) return IO_WRONG_FORMAT;
-  m_file = std::fopen(path, "rb");
-  if (m_file == nullptr) return IO_NOT_OPEN;
+  // Only a regular file can be read as a document: a folder has no bytes, and a pipe or a
+  // device has no size and would hold the open for ever.
+  const int fd = platform::open_regular_file(path);
+  if (fd < 0) return IO_NOT_OPEN;
+  m_file = ::fdopen(fd, "rb");
+  if (m_file == nullptr) {
+    ::close(fd);
+    return IO_NOT_OPEN;
+  }
 
-  // Measure first: the size bounds every chunk. Only a regular file has one; a folder
-  // or a pipe cannot be read as a document.
+  // Measure first: the size bounds every chunk.
   struct stat status;
-  if (::fstat(::fileno(m_file), &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (::fstat(fd, &status) != 0) {
     forget_source();
     return IO_NOT_OPEN;
   }

@@ -1,9 +1,19 @@
 #include "platform/module_loader.h"
 
+#include <elf.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include "tests/fifo_guard.h"
+#include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -58,6 +68,68 @@ TEST(ModuleLoader, RelativePathWithSlashIsTakenFromTheCurrentFolder) {
   fs::current_path(previous);
   ASSERT_NE(module, nullptr);
   platform::close_module(module);
+}
+
+std::vector<char> bytes_of(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Where the last byte a module's segments take from its file ends, read from its headers.
+std::size_t end_of_segments(const std::vector<char>& module) {
+  Elf64_Ehdr header;
+  std::memcpy(&header, module.data(), sizeof(header));
+  std::size_t end = 0;
+  for (unsigned i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment;
+    std::memcpy(&segment, module.data() + header.e_phoff + i * sizeof(segment), sizeof(segment));
+    end = std::max<std::size_t>(end, segment.p_offset + segment.p_filesz);
+  }
+  return end;
+}
+
+// The loader maps the segments a module declares and writes to them: one cut short would fault
+// inside it (a bus error) unless it is refused first. The sound module and the blur plug-in, cut
+// at their first bytes, inside their segments and one byte before the segments' end, are
+// refused; cut after the segments (the section table is not loaded) or whole, they load.
+TEST(ModuleLoader, AModuleCutShortIsRefused) {
+  const test_files::TempFolder folder;
+  int files = 0;
+  for (const char* original : {SORVANTE_SOUND_MODULE, SORVANTE_BLUR_MODULE}) {
+    const std::vector<char> whole = bytes_of(original);
+    ASSERT_GT(whole.size(), sizeof(Elf64_Ehdr)) << original;
+    const std::size_t end = end_of_segments(whole);
+    ASSERT_GT(end, 8192u) << original;
+    ASSERT_LT(end, whole.size()) << original;
+    const struct {
+      std::size_t length;
+      bool loads;
+    } cases[] = {{64, false},      {1000, false},    {6000, false}, {end / 2, false},
+                 {end - 4096, false}, {end - 1, false}, {end, true},  {whole.size(), true}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(original) + " cut to " + std::to_string(c.length));
+      // A file of its own for each: a module the loader keeps must not change under it.
+      const std::string path = folder / (std::to_string(++files) + ".so");
+      std::ofstream(path, std::ios::binary)
+          .write(whole.data(), static_cast<std::streamsize>(c.length));
+      platform::Module* module = platform::open_module(path.c_str());
+      EXPECT_EQ(module != nullptr, c.loads);
+      platform::close_module(module);
+    }
+  }
+}
+
+// The loader would wait in open() for a writer to a FIFO; folders and devices are no modules.
+TEST(ModuleLoader, OnlyARegularFileIsOpened) {
+  const test_files::TempFolder folder;
+  const std::string fifo = folder / "fifo.so";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  platform::Module* module = nullptr;
+  EXPECT_TRUE(test_files::returns_without_a_writer(
+      fifo, [&] { module = platform::open_module(fifo.c_str()); }));
+  EXPECT_EQ(module, nullptr);
+  EXPECT_EQ(platform::open_module(folder.path().c_str()), nullptr);
+  EXPECT_EQ(platform::open_module("/dev/zero"), nullptr);
 }
 
 }  // namespace

@@ -42,6 +42,9 @@ TEST(FrameCapture, TakesAListOfTicksAndAFolder) {
       {"1", "", {}, "SORVANTE_CAPTURE_TICKS is set but SORVANTE_CAPTURE_FOLDER is not"},
       {nullptr, "/tmp", {}, "SORVANTE_CAPTURE_FOLDER is set but SORVANTE_CAPTURE_TICKS is not"},
       {"1", nullptr, {}, "SORVANTE_CAPTURE_TICKS is set but SORVANTE_CAPTURE_FOLDER is not"},
+      {"1", "/nonexistent/sorvante-frames", {},
+       "SORVANTE_CAPTURE_FOLDER \"/nonexistent/sorvante-frames\" is not a folder"},
+      {"1", "/dev/null", {}, "SORVANTE_CAPTURE_FOLDER \"/dev/null\" is not a folder"},
       {nullptr, nullptr, {}, ""},  // not asked for: nothing to say
       {"", "", {}, ""},
   };
@@ -125,6 +128,9 @@ TEST(FrameCapture, SaysOnStderrWhyItCapturesNothing) {
       {"100", nullptr, false,
        "Frame capture: SORVANTE_CAPTURE_TICKS is set but SORVANTE_CAPTURE_FOLDER is not; no "
        "frame is captured.\n"},
+      {"100", "/nonexistent/sorvante-frames", false,
+       "Frame capture: SORVANTE_CAPTURE_FOLDER \"/nonexistent/sorvante-frames\" is not a "
+       "folder; no frame is captured.\n"},
       {"100, 200", "/tmp", true, ""},
       {nullptr, nullptr, false, ""},
   };

@@ -88,6 +88,25 @@ TEST(MemoryModule, RefusesWhatIsNoLoadableModule) {
   const uint64_t far_offset = ~uint64_t{0} - 16;
   std::memcpy(huge_table.data() + offsetof(Elf64_Ehdr, e_shoff), &far_offset, 8);
   cases.push_back({"section table offset past the end", huge_table});
+  // Its last loaded segment said to take 8 KiB more of the file than there are, and memory
+  // beyond: the loader would clear the rest of a page that is not in the file and fault.
+  std::vector<uint8_t> overlong = good;
+  Elf64_Ehdr header;
+  std::memcpy(&header, good.data(), sizeof(header));
+  std::size_t last_load = 0;
+  for (unsigned i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment;
+    const std::size_t at = header.e_phoff + i * sizeof(segment);
+    std::memcpy(&segment, good.data() + at, sizeof(segment));
+    if (segment.p_type == PT_LOAD) last_load = at;
+  }
+  ASSERT_NE(last_load, 0u);
+  Elf64_Phdr segment;
+  std::memcpy(&segment, good.data() + last_load, sizeof(segment));
+  segment.p_filesz = good.size() - segment.p_offset + 8192;
+  segment.p_memsz = segment.p_filesz + 256;
+  std::memcpy(overlong.data() + last_load, &segment, sizeof(segment));
+  cases.push_back({"a segment past the end of the bytes", overlong});
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +76,14 @@ bool ChildProcess::start(const std::vector<std::string>& argv, const std::string
     ::dup2(out, 1);
     ::dup2(out, 2);
     ::setpgid(0, 0);
+    if (file_size_limit_ >= 0) {
+      // An ignored signal stays ignored across exec.
+      const rlim_t bytes = static_cast<rlim_t>(file_size_limit_);
+      const rlimit limit{bytes, bytes};
+      if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        ::_exit(126);
+      }
+    }
     ::execve(path.c_str(), argp.data(), envp.data());
     ::_exit(127);
   }
@@ -137,6 +146,18 @@ std::string install_demo(const TempDir& dir) {
   copy_file(SORVANTE_DEMO_PATH, path);
   fs::permissions(path, fs::perms::owner_all);
   return path;
+}
+
+DemoRun run_demo(const TempDir& home, const std::string& demo, const std::vector<std::string>& args,
+                 const std::string& folder, const EnvChanges& extra, int timeout_seconds) {
+  EnvChanges env = unattended_env(home.path());
+  env["SORVANTE_DEBUG"] = "1";
+  for (const auto& [name, value] : extra) env[name] = value;
+  std::vector<std::string> argv{demo};
+  argv.insert(argv.end(), args.begin(), args.end());
+  DemoRun run;
+  run.code = run_program(argv, folder, env, run.output, timeout_seconds);
+  return run;
 }
 
 }  // namespace player_test

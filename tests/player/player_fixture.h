@@ -29,6 +29,9 @@ class ChildProcess {
   // given; argv[0] is passed on as it stands.
   bool start(const std::vector<std::string>& argv, const std::string& folder,
              const EnvChanges& env, const std::string& program = std::string());
+  // For the next start: no file the child writes grows past `bytes`, and a write that would
+  // fails (EFBIG) instead of ending the child, as on a full disk.
+  void limit_file_size(off_t bytes) { file_size_limit_ = bytes; }
   // Waits up to timeout seconds; the exit code, 128 + signal number for a signal, or -1 on
   // timeout (the child is then killed).
   int wait(int timeout_seconds);
@@ -38,6 +41,7 @@ class ChildProcess {
 
  private:
   pid_t pid_ = -1;
+  off_t file_size_limit_ = -1;  // none
   std::string output_path_;
 };
 
@@ -52,5 +56,16 @@ EnvChanges unattended_env(const std::string& home);
 
 // Copies the demo executable into the folder and answers its path there.
 std::string install_demo(const TempDir& dir);
+
+struct DemoRun {
+  int code = -1;
+  std::string output;
+};
+
+// Runs the demo unattended with debugger output on, in `folder`, with HOME in `home`; the
+// environment changed further as `extra` says.
+DemoRun run_demo(const TempDir& home, const std::string& demo, const std::vector<std::string>& args,
+                 const std::string& folder, const EnvChanges& extra = {},
+                 int timeout_seconds = 120);
 
 }  // namespace player_test

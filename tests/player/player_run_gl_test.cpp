@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
@@ -33,32 +34,20 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-struct DemoRun {
-  int code = -1;
-  std::string output;
-};
+using player_test::DemoRun;
+using player_test::run_demo;
 
-DemoRun run_demo(const TempDir& home, const std::string& demo, const std::vector<std::string>& args,
-             const std::string& folder, EnvChanges extra = {}) {
-  EnvChanges env = player_test::unattended_env(home.path());
-  env["SORVANTE_DEBUG"] = "1";
-  for (const auto& [name, value] : extra) env[name] = value;
-  std::vector<std::string> argv{demo};
-  argv.insert(argv.end(), args.begin(), args.end());
-  DemoRun run;
-  run.code = player_test::run_program(argv, folder, env, run.output, 120);
-  return run;
-}
-
-// Files for "/sa" runs: a one-second document and music made by the build's own tools, and
-// the two modules beside the program.
-void make_files(const TempDir& dir, double seconds) {
+// Files for "/sa" runs: a document of `seconds` and its music made by the build's own tools,
+// and the two modules beside the program. False when a tool fails.
+bool make_files(const TempDir& dir, double seconds) {
   std::string ignored;
   const std::string length = std::to_string(seconds);
-  ASSERT_EQ(player_test::run_program({SORVANTE_DEMO_WRITER, dir / "demo.dmo", length}, dir.path(), {}, ignored), 0);
-  ASSERT_EQ(player_test::run_program({SORVANTE_MUSIC_TOOL, dir / "music.mp3", length}, dir.path(), {}, ignored), 0);
-  ASSERT_TRUE(player_test::copy_file(SORVANTE_SOUND_MODULE, dir / "fmod.dll"));
-  ASSERT_TRUE(player_test::copy_file(SORVANTE_BLUR_MODULE, dir / "blurplugin.dll"));
+  return player_test::run_program({SORVANTE_DEMO_WRITER, dir / "demo.dmo", length}, dir.path(),
+                                  {}, ignored) == 0 &&
+         player_test::run_program({SORVANTE_MUSIC_TOOL, dir / "music.mp3", length}, dir.path(),
+                                  {}, ignored) == 0 &&
+         player_test::copy_file(SORVANTE_SOUND_MODULE, dir / "fmod.dll") &&
+         player_test::copy_file(SORVANTE_BLUR_MODULE, dir / "blurplugin.dll");
 }
 
 TEST(PlayerRun, TwoArgumentsEndBeforeAnyDialog) {
@@ -261,7 +250,7 @@ TEST(PlayerRun, TheCallLogFollowsPlaybackAndEndsWithClose) {
   if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
   TempDir dir;
   const std::string demo = player_test::install_demo(dir);
-  make_files(dir, 1.0);
+  ASSERT_TRUE(make_files(dir, 1.0));
   ASSERT_FALSE(exists(dir / "state"));
   const DemoRun run = run_demo(dir, demo, {"/sa"}, dir.path());
   ASSERT_EQ(run.code, 0) << run.output;
@@ -309,7 +298,7 @@ TEST(PlayerRun, TwoPlayersAtOnceKeepTheSharedLogsLinesWhole) {
   if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
   TempDir dir;
   const std::string demo = player_test::install_demo(dir);
-  make_files(dir, 2.0);
+  ASSERT_TRUE(make_files(dir, 2.0));
   player_test::ChildProcess players[2];
   for (player_test::ChildProcess& player : players) {
     ASSERT_TRUE(player.start({demo, "/sa"}, dir.path(), player_test::unattended_env(dir.path())));
@@ -339,6 +328,26 @@ TEST(PlayerRun, TwoPlayersAtOnceKeepTheSharedLogsLinesWhole) {
   EXPECT_EQ(torn, 0);
   EXPECT_EQ(starts, 2);
   EXPECT_EQ(closes, 2);
+}
+
+// A picture that cannot be written is said on stderr, as the capture's other failures are, not
+// only in the debugger output.
+TEST(PlayerRun, AFrameThatCannotBeCapturedIsSaid) {
+  if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
+  TempDir dir;
+  const std::string demo = player_test::install_demo(dir);
+  ASSERT_TRUE(make_files(dir, 1.0));
+  // A folder where the picture's file would be made.
+  std::filesystem::create_directories(dir / "frames/frame-0.ppm.part");
+  const DemoRun run = run_demo(
+      dir, demo, {"/sa"}, dir.path(),
+      {{"SORVANTE_DEBUG", std::nullopt},
+       {"SORVANTE_CAPTURE_TICKS", "0"},
+       {"SORVANTE_CAPTURE_FOLDER", dir / "frames"}});
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("Frame capture: cannot write " + (dir / "frames") + "/frame-0.ppm\n"),
+            std::string::npos)
+      << run.output;
 }
 
 }  // namespace

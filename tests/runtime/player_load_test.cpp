@@ -2,6 +2,7 @@
 // file references patched afterwards, error texts and the "Load Error" boxes, progress.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,8 @@
 #include "runtime/opengl_device_desc.h"
 #include "runtime/player.h"
 #include "runtime/scene.h"
+#include "tests/fifo_guard.h"
+#include "tests/temp_folder.h"
 
 using composition_test::TestEffectC;
 using composition_test::TestImageImportableC;
@@ -126,6 +129,21 @@ TEST_F(PlayerLoadTest, OpenFailuresShowTheirBox) {
   std::string shown;
   EXPECT_EQ(load(not_a_document, &shown), IO_WRONG_FORMAT);
   EXPECT_EQ(shown, "Load Error: File is in wrong format.\n");
+}
+
+// A FIFO named as the document would hold the open until a writer came: it is refused at once
+// as a file that cannot be read.
+TEST_F(PlayerLoadTest, AFifoIsRefusedWithoutWaiting) {
+  const test_files::TempFolder folder;
+  const std::string fifo = folder / "demo.dmo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int status = -1;
+  std::string shown;
+  EXPECT_TRUE(test_files::returns_without_a_writer(fifo, [&] {
+    shown = stderr_of([&] { status = player->load_document(fifo.c_str()); });
+  }));
+  EXPECT_EQ(status, IO_NOT_OPEN);
+  EXPECT_EQ(shown, "Load Error: Cannot open file for input.\n");
 }
 
 TEST_F(PlayerLoadTest, AnEmptyBlockFailsWithoutABox) {

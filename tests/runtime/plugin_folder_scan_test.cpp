@@ -126,6 +126,21 @@ TEST(PluginFolderScan, PassesOverFilesThatAreNoModules) {
   EXPECT_EQ(registry.get_class_count(), 2);
 }
 
+// A module cut short would fault inside the system loader, which maps the segments its headers
+// declare: it is passed over as a file that is no module.
+TEST(PluginFolderScan, PassesOverAModuleCutShort) {
+  ASSERT_TRUE(debug_enabled);
+  const test_files::TempFolder folder;
+  std::ifstream whole(SORVANTE_BLUR_MODULE, std::ios::binary);
+  std::vector<char> bytes(60000);
+  ASSERT_TRUE(whole.read(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+  std::ofstream(folder / "blur.so", std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ClassRegistryC registry;
+  EXPECT_EQ(scan(registry, folder.path()), "Loading plugin blur.so...\nFailed.\n");
+  EXPECT_EQ(registry.get_class_count(), 0);
+}
+
 TEST(PluginFolderScan, MissingFolderLoadsNothingSilently) {
   ClassRegistryC registry;
   EXPECT_EQ(scan(registry, "/nonexistent/sorvante/plugins"), "");

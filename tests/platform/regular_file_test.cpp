@@ -1,0 +1,87 @@
+// Only regular files are opened for reading, and asking never waits: a FIFO at the name would
+// otherwise hold the open until some writer came.
+
+#include "platform/regular_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/fifo_guard.h"
+#include "tests/temp_folder.h"
+
+namespace {
+
+TEST(RegularFile, OpensARegularFileForBlockingReads) {
+  const test_files::TempFolder folder;
+  std::ofstream(folder / "file", std::ios::binary) << "bytes";
+  ASSERT_EQ(::symlink((folder / "file").c_str(), (folder / "link").c_str()), 0);
+  for (const char* name : {"file", "link"}) {
+    SCOPED_TRACE(name);
+    const int fd = platform::open_regular_file((folder / name).c_str());
+    ASSERT_GE(fd, 0);
+    // Handed on as any descriptor is: blocking, closed at exec.
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & (O_NONBLOCK | O_ACCMODE), O_RDONLY);
+    EXPECT_EQ(::fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    char bytes[8] = {};
+    EXPECT_EQ(::read(fd, bytes, sizeof bytes), 5);
+    EXPECT_STREQ(bytes, "bytes");
+    ::close(fd);
+  }
+}
+
+TEST(RegularFile, RefusesAnythingElseAtOnce) {
+  const test_files::TempFolder folder;
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink((folder / "fifo").c_str(), (folder / "link to fifo").c_str()), 0);
+  for (const char* name : {"fifo", "link to fifo"}) {
+    SCOPED_TRACE(name);
+    int fd = 0;
+    EXPECT_TRUE(test_files::returns_without_a_writer(
+        folder / "fifo", [&] { fd = platform::open_regular_file((folder / name).c_str()); }));
+    EXPECT_EQ(fd, -1);
+  }
+  for (const std::string& path : {folder.path(), std::string("/dev/null"), folder / "missing"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(platform::open_regular_file(path.c_str()), -1);
+  }
+  EXPECT_EQ(platform::open_regular_file(nullptr), -1);
+}
+
+// The whole file, however many reads it takes, appended to what the block holds.
+TEST(RegularFile, ReadsAWholeFile) {
+  const test_files::TempFolder folder;
+  std::string text(200000, ' ');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+  std::ofstream(folder / "file", std::ios::binary) << text;
+  std::ofstream(folder / "empty", std::ios::binary);
+  std::vector<unsigned char> bytes{'>'};
+  ASSERT_TRUE(platform::read_regular_file((folder / "file").c_str(), bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), ">" + text);
+  bytes.clear();
+  EXPECT_TRUE(platform::read_regular_file((folder / "empty").c_str(), bytes));
+  EXPECT_TRUE(bytes.empty());
+}
+
+TEST(RegularFile, ReadsNothingElse) {
+  const test_files::TempFolder folder;
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  std::vector<unsigned char> bytes;
+  bool read = true;
+  EXPECT_TRUE(test_files::returns_without_a_writer(folder / "fifo", [&] {
+    read = platform::read_regular_file((folder / "fifo").c_str(), bytes);
+  }));
+  EXPECT_FALSE(read);
+  for (const std::string& path : {folder.path(), std::string("/dev/null"), folder / "missing"}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(platform::read_regular_file(path.c_str(), bytes));
+  }
+  EXPECT_TRUE(bytes.empty());
+}
+
+}  // namespace
