@@ -21,9 +21,12 @@ bool copy_file(const std::string& from, const std::string& to);
 // Environment changes for a child: a value sets the variable, nullopt removes it.
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
 
-// A child process whose stdout and stderr go to files in a folder of its own.
+// A child process whose stdout and stderr go to a file in a folder of its own, or to two when
+// its errors are kept apart.
 class ChildProcess {
  public:
+  ChildProcess() = default;
+  explicit ChildProcess(bool errors_apart) : errors_apart_(errors_apart) {}
   ~ChildProcess();
   // Starts the program (argv[0] when empty) in the folder with the environment changed as
   // given; argv[0] is passed on as it stands.
@@ -33,10 +36,12 @@ class ChildProcess {
   // timeout (the child is then killed).
   int wait(int timeout_seconds);
   void kill_now();
-  std::string output() const;  // stdout and stderr together, as written so far
+  std::string output() const;  // stdout, and stderr unless kept apart, as written so far
+  std::string errors() const;  // stderr kept apart, as written so far
   pid_t pid() const { return pid_; }
 
  private:
+  bool errors_apart_ = false;
   pid_t pid_ = -1;
   std::string output_path_;
 };
