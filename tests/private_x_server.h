@@ -2,7 +2,8 @@
 
 // A virtual X server (Xvfb) of a test's own, for tests whose windows must not meet those of
 // tests running alongside, or that need a server set up in a way of their own. It takes a free
-// display number itself and runs in a session of its own; stopped by its pid. It never starts
+// display number itself; stopped by its pid, and in the test's process group, so that a signal
+// to the group (tools/with-xvfb.sh passes one on) stops it with the test. It never starts
 // afresh when its last client leaves: a server that does drops, without a word, a client that
 // connects meanwhile.
 //
@@ -54,7 +55,6 @@ class PrivateXServer {
     pid_ = ::fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
-      ::setsid();
       ::close(fds[0]);
       ::dup2(fds[1], 3);
       const int null = ::open("/dev/null", O_WRONLY);

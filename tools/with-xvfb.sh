@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command on a virtual X server (Xvfb) of its own and exits with the command's status
-# (128 + the signal's number when a signal ended it). TERM, INT and HUP sent to this script
-# are passed on to the command, and the server stays up until the command has ended, so that
-# stopping the script stops the command instead of leaving it without its display.
+# (128 + the signal's number when a signal ended it). The command runs in a process group of its
+# own: TERM, INT and HUP sent to this script are passed on to the whole group, so that what the
+# command started (ctest's tests) ends with it, and the server stays up until nothing of the
+# group runs, so that none of it is left without its display.
 # The server takes the first free display number itself (-displayfd) and holds it by its lock
 # file, so runs started at once never share or fight over a number, as those that pick one
 # from the lock files beforehand do. Only clients that hold the run's cookie may connect; the
@@ -13,21 +14,47 @@ if [ $# -eq 0 ]; then
   exit 2
 fi
 
-dir=$(mktemp -d "${TMPDIR:-/tmp}/sorvante-xvfb.XXXXXX")
+dir=""
 server=""
+command=""  # the command's process, and so its group
+passed=""   # set once a signal has been passed on to the group
+# Whether a process of the command's group still runs (one that has ended but is not yet
+# reaped is over).
+group_runs() {
+  pgrep -g "$command" -r D,I,R,S,T,t,W >/dev/null
+}
+# Waits up to N tenths of a second for the command's group to end; true once it has.
+group_ends_within() {
+  for _ in $(seq "$1"); do
+    group_runs || return 0
+    sleep 0.1
+  done
+  ! group_runs
+}
+# What the command started may outlive it. After a signal passed on, the rest of the group is
+# given 10 s to end on it; after the command ended by itself, the rest is asked to end (TERM)
+# and given 10 s; then it is made to (KILL).
+end_group() {
+  if [ -z "$passed" ]; then kill -TERM -- "-$command" 2>/dev/null || true; fi
+  group_ends_within 100 && return 0
+  kill -KILL -- "-$command" 2>/dev/null || true
+  group_ends_within 50 || true
+}
 stop_server() {
+  if [ -n "$command" ]; then end_group; fi
   if [ -n "$server" ]; then
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
-    server=""
   fi
-  rm -rf "$dir"
+  if [ -n "$dir" ]; then rm -rf "$dir"; fi
 }
+# Set before anything is made, so that a signal at any moment leaves nothing behind. Until
+# the command starts, a signal ends the script (and so the server).
 trap stop_server EXIT
-# Until the command starts, a signal ends the script (and so the server).
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
+dir=$(mktemp -d "${TMPDIR:-/tmp}/sorvante-xvfb.XXXXXX")
 
 export XAUTHORITY=$dir/Xauthority
 : >"$XAUTHORITY"
@@ -53,22 +80,28 @@ if [ -z "$number" ]; then
 fi
 export DISPLAY=:$number
 
-# The command runs in the background, so that this shell takes the signals meant for it while
-# it waits. It keeps this script's input, and interrupts: a shell starts its background
-# commands with INT and QUIT ignored. An interrupt typed at a terminal reaches both.
-(
-  trap - INT QUIT
-  exec "$@"
-) <&0 &
-command=$!
 signalled=""
 pass_on() {
   signalled=$1
-  kill -s "$1" "$command" 2>/dev/null || true
+  if [ -n "$command" ]; then
+    passed=$1
+    kill -s "$1" -- "-$command" 2>/dev/null || true
+  fi
 }
 trap 'pass_on TERM' TERM
 trap 'pass_on INT' INT
 trap 'pass_on HUP' HUP
+# The command runs in the background, so that this shell takes the signals meant for it while
+# it waits, and with job control on, which gives it a process group of its own and leaves it
+# its interrupts and quits (a shell starts its background commands with those ignored
+# otherwise). It keeps this script's input; an interrupt typed at a terminal reaches this
+# script, which passes it on.
+set -m
+"$@" <&0 &
+command=$!
+set +m
+# A signal that came while the command was being started reaches it now.
+if [ -n "$signalled" ]; then pass_on "$signalled"; fi
 # A signal ends the wait early, with the command perhaps still running: wait again (bash keeps
 # the status of a command that has ended) until a wait is not cut short.
 while true; do

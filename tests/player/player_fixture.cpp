@@ -77,7 +77,6 @@ bool ChildProcess::start(const std::vector<std::string>& argv, const std::string
     if (out < 0 || errors < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
     ::dup2(out, 1);
     ::dup2(errors, 2);
-    ::setpgid(0, 0);
     ::execve(path.c_str(), argp.data(), envp.data());
     ::_exit(127);
   }

@@ -22,7 +22,8 @@ bool copy_file(const std::string& from, const std::string& to);
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
 
 // A child process whose stdout and stderr go to a file in a folder of its own, or to two when
-// its errors are kept apart.
+// its errors are kept apart. It stays in the test's process group, so that a signal to the
+// group (tools/with-xvfb.sh passes one on) reaches it too.
 class ChildProcess {
  public:
   ChildProcess() = default;
