@@ -115,14 +115,14 @@ expect_gone() {
 }
 
 # Given a signal and a file, notes its own process and its server's (the one that takes the
-# run's own cookie file) in the file, waits for the signal for 30 s at most, and on it waits a
-# second, writes whether its server still answers into FILE.marker and ends with 5.
+# run's own cookie file) in the file, waits for the signal for 30 s at most, and on it waits
+# half a second, writes whether its server still answers into FILE.marker and ends with 5.
 signal_taker='
 signal=$1
 notes=$2
 server=$(pgrep -f -x -- "Xvfb .* -auth $XAUTHORITY .*")
 answer() {
-  sleep 1
+  sleep 0.5
   if xdpyinfo >/dev/null 2>&1; then echo answered; else echo silent; fi >"$notes.marker"
   exit 5
 }

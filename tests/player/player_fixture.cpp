@@ -72,8 +72,9 @@ bool ChildProcess::start(const std::vector<std::string>& argv, const std::string
   if (pid_ < 0) return false;
   if (pid_ == 0) {
     const int out = ::open(output_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int errors =
-        errors_apart_ ? ::open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600) : out;
+    const int errors = errors_ == Errors::apart
+                           ? ::open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                           : out;
     if (out < 0 || errors < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
     ::dup2(out, 1);
     ::dup2(errors, 2);

@@ -26,8 +26,8 @@ using EnvChanges = std::map<std::string, std::optional<std::string>>;
 // group (tools/with-xvfb.sh passes one on) reaches it too.
 class ChildProcess {
  public:
-  ChildProcess() = default;
-  explicit ChildProcess(bool errors_apart) : errors_apart_(errors_apart) {}
+  enum class Errors { with_output, apart };
+  explicit ChildProcess(Errors errors = Errors::with_output) : errors_(errors) {}
   ~ChildProcess();
   // Starts the program (argv[0] when empty) in the folder with the environment changed as
   // given; argv[0] is passed on as it stands.
@@ -42,7 +42,7 @@ class ChildProcess {
   pid_t pid() const { return pid_; }
 
  private:
-  bool errors_apart_ = false;
+  Errors errors_;
   pid_t pid_ = -1;
   std::string output_path_;
 };

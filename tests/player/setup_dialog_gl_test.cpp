@@ -35,7 +35,7 @@ XdotoolRun run_xdotool(const std::vector<std::string>& args, const TempDir& dir,
                        const std::string& display) {
   std::vector<std::string> argv{"/usr/bin/xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());
-  player_test::ChildProcess child(true);
+  player_test::ChildProcess child(player_test::ChildProcess::Errors::apart);
   XdotoolRun run;
   if (!child.start(argv, dir.path(), {{"DISPLAY", display}})) return run;
   child.wait(20);
