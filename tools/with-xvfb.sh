@@ -65,11 +65,15 @@ echo "ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 $cookie" |
 
 # The server writes its display number to fd 3 once it accepts connections. Without -noreset
 # it starts afresh whenever its last client leaves and drops, without a word, a client that
-# connects meanwhile: a test that starts as the one before it ends finds no server.
+# connects meanwhile: a test that starts as the one before it ends finds no server. It runs in
+# a process group of its own (job control on), so that an interrupt typed at a terminal, which
+# reaches this script's group, does not stop it before the command has ended.
 mkfifo "$dir/number"
+set -m
 Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp -noreset \
   3>"$dir/number" </dev/null >/dev/null 2>"$dir/log" &
 server=$!
+set +m
 number=""
 # A server that dies before it is ready closes the fifo: the read ends with nothing.
 read -r number <"$dir/number" || true

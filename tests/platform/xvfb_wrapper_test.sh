@@ -59,13 +59,19 @@ if "$wrapper" sh -c 'XAUTHORITY=$1 xdpyinfo >/dev/null 2>&1' sh "$work/no-cookie
 fi
 
 # Starts the script as a shell starts a command, not with INT ignored as a background command
-# of this shell would be; `started` is its process.
+# of this shell would be; `started` is its process. With "own group" first, in a process group
+# of its own, as a shell at a terminal starts a command.
 start_wrapper() {
+  if [ "$1" = "own group" ]; then
+    shift
+    set -m
+  fi
   (
     trap - INT QUIT
     exec "$wrapper" "$@"
   ) </dev/null >/dev/null 2>&1 &
   started=$!
+  set +m
   left=("$started")
 }
 # Waits up to 10 s for the file to be written.
@@ -135,39 +141,52 @@ exit 9'
 # A signal to the script alone reaches the command that takes it, which then ends with its own
 # status, or, as ctest takes one, ends the command at once and reaches a child it started (its
 # test), which finds its server until it has ended; the script then ends as the command did,
-# by the signal.
-for how in command child; do
-  for signal in TERM INT HUP; do
-    notes=$work/$signal.$how
-    if [ "$how" = command ]; then
+# by the signal. An interrupt typed at a terminal, which reaches the script's whole process
+# group, reaches the command too, and leaves it its server until it has ended.
+for case in command:TERM command:INT command:HUP child:TERM child:INT child:HUP terminal:INT; do
+  how=${case%:*}
+  signal=${case#*:}
+  notes=$work/$signal.$how
+  case $how in
+    command)
       who="the command"
       want=5
       start_wrapper sh -c "$signal_taker" sh "$signal" "$notes"
-    else
+      ;;
+    child)
       who="the command's child"
       want=$((128 + $(signal_number "$signal")))
       # The child is started with the signal's default action, as ctest starts a test, not
       # with INT ignored as a shell starts its background commands.
       start_wrapper sh -c 'env --default-signal="$1" sh -c "$3" sh "$1" "$2" & wait' \
         sh "$signal" "$notes" "$signal_taker"
-    fi
-    if ! wait_for_file "$notes"; then
-      fail "$signal: $who did not start"
-      continue
-    fi
-    read -r taker server <"$notes"
-    left+=("$taker" "$server")
+      ;;
+    terminal)
+      who="the command, interrupted at a terminal,"
+      want=5
+      start_wrapper "own group" sh -c "$signal_taker" sh "$signal" "$notes"
+      ;;
+  esac
+  if ! wait_for_file "$notes"; then
+    fail "$signal: $who did not start"
+    continue
+  fi
+  read -r taker server <"$notes"
+  left+=("$taker" "$server")
+  if [ "$how" = terminal ]; then
+    kill -s "$signal" -- "-$started"
+  else
     kill -s "$signal" "$started"
-    if ! ends_within_10_s "$started"; then
-      fail "$signal: the script still runs 10 s after the signal"
-      kill -KILL "${left[@]}" 2>/dev/null
-    fi
-    status=0
-    wait "$started" 2>/dev/null || status=$?
-    expect_answered "$signal: $who" "$notes.marker"
-    if [ "$status" != "$want" ]; then fail "$signal: the script ended with $status, not $want"; fi
-    expect_gone "$signal" "$server" "$taker"
-  done
+  fi
+  if ! ends_within_10_s "$started"; then
+    fail "$signal: the script still runs 10 s after the signal"
+    kill -KILL "${left[@]}" 2>/dev/null
+  fi
+  status=0
+  wait "$started" 2>/dev/null || status=$?
+  expect_answered "$signal: $who" "$notes.marker"
+  if [ "$status" != "$want" ]; then fail "$signal: the script ended with $status, not $want"; fi
+  expect_gone "$signal" "$server" "$taker"
 done
 
 # A signal as the script starts (while it makes its folder, slowed down here) ends it with a
