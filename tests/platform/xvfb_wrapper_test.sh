@@ -2,10 +2,10 @@
 # tools/with-xvfb.sh, which every drawing test of test.sh runs under: the command's exit status
 # is the script's (a failed test must fail the run, a signal must not pass for success), the
 # command has a server that lets in only clients with the run's cookie and keeps its input, a
-# terminal's too,
-# TERM, INT and HUP sent to the script alone reach the command and what it started while their
-# server still answers, the script then ends with the command's status and the server goes, and
-# no run, not even one signalled as it starts, leaves its temporary folder behind.
+# terminal's too, TERM, INT and HUP sent to the script alone reach the command and what it
+# started while their server still answers, the script then ends with the command's status
+# and the server goes, and no run, not even one signalled as it starts, leaves its temporary
+# folder behind.
 #   xvfb_wrapper_test.sh path/to/with-xvfb.sh
 set -uo pipefail
 wrapper=$1
