@@ -25,7 +25,9 @@ export CCACHE_BASEDIR=$PWD
 export CCACHE_NOHASHDIR=1
 
 # Wall and CPU time per pass; the CPU time is that of every finished child of this shell.
+# Printed when the script ends, also when a pass fails (set -e ends it there).
 timings=()
+pass=""  # the pass under way
 pass_start=0
 pass_cpu_start=0
 cpu_ticks() {
@@ -39,13 +41,23 @@ cpu_ticks() {
 }
 begin_pass() {
   echo "== $1"
+  pass=$1
   pass_start=$SECONDS
   pass_cpu_start=$(cpu_ticks)
 }
 end_pass() {
   local cpu=$((($(cpu_ticks) - pass_cpu_start) / $(getconf CLK_TCK)))
   timings+=("$1: $((SECONDS - pass_start)) s, $cpu s of CPU")
+  pass=""
 }
+print_timings() {
+  if [ -n "$pass" ]; then end_pass "$pass (failed)"; fi
+  if [ ${#timings[@]} -gt 0 ]; then
+    echo "== time per pass"
+    printf '%s\n' "${timings[@]}"
+  fi
+}
+trap print_timings EXIT
 
 # Everything, drawing tests included; a drawing test that finds no X server fails here
 # instead of skipping, since the run provides one. Benchmarks are not run, so not built. Line
@@ -128,6 +140,3 @@ if [ ${#fuzzers[@]} -gt 0 ]; then
   fi
 fi
 end_pass "sanitizers and fuzzers"
-
-echo "== time per pass"
-printf '%s\n' "${timings[@]}"

@@ -156,7 +156,8 @@ function(sorvante_add_test_groups)
   # without a server (tests/platform/without_x_server.cmake), beside a small fixture that shows
   # it (no_server_probe). Each program takes up to a few seconds so. The tests that start X
   # servers of their own (SORVANTE_TESTS_WITH_OWN_SERVER, gtest patterns) are left out: they do
-  # not look for one, and some play the whole show.
+  # not look for one, and some play the whole show. One that is not left out fails the run,
+  # since its server refuses to start there (tests/private_x_server.h).
   get_property(drawing GLOBAL PROPERTY SORVANTE_TEST_PROGRAMS_WITH_GL)
   get_property(own_server GLOBAL PROPERTY SORVANTE_TESTS_WITH_OWN_SERVER)
   list(JOIN own_server ":" own_server)

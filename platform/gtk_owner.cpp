@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/x11_display.h"
-
 namespace platform {
 
 bool GtkOwner::start() {
@@ -17,8 +15,7 @@ bool GtkOwner::start() {
     if (display == nullptr || display[0] == '\0') return;
     // Before GTK starts, or a locale with a decimal comma changes what "%.2f" prints.
     gtk_disable_setlocale();
-    started = connect_with_patience(nullptr, kXConnectPatience,
-                                    [] { return gtk_init_check(nullptr, nullptr) != FALSE; });
+    started = gtk_init_check(nullptr, nullptr) != FALSE;
   });
   return started;
 }

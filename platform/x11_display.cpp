@@ -3,41 +3,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <thread>
-
-#include "platform/x11_server_probe.h"
-
 namespace platform {
-
-bool connect_with_patience(const char* display_name, std::chrono::milliseconds patience,
-                           const std::function<bool()>& connect, std::atomic<int>* attempts) {
-  if (display_name == nullptr) display_name = std::getenv("DISPLAY");
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  std::chrono::milliseconds pause(20);
-  for (;;) {
-    if (attempts != nullptr) ++*attempts;
-    if (connect()) return true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    const XServerAnswer answer = ask_x_server(display_name, left);
-    if (answer == XServerAnswer::nobody || answer == XServerAnswer::refuses) return false;
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::milliseconds(500));
-  }
-}
 
 X11Display* X11Display::get() {
   // A function-local static opens the connection once, even when two threads ask at once.
   static X11Display* const instance = []() -> X11Display* {
     XInitThreads();  // before any other Xlib call: the loading thread may report errors meanwhile
-    Display* display = nullptr;
-    connect_with_patience(nullptr, kXConnectPatience, [&display] {
-      display = XOpenDisplay(nullptr);
-      return display != nullptr;
-    });
+    Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return nullptr;
     return new X11Display(display);  // lives until the process ends, as the server connection
   }();

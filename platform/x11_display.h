@@ -1,9 +1,5 @@
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <functional>
-
 // Declared by Xlib as `typedef struct _XDisplay Display`; callers never see Xlib itself.
 struct _XDisplay;
 
@@ -51,20 +47,5 @@ class X11Display {
 
 // Bits per pixel of the desktop, or 32 when no X server can be reached.
 int desktop_bits_per_pixel();
-
-// How long a connection to a server that is there is tried again.
-constexpr std::chrono::milliseconds kXConnectPatience{5000};
-
-// Calls `connect` (true once it has connected to the X server that `display_name` names, or
-// DISPLAY when that is null) until it connects or `patience` has passed, and returns its last
-// answer. After each failure the server is asked (ask_x_server) whether another call may
-// help: one that is there may turn a client away for a moment (while it starts afresh after
-// its last client left, or with its client limit reached). A name with nothing listening
-// behind it, local or on a host (a stale forwarded display), no name, and a server that
-// refuses the client's authorisation or lacks its screen end it at the first call.
-// `attempts`, when given, counts the calls.
-bool connect_with_patience(const char* display_name, std::chrono::milliseconds patience,
-                           const std::function<bool()>& connect,
-                           std::atomic<int>* attempts = nullptr);
 
 }  // namespace platform

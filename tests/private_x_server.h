@@ -2,13 +2,22 @@
 
 // A virtual X server (Xvfb) of a test's own, for tests whose windows must not meet those of
 // tests running alongside, or that need a server set up in a way of their own. It takes a free
-// display number itself and runs in a session of its own; stopped by its pid.
+// display number itself; stopped by its pid, and in the test's process group, so that a signal
+// to the group (tools/with-xvfb.sh passes one on) stops it with the test. It never starts
+// afresh when its last client leaves: a server that does drops, without a word, a client that
+// connects meanwhile.
+//
+// The run of the drawing tests without a server (tests/platform/without_x_server.cmake)
+// leaves out the tests that start servers of their own, and sets SORVANTE_RUN_WITHOUT_X_SERVER:
+// a server started there fails to start, so a test not left out fails that run.
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -31,8 +40,12 @@ class PrivateXServer {
   // clients.
   bool start(const std::string& screen = "1280x1024x24",
              const std::vector<std::string>& options = {}) {
+    if (std::getenv("SORVANTE_RUN_WITHOUT_X_SERVER") != nullptr) {
+      std::fprintf(stderr, "a test started an X server of its own in the run without one\n");
+      return false;
+    }
     std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", screen,
-                                  "-nolisten", "tcp"};
+                                  "-nolisten", "tcp", "-noreset"};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -42,7 +55,6 @@ class PrivateXServer {
     pid_ = ::fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
-      ::setsid();
       ::close(fds[0]);
       ::dup2(fds[1], 3);
       const int null = ::open("/dev/null", O_WRONLY);

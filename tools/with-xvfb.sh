@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command on a virtual X server (Xvfb) of its own and exits with the command's status
-# (128 + the signal's number when a signal ended it). TERM, INT and HUP sent to this script
-# are passed on to the command, and the server stays up until the command has ended, so that
-# stopping the script stops the command instead of leaving it without its display.
+# (128 + the signal's number when a signal ended it). The command runs in a process group of its
+# own: TERM, INT and HUP sent to this script are passed on to the whole group, so that what the
+# command started (ctest's tests) ends with it, and the server stays up until nothing of the
+# group runs, so that none of it is left without its display. At a terminal, the command's
+# group has the terminal while it runs.
 # The server takes the first free display number itself (-displayfd) and holds it by its lock
 # file, so runs started at once never share or fight over a number, as those that pick one
 # from the lock files beforehand do. Only clients that hold the run's cookie may connect; the
@@ -13,21 +15,56 @@ if [ $# -eq 0 ]; then
   exit 2
 fi
 
-dir=$(mktemp -d "${TMPDIR:-/tmp}/sorvante-xvfb.XXXXXX")
+dir=""
 server=""
+command=""  # the command's process, and so its group
+passed=""   # set once a signal has been passed on to the group
+# Whether a process of the command's group still runs (one that has ended but is not yet
+# reaped is over).
+group_runs() {
+  pgrep -g "$command" -r D,I,R,S,T,t,W >/dev/null
+}
+# Waits up to N tenths of a second for the command's group to end; true once it has.
+group_ends_within() {
+  for _ in $(seq "$1"); do
+    group_runs || return 0
+    sleep 0.1
+  done
+  ! group_runs
+}
+# What the command started may outlive it. After a signal passed on, the rest of the group is
+# given 10 s to end on it; after the command ended by itself, the rest is asked to end (TERM)
+# and given 10 s; then it is made to (KILL).
+end_group() {
+  if [ -z "$passed" ]; then kill -TERM -- "-$command" 2>/dev/null || true; fi
+  group_ends_within 100 && return 0
+  kill -KILL -- "-$command" 2>/dev/null || true
+  group_ends_within 50 || true
+}
+# Input typed at a terminal goes to its foreground process group alone. When this script has
+# the terminal, the command's group takes it while it runs, so that the command can read it and
+# an interrupt typed there reaches it; the command ignores the stops typed there, which would
+# leave this script waiting for it. The terminal is handed back once the group has ended.
+foreground=""  # this script's group, when it had the terminal
+hand_terminal() {
+  perl -MPOSIX -e '$SIG{TTOU} = "IGNORE"; tcsetpgrp(0, $ARGV[0])' "$1" 2>/dev/null || true
+}
 stop_server() {
+  if [ -n "$command" ]; then end_group; fi
+  if [ -n "$foreground" ]; then hand_terminal "$foreground"; fi
   if [ -n "$server" ]; then
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
-    server=""
   fi
-  rm -rf "$dir"
+  if [ -n "$dir" ]; then rm -rf "$dir"; fi
 }
+# Set before anything is made, so that a signal at any moment leaves nothing behind. Until
+# the command starts, a signal ends the script (and so the server).
 trap stop_server EXIT
-# Until the command starts, a signal ends the script (and so the server).
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
+dir=$(mktemp -d "${TMPDIR:-/tmp}/sorvante-xvfb.XXXXXX")
 
 export XAUTHORITY=$dir/Xauthority
 : >"$XAUTHORITY"
@@ -38,11 +75,15 @@ echo "ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 $cookie" |
 
 # The server writes its display number to fd 3 once it accepts connections. Without -noreset
 # it starts afresh whenever its last client leaves and drops, without a word, a client that
-# connects meanwhile: a test that starts as the one before it ends finds no server.
+# connects meanwhile: a test that starts as the one before it ends finds no server. It runs in
+# a process group of its own (job control on), so that an interrupt typed at a terminal, which
+# reaches this script's group, does not stop it before the command has ended.
 mkfifo "$dir/number"
+set -m
 Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp -noreset \
   3>"$dir/number" </dev/null >/dev/null 2>"$dir/log" &
 server=$!
+set +m
 number=""
 # A server that dies before it is ready closes the fifo: the read ends with nothing.
 read -r number <"$dir/number" || true
@@ -53,22 +94,39 @@ if [ -z "$number" ]; then
 fi
 export DISPLAY=:$number
 
-# The command runs in the background, so that this shell takes the signals meant for it while
-# it waits. It keeps this script's input, and interrupts: a shell starts its background
-# commands with INT and QUIT ignored. An interrupt typed at a terminal reaches both.
-(
-  trap - INT QUIT
-  exec "$@"
-) <&0 &
-command=$!
 signalled=""
 pass_on() {
   signalled=$1
-  kill -s "$1" "$command" 2>/dev/null || true
+  if [ -n "$command" ]; then
+    passed=$1
+    kill -s "$1" -- "-$command" 2>/dev/null || true
+  fi
 }
 trap 'pass_on TERM' TERM
 trap 'pass_on INT' INT
 trap 'pass_on HUP' HUP
+if [ -t 0 ]; then
+  read -r terminal_group own_group < <(ps -o tpgid=,pgid= -p $$)
+  if [ "$terminal_group" = "$own_group" ]; then foreground=$own_group; fi
+fi
+# The command runs in the background, so that this shell takes the signals meant for it while
+# it waits, and with job control on, which gives it a process group of its own and leaves it
+# its interrupts and quits (a shell starts its background commands with those ignored
+# otherwise). It keeps this script's input.
+set -m
+(
+  if [ -n "$foreground" ]; then trap '' TSTP; fi
+  exec "$@"
+) <&0 &
+command=$!
+set +m
+if [ -n "$foreground" ]; then
+  hand_terminal "$command"
+  # A command that read the terminal before it had it was stopped.
+  kill -CONT -- "-$command" 2>/dev/null || true
+fi
+# A signal that came while the command was being started reaches it now.
+if [ -n "$signalled" ]; then pass_on "$signalled"; fi
 # A signal ends the wait early, with the command perhaps still running: wait again (bash keeps
 # the status of a command that has ended) until a wait is not cut short.
 while true; do

@@ -3,7 +3,8 @@
 # when no server is asked for fails when SORVANTE_REQUIRE_DISPLAY asks for one, a test that
 # needs no server passes either way, none fails when no server is asked for, and nothing
 # crashes.
-# LEAVE_OUT: gtest patterns (a:b) of tests not to run, those that start servers of their own.
+# LEAVE_OUT: gtest patterns (a:b) of tests not to run, those that start servers of their own:
+# such a test fails here, since its server refuses to start.
 #   cmake -DPROGRAMS=a;b [-DLEAVE_OUT=Suite.*:Other.*] -DWORK=folder -P without_x_server.cmake
 
 cmake_minimum_required(VERSION 3.19)
@@ -11,6 +12,8 @@ cmake_minimum_required(VERSION 3.19)
 # A display number no server uses: a socket that is not there fails at once.
 set(ENV{DISPLAY} ":65000")
 unset(ENV{XAUTHORITY})
+# A test that starts a server of its own (tests/private_x_server.h) and is not left out fails.
+set(ENV{SORVANTE_RUN_WITHOUT_X_SERVER} 1)
 set(failures "")
 file(MAKE_DIRECTORY ${WORK})
 set(filter "")
@@ -68,6 +71,9 @@ foreach(program ${PROGRAMS})
     endif()
     if(output MATCHES "the body of [^ ]+ ran")
       string(APPEND failures "${where}: ${CMAKE_MATCH_0}\n")
+    endif()
+    if(output MATCHES "a test started an X server of its own[^\n]*")
+      string(APPEND failures "${where}: ${CMAKE_MATCH_0}, not left out\n")
     endif()
     set(results_${required} "")
     if(EXISTS ${report})

@@ -7,21 +7,12 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/x11_display.h"
-
 namespace x11_test {
 
 namespace {
 
 Display* connection() {
-  static Display* const display = [] {
-    Display* opened = nullptr;
-    platform::connect_with_patience(nullptr, platform::kXConnectPatience, [&opened] {
-      opened = XOpenDisplay(nullptr);
-      return opened != nullptr;
-    });
-    return opened;
-  }();
+  static Display* const display = XOpenDisplay(nullptr);
   return display;
 }
 

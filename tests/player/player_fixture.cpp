@@ -68,14 +68,17 @@ bool ChildProcess::start(const std::vector<std::string>& argv, const std::string
   for (std::string& s : args) argp.push_back(s.data());
   argp.push_back(nullptr);
 
+  const std::string errors_path = output_path_ + "-errors";
   pid_ = ::fork();
   if (pid_ < 0) return false;
   if (pid_ == 0) {
     const int out = ::open(output_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
+    const int errors = errors_ == Errors::apart
+                           ? ::open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                           : out;
+    if (out < 0 || errors < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
     ::dup2(out, 1);
-    ::dup2(out, 2);
-    ::setpgid(0, 0);
+    ::dup2(errors, 2);
     if (file_size_limit_ >= 0) {
       // An ignored signal stays ignored across exec.
       const rlim_t bytes = static_cast<rlim_t>(file_size_limit_);
@@ -120,6 +123,11 @@ void ChildProcess::kill_now() {
 
 std::string ChildProcess::output() const {
   const std::vector<uint8_t> bytes = read_file(output_path_);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string ChildProcess::errors() const {
+  const std::vector<uint8_t> bytes = read_file(output_path_ + "-errors");
   return std::string(bytes.begin(), bytes.end());
 }
 

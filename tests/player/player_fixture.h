@@ -21,9 +21,13 @@ bool copy_file(const std::string& from, const std::string& to);
 // Environment changes for a child: a value sets the variable, nullopt removes it.
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
 
-// A child process whose stdout and stderr go to files in a folder of its own.
+// A child process whose stdout and stderr go to a file in a folder of its own, or to two when
+// its errors are kept apart. It stays in the test's process group, so that a signal to the
+// group (tools/with-xvfb.sh passes one on) reaches it too.
 class ChildProcess {
  public:
+  enum class Errors { with_output, apart };
+  explicit ChildProcess(Errors errors = Errors::with_output) : errors_(errors) {}
   ~ChildProcess();
   // Starts the program (argv[0] when empty) in the folder with the environment changed as
   // given; argv[0] is passed on as it stands.
@@ -36,10 +40,12 @@ class ChildProcess {
   // timeout (the child is then killed).
   int wait(int timeout_seconds);
   void kill_now();
-  std::string output() const;  // stdout and stderr together, as written so far
+  std::string output() const;  // stdout, and stderr unless kept apart, as written so far
+  std::string errors() const;  // stderr kept apart, as written so far
   pid_t pid() const { return pid_; }
 
  private:
+  Errors errors_;
   pid_t pid_ = -1;
   off_t file_size_limit_ = -1;  // none
   std::string output_path_;

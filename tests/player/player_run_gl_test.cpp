@@ -2,22 +2,24 @@
 // the test runs with.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/x11_display.h"
 #include "player_fixture.h"
 #include "tests/platform/display_required.h"
-#include "tests/port_nobody_listens_on.h"
-#include "tests/private_x_server.h"
-#include "tests/x_authority_file.h"
 
 namespace {
 
@@ -120,53 +122,95 @@ TEST(PlayerRun, AnUnknownArgumentPlaysTheEmbeddedShow) {
   EXPECT_NE(run.output.find("Called: FSOUND_Stream_GetTime("), std::string::npos);
 }
 
-// How often `part` occurs in `text`.
-int occurrences(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
+// A TCP port of this machine behind a display that cannot be reached, as ssh leaves one
+// behind: held bound with nobody listening (a connection is refused), or listened on by a
+// thread that takes each connection and hangs up at once (a forwarding whose far side is gone),
+// counting them.
+class UnreachableDisplayPort {
+ public:
+  explicit UnreachableDisplayPort(bool hangs_up) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
+    if (hangs_up) {
+      if (::listen(fd_, 16) != 0) return;
+      listener_ = std::thread([this] { hang_up_on_each(); });
+    }
+    port_ = ntohs(address.sin_port);
   }
-  return count;
-}
+  ~UnreachableDisplayPort() {
+    stop_ = true;
+    if (listener_.joinable()) listener_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  UnreachableDisplayPort(const UnreachableDisplayPort&) = delete;
+  UnreachableDisplayPort& operator=(const UnreachableDisplayPort&) = delete;
 
-// A display on a host where nothing listens, as ssh leaves one behind once it forwards no
-// longer, ends the player as no display does: the setup dialog is answered without one, and
-// the device window cannot be made.
-TEST(PlayerRun, ADisplayOnAHostWhereNothingListensEndsAsNoDisplayDoes) {
-  const test_x::PortNobodyListensOn port;
-  ASSERT_GT(port.port(), 6000);  // display N is TCP port 6000 + N
+  // The display on this port (display N is TCP port 6000 + N), or "" when none could be held.
+  std::string display() const {
+    return port_ > 6000 ? "127.0.0.1:" + std::to_string(port_ - 6000) + ".0" : std::string();
+  }
+  int connections() const { return connections_; }
+
+ private:
+  void hang_up_on_each() {
+    while (!stop_) {
+      pollfd waiting{fd_, POLLIN, 0};
+      if (::poll(&waiting, 1, 20) <= 0) continue;
+      const int client = ::accept(fd_, nullptr, nullptr);
+      if (client < 0) continue;
+      ++connections_;
+      ::close(client);
+    }
+  }
+
+  int fd_;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::thread listener_;
+};
+
+// A display that cannot be reached ends the player as no display does: the setup dialog is
+// answered without one, and the device window cannot be made. Each connection, GTK's and the
+// process's own, asks the server once: nothing waits for it to answer another time.
+TEST(PlayerRun, ADisplayThatCannotBeReachedEndsAtTheFirstCall) {
   TempDir dir;
   const std::string demo = player_test::install_demo(dir);
-  const std::string display = "localhost:" + std::to_string(port.port() - 6000) + ".0";
-  for (const std::optional<std::string>& name : {std::optional<std::string>(display),
-                                                 std::optional<std::string>()}) {
-    SCOPED_TRACE(name.value_or("no DISPLAY"));
-    const DemoRun run = run_demo(dir, demo, {}, dir.path(), {{"DISPLAY", name}});
+  const struct {
+    const char* what;
+    std::optional<bool> hangs_up;  // none: no DISPLAY at all
+  } cases[] = {
+      {"nobody listens", false},
+      {"the listener hangs up at once", true},
+      {"no DISPLAY", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<UnreachableDisplayPort> port;
+    std::optional<std::string> display;
+    if (c.hangs_up) {
+      port.emplace(*c.hangs_up);
+      display = port->display();
+      ASSERT_FALSE(display->empty());
+    }
+    const DemoRun run = run_demo(dir, demo, {}, dir.path(), {{"DISPLAY", display}});
     EXPECT_EQ(run.code, 255) << run.output;
-    EXPECT_NE(run.output.find("Error: Could not initialise graphics device"), std::string::npos)
+    EXPECT_NE(run.output.find("Setup dialog: run, fullscreen 0, resolution 3"), std::string::npos)
         << run.output;
+    EXPECT_NE(run.output.find("Error: Could not initialise graphics device (init windowed).\n"),
+              std::string::npos)
+        << run.output;
+    if (c.hangs_up.value_or(false)) {
+      EXPECT_GE(port->connections(), 1);
+      EXPECT_LE(port->connections(), 2);
+    }
   }
-}
-
-// A server that refuses the client's authorisation is asked once by GTK's start and once for
-// the process's own connection; Xlib prints the server's reason at each call.
-TEST(PlayerRun, AServerThatRefusesTheCookieIsAskedOnceForEachConnection) {
-  const test_x::AuthorityFile right('k');
-  const test_x::AuthorityFile none(std::nullopt);
-  ASSERT_FALSE(right.path().empty());
-  ASSERT_FALSE(none.path().empty());
-  test_x::PrivateXServer server;
-  ASSERT_TRUE(server.start("640x480x24", {"-auth", right.path(), "-noreset"}));
-  TempDir dir;
-  const std::string demo = player_test::install_demo(dir);
-  const DemoRun run = run_demo(dir, demo, {}, dir.path(),
-                               {{"DISPLAY", server.display()}, {"XAUTHORITY", none.path()}});
-  EXPECT_EQ(run.code, 255) << run.output;
-  EXPECT_NE(run.output.find("Error: Could not initialise graphics device"), std::string::npos)
-      << run.output;
-  const int refusals = occurrences(run.output, "Authorization required");
-  EXPECT_GE(refusals, 1) << run.output;
-  EXPECT_LE(refusals, 2) << run.output;
 }
 
 TEST(PlayerRun, MusicFileMissingEndsWithCode10) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "player_fixture.h"
 #include "tests/private_x_server.h"
@@ -23,25 +24,35 @@ namespace {
 using player_test::TempDir;
 using test_x::PrivateXServer;
 
-std::string run_xdotool(const std::vector<std::string>& args, const TempDir& dir,
-                        const std::string& display) {
+// xdotool's output, its errors kept apart: a search that meets a window going away, or that
+// cannot connect, says so on stderr.
+struct XdotoolRun {
+  std::string output;
+  std::string errors;
+};
+
+XdotoolRun run_xdotool(const std::vector<std::string>& args, const TempDir& dir,
+                       const std::string& display) {
   std::vector<std::string> argv{"/usr/bin/xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::string output;
-  player_test::run_program(argv, dir.path(), {{"DISPLAY", display}}, output, 20);
-  return output;
+  player_test::ChildProcess child(player_test::ChildProcess::Errors::apart);
+  XdotoolRun run;
+  if (!child.start(argv, dir.path(), {{"DISPLAY", display}})) return run;
+  child.wait(20);
+  run.output = child.output();
+  run.errors = child.errors();
+  return run;
 }
 
-// The id of the visible window titled exactly so, or "" after the timeout.
-std::string find_window(const std::string& title, const TempDir& dir, const std::string& display,
-                        int timeout_seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::string id =
-        run_xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}, dir, display);
-    const std::size_t end = id.find('\n');
-    if (end != std::string::npos && end > 0) return id.substr(0, end);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// The first line of the text that is a window id (a number), or "".
+std::string window_id_in(const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) return line;
+    start = end + 1;
   }
   return std::string();
 }
@@ -81,6 +92,8 @@ int shell_value(const std::string& output, const std::string& name) {
 
 class SetupDialog : public ::testing::Test {
  protected:
+  // Starts the dialog on a server of its own. A failed step is a fatal failure: the test calls
+  // it through ASSERT_NO_FATAL_FAILURE and ends with it.
   void start() {
     ASSERT_TRUE(server_.start());
     demo_ = player_test::install_demo(dir_);
@@ -90,16 +103,30 @@ class SetupDialog : public ::testing::Test {
     env["DISPLAY"] = server_.display();
     env["XAUTHORITY"] = std::nullopt;
     ASSERT_TRUE(child_.start({demo_}, dir_.path(), env));
-    window_ = find_window(SORVANTE_WELCOME_TEXT_FOR_TESTS, dir_, server_.display(), 30);
-    ASSERT_FALSE(window_.empty()) << child_.output();
+    ASSERT_NO_FATAL_FAILURE(find_window(SORVANTE_WELCOME_TEXT_FOR_TESTS));
     // Mapped is not yet ready: the dialog says so after its first draw.
     ASSERT_TRUE(wait_for_line("Setup dialog: ready\n", 0)) << child_.output();
-    const std::string geometry =
+    const XdotoolRun geometry =
         run_xdotool({"getwindowgeometry", "--shell", window_}, dir_, server_.display());
-    width_ = shell_value(geometry, "WIDTH");
-    height_ = shell_value(geometry, "HEIGHT");
-    ASSERT_GT(width_, 0) << geometry;
-    ASSERT_GT(height_, 0) << geometry;
+    width_ = shell_value(geometry.output, "WIDTH");
+    height_ = shell_value(geometry.output, "HEIGHT");
+    ASSERT_GT(width_, 0) << geometry.output << geometry.errors;
+    ASSERT_GT(height_, 0) << geometry.output << geometry.errors;
+  }
+  // Searches for the visible window titled exactly so, and keeps its id, until it is found,
+  // the child ends or a deadline far beyond a busy machine's delays passes.
+  void find_window(const std::string& title) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    XdotoolRun search;
+    while (std::chrono::steady_clock::now() < deadline && !has_exited(child_.pid())) {
+      search = run_xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}, dir_,
+                           server_.display());
+      window_ = window_id_in(search.output);
+      if (!window_.empty()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    FAIL() << "no window \"" << title << "\"; the last search said: " << search.output
+           << search.errors << "\nthe dialog said: " << child_.output();
   }
   // Waits until the child's debugger output holds the line more often than `seen` times,
   // or the child ends, or a deadline far beyond a busy machine's delays passes.
@@ -114,7 +141,7 @@ class SetupDialog : public ::testing::Test {
     }
   }
   // Clicks at the point and, given a line, waits until the dialog has handled the click and
-  // said so.
+  // said so; a click left unhandled is a fatal failure.
   void click(DialogPoint at, const char* button = "1",
              const std::string& handled = std::string()) {
     const size_t seen = handled.empty() ? 0 : count_of(child_.output(), handled);
@@ -123,7 +150,7 @@ class SetupDialog : public ::testing::Test {
     run_xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y),
                  "click", button}, dir_, server_.display());
     if (!handled.empty()) {
-      EXPECT_TRUE(wait_for_line(handled, seen)) << handled << child_.output();
+      ASSERT_TRUE(wait_for_line(handled, seen)) << handled << child_.output();
     }
   }
 
@@ -137,10 +164,10 @@ class SetupDialog : public ::testing::Test {
 };
 
 TEST_F(SetupDialog, UncheckingFullscreenDisablesTheListAndRunStoresTheChoice) {
-  start();
+  ASSERT_NO_FATAL_FAILURE(start());
   // The wheel moves the list from 800x600 to 1024x768.
-  click(kList, "5", "Setup dialog: resolution 4\n");
-  click(kFullscreen, "1", "Setup dialog: fullscreen 0, list disabled\n");
+  ASSERT_NO_FATAL_FAILURE(click(kList, "5", "Setup dialog: resolution 4\n"));
+  ASSERT_NO_FATAL_FAILURE(click(kFullscreen, "1", "Setup dialog: fullscreen 0, list disabled\n"));
   // Ignored by the insensitive list; X hands the dialog its events in order, so it has been
   // passed over by the time the click on run arrives.
   click(kList, "5");
@@ -153,7 +180,7 @@ TEST_F(SetupDialog, UncheckingFullscreenDisablesTheListAndRunStoresTheChoice) {
 }
 
 TEST_F(SetupDialog, ExitEndsWithCode0AndStartsNothing) {
-  start();
+  ASSERT_NO_FATAL_FAILURE(start());
   click(kExit);
   const int code = child_.wait(30);
   const std::string output = child_.output();
