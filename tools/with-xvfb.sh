@@ -3,8 +3,8 @@
 # (128 + the signal's number when a signal ended it). The command runs in a process group of its
 # own: TERM, INT and HUP sent to this script are passed on to the whole group, so that what the
 # command started (ctest's tests) ends with it, and the server stays up until nothing of the
-# group runs, so that none of it is left without its display. At a terminal, the command's
-# group has the terminal while it runs.
+# group runs, so that none of it is left without its display. At a terminal, the command does
+# not read it: a process group that is not the terminal's would be stopped by a read.
 # The server takes the first free display number itself (-displayfd) and holds it by its lock
 # file, so runs started at once never share or fight over a number, as those that pick one
 # from the lock files beforehand do. Only clients that hold the run's cookie may connect; the
@@ -41,17 +41,8 @@ end_group() {
   kill -KILL -- "-$command" 2>/dev/null || true
   group_ends_within 50 || true
 }
-# Input typed at a terminal goes to its foreground process group alone. When this script has
-# the terminal, the command's group takes it while it runs, so that the command can read it and
-# an interrupt typed there reaches it; the command ignores the stops typed there, which would
-# leave this script waiting for it. The terminal is handed back once the group has ended.
-foreground=""  # this script's group, when it had the terminal
-hand_terminal() {
-  perl -MPOSIX -e '$SIG{TTOU} = "IGNORE"; tcsetpgrp(0, $ARGV[0])' "$1" 2>/dev/null || true
-}
 stop_server() {
   if [ -n "$command" ]; then end_group; fi
-  if [ -n "$foreground" ]; then hand_terminal "$foreground"; fi
   if [ -n "$server" ]; then
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
@@ -105,26 +96,16 @@ pass_on() {
 trap 'pass_on TERM' TERM
 trap 'pass_on INT' INT
 trap 'pass_on HUP' HUP
-if [ -t 0 ]; then
-  read -r terminal_group own_group < <(ps -o tpgid=,pgid= -p $$)
-  if [ "$terminal_group" = "$own_group" ]; then foreground=$own_group; fi
-fi
 # The command runs in the background, so that this shell takes the signals meant for it while
 # it waits, and with job control on, which gives it a process group of its own and leaves it
 # its interrupts and quits (a shell starts its background commands with those ignored
-# otherwise). It keeps this script's input.
+# otherwise). It keeps this script's input, but for a terminal: an interrupt typed there reaches
+# this script, which passes it on.
+if [ -t 0 ]; then exec </dev/null; fi
 set -m
-(
-  if [ -n "$foreground" ]; then trap '' TSTP; fi
-  exec "$@"
-) <&0 &
+"$@" <&0 &
 command=$!
 set +m
-if [ -n "$foreground" ]; then
-  hand_terminal "$command"
-  # A command that read the terminal before it had it was stopped.
-  kill -CONT -- "-$command" 2>/dev/null || true
-fi
 # A signal that came while the command was being started reaches it now.
 if [ -n "$signalled" ]; then pass_on "$signalled"; fi
 # A signal ends the wait early, with the command perhaps still running: wait again (bash keeps

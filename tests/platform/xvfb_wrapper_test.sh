@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # tools/with-xvfb.sh, which every drawing test of test.sh runs under: the command's exit status
 # is the script's (a failed test must fail the run, a signal must not pass for success), the
-# command has a server that lets in only clients with the run's cookie and keeps its input, a
-# terminal's too, TERM, INT and HUP sent to the script alone reach the command and what it
+# command has a server that lets in only clients with the run's cookie and keeps its input but
+# for a terminal's, TERM, INT and HUP sent to the script alone reach the command and what it
 # started while their server still answers, the script then ends with the command's status
 # and the server goes, and no run, not even one signalled as it starts, leaves its temporary
 # folder behind.
@@ -59,20 +59,17 @@ if "$wrapper" sh -c 'XAUTHORITY=$1 xdpyinfo >/dev/null 2>&1' sh "$work/no-cookie
   fail "the server let in a client without the cookie"
 fi
 
-# Input typed at a terminal (a pseudo-terminal of `script`'s) reaches the command, and the
-# terminal comes back, once the command has ended, to what ran the script.
-reader='echo $$ >"$1"; read -r line; echo "got $line"'
-at_terminal="$(printf '%q sh -c %q sh %q' "$wrapper" "$reader" "$work/reader"); read -r more; \
-echo \"then \$more\""
-typed=$(printf 'typed\nagain\n' |
-  SHELL=/bin/bash timeout 30 script -qec "$at_terminal" /dev/null 2>&1 | tr -d '\r')
+# At a terminal (a pseudo-terminal of `script`'s) the command reads no input, instead of being
+# stopped for reading a terminal that is not its own, and what ran the script has the terminal
+# again once it has ended.
+reader='read -r line; echo "got [$line]"'
+at_terminal="$(printf '%q sh -c %q' "$wrapper" "$reader"); read -r more; echo \"then \$more\""
+typed=$(printf 'typed\n' | SHELL=/bin/bash timeout 30 script -qec "$at_terminal" /dev/null 2>&1 |
+  tr -d '\r')
 case $typed in
-  *"got typed"*"then again"*) ;;
-  *) fail "input typed at a terminal did not reach the command and then what ran it: $typed" ;;
+  *"got []"*"then typed"*) ;;
+  *) fail "at a terminal the command read it, or what ran the script did not have it back: $typed" ;;
 esac
-if [ -s "$work/reader" ] && runs "$(cat "$work/reader")"; then
-  kill -KILL "$(cat "$work/reader")"
-fi
 
 # Starts the script as a shell starts a command, not with INT ignored as a background command
 # of this shell would be; `started` is its process. With "own group" first, in a process group
