@@ -29,10 +29,14 @@ int64_t ScreenFill::QuadWeight(const Vector3f corners[4]) const {
   return FillWeight(QuadPixels(corners), FrameBudgetC::QUAD_WEIGHT);
 }
 
+int64_t ScreenFill::FaceWeight(const Vector3f* corners, int32_t count) const {
+  return FillWeight(PolygonPixels(corners, count), FrameBudgetC::FACE_WEIGHT);
+}
+
 int64_t ScreenFill::TriangleWeight(const Vector3f& a, const Vector3f& b,
                                    const Vector3f& c) const {
   const Vector3f corners[3] = {a, b, c};
-  return FillWeight(PolygonPixels(corners, 3), FrameBudgetC::FACE_WEIGHT);
+  return FaceWeight(corners, 3);
 }
 
 int64_t ScreenFill::SegmentWeight(const Vector3f& from, const Vector3f& to) const {

@@ -25,7 +25,8 @@ class ScreenFill {
   double ViewportPixels() const { return m_fill.get_viewport_pixels(); }
   // A quad, at least FrameBudgetC::QUAD_WEIGHT.
   int64_t QuadWeight(const Vector3f corners[4]) const;
-  // A triangle, at least FrameBudgetC::FACE_WEIGHT.
+  // A face of 3 or 4 corners, at least FrameBudgetC::FACE_WEIGHT.
+  int64_t FaceWeight(const Vector3f* corners, int32_t count) const;
   int64_t TriangleWeight(const Vector3f& a, const Vector3f& b, const Vector3f& c) const;
   // A line segment at the line width, at least FrameBudgetC::LINE_WEIGHT.
   int64_t SegmentWeight(const Vector3f& from, const Vector3f& to) const;
