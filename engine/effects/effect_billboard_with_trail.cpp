@@ -220,8 +220,9 @@ int32_t EffectBillboardWithTrail::TakeTrailPasses(int32_t count) const {
   const int64_t least = GetEmitterCount() * EffectBudget::LINE_WEIGHT;
   if (least > 0) {
     const int64_t room = EffectBudget::Left(EffectBudget::PRIMITIVES) / least;
-    // Asking for a pass more than there is room for takes nothing and notes the refusal.
-    if (room < passes && !EffectBudget::TakeAll(EffectBudget::PRIMITIVES, (room + 1) * least)) {
+    if (room < passes) {
+      // Asking for a pass more than there is room for takes nothing and notes the refusal.
+      EffectBudget::TakeAll(EffectBudget::PRIMITIVES, (room + 1) * least);
       passes = room;
     }
   }

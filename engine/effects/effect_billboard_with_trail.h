@@ -57,7 +57,8 @@ class EffectBillboardWithTrail : public EffectState {
   // Ignored while the trail is sampled; otherwise runs the effect's controllers and keeps the
   // time. True.
   bool Update(float time) override;
-  // Quads and trail; true.
+  // The trail, then the quads, as far as the frame's primitives hold them: a segment weighs its
+  // length on screen times the line width, a quad what it fills; true.
   bool Draw() override;
 
   // The emitter offset of the type (0 to 13, others none) at the phase in radians; reseeds the

@@ -1,5 +1,7 @@
 #include "engine/effects/screen_fill.h"
 
+#include <algorithm>
+
 #include "runtime/frame_budget.h"
 
 namespace zel {
@@ -9,6 +11,14 @@ namespace {
 constexpr int32_t kMostCorners = 4;
 
 }  // namespace
+
+ScreenFill::ScreenFill(const float modelview[16], const float projection[16], int32_t width,
+                       int32_t height)
+    : ScreenFill(ScreenFillC(modelview, projection, width, height)) {}
+
+ScreenFill::ScreenFill(const ScreenFillC& fill) : m_fill(fill) {
+  m_fill.set_line_width(std::max(m_fill.get_line_width(), LEAST_LINE_WIDTH));
+}
 
 double ScreenFill::PolygonPixels(const Vector3f* corners, int32_t count) const {
   if (corners == nullptr || count < 3 || count > kMostCorners) return 0.0;

@@ -73,11 +73,12 @@ TEST_F(EffectFillWeightsGlTest, CurveSegmentsWeighTheirLengthOnScreenTimesTheLin
     int64_t drawn;
     int64_t taken;
   };
-  // Three curves of three segments. At width 1 they weigh 4 (400 / 128 px), 1 and 4; at 10,
-  // 32 (4,000 px), 1 and 32; at 255, 797 (102,000 px), 2 (255 px) and 797. Cut short, the
-  // strips stop at the first segment that does not fit: 100 hold the first curve's 65 and the
-  // second's 32 and 1, its last 32 not; what is left beside them stays in the frame.
-  for (const Row& row : {Row{1.0f, EffectBudget::FRAME_PRIMITIVES, 9, 27},
+  // Three curves of three segments. At width 10 they weigh 32 (4,000 / 128 px), 1 and 32; at
+  // 255, 797 (102,000 px), 2 (255 px) and 797; at width 1 as at 6, a thin line's least width
+  // for its weight: 19 (2,400 px), 1 and 19. Cut short, the strips stop at the first segment
+  // that does not fit: 100 hold the first curve's 65 and the second's 32 and 1, its last 32
+  // not; what is left beside them stays in the frame.
+  for (const Row& row : {Row{1.0f, EffectBudget::FRAME_PRIMITIVES, 9, 117},
                          Row{10.0f, EffectBudget::FRAME_PRIMITIVES, 9, 195},
                          Row{255.0f, EffectBudget::FRAME_PRIMITIVES, 9, 4788},
                          Row{10.0f, 195, 9, 195}, Row{10.0f, 194, 8, 163},

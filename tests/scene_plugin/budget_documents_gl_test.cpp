@@ -190,11 +190,13 @@ RenderStateEffect* PointsOf255Pixels() {
 // - the wide curves: each curve's segments of 80, 1 and 80 px at width 255 weigh 160, 2 and
 //   160; 3,256 curves of 322 fill the frame's 1,048,576 but 144. Its 262,144 x 4 samples are
 //   computed in the first frame;
-// - the thin curves: 262,144 curves of three segments of the least weight, whole;
+// - the thin curves: weighed as lines 6 px wide, a thin line's least width for its weight,
+//   each curve's segments weigh 4 (480 px), 1 and 4: 116,508 curves of 9 fill the frame but 4,
+//   which hold the next curve's first segment;
 // - the grid points: 65,025 px each, 509; 2,060 of them, 36 left. The grid of 1,048,383 points
 //   and 1,015,808 cells is laid out in the first frame, its field of no ball computed in each;
 // - the displacements: a box's front and back faces weigh the view's 19,200 px, 150 each, its
-//   three other faces the least: 324 a box, 3,256 boxes fill the frame but 112 (25
+//   three other faces the least: 324 a box, 3,236 boxes fill the frame but 112 (25
 //   displacements and 36 boxes of the 26th);
 // - the metaballs: their 300 x 16 squares across the view each as triangles of 7,200 px (57)
 //   and 12,000 px (94), whole. Each grid of 516 points and 128 cells is laid out in the first
@@ -212,7 +214,7 @@ struct FillRow {
 
 const FillRow kFillRows[] = {
     {"fill_curve_field_wide", false, {3256 * 322, 3256 * 322}, {262144 * 4, 0}, 2},
-    {"fill_curve_field_thin", false, {262144 * 3, 262144 * 3}, {262144 * 4, 0}, 2},
+    {"fill_curve_field_thin", false, {116508 * 9 + 4, 116508 * 9 + 4}, {262144 * 4, 0}, 2},
     {"fill_grid_points",
      true,
      {2060 * 509, 2060 * 509},
