@@ -38,6 +38,7 @@ class ScreenFillC {
   double get_viewport_pixels() const { return m_width * m_height; }
 
   void set_line_width(float width) { m_line_width = width > 0.0f ? width : 0.0f; }
+  float get_line_width() const { return m_line_width; }
   void set_point_sizing(const PointSizingT& sizing) { m_point = sizing; }
 
  private:

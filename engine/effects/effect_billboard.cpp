@@ -113,7 +113,7 @@ bool EffectBillboard::Draw() {
   float modelview[16];
   glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
   Fill(modelview);
-  if (m_built) DrawInterleavedQuads(m_quads);
+  if (m_built) DrawFittingQuads(m_quads);
   return true;
 }
 

@@ -32,7 +32,8 @@ class EffectBillboard : public EffectState {
  public:
   int32_t GetEffectType() override;
   // Builds on the first draw with a mesh target, fills from the current view and positions,
-  // and draws the quads (the last ones filled when the target is no mesh); true.
+  // and draws the quads (the last ones filled when the target is no mesh) as far as the
+  // frame's primitives hold them, each weighing what it fills on screen; true.
   bool Draw() override;
 
   // The quads for the view given by a column-major modelview matrix, built on first use; false

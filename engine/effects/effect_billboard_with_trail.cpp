@@ -8,6 +8,7 @@
 
 #include "engine/effects/accumulation_pause.h"
 #include "engine/effects/effect_family.h"
+#include "engine/effects/fill_run.h"
 #include "engine/effects/float_truncation.h"
 #include "engine/effects/held_vertices.h"
 #include "engine/effects/parameter_keys.h"
@@ -213,29 +214,24 @@ bool EffectBillboardWithTrail::Fill(const float modelview[16]) {
 }
 
 int32_t EffectBillboardWithTrail::TakeTrailPasses(int32_t count) const {
-  // A pass over the tree is a step, and draws a segment behind each emitter.
-  const int64_t emitters = GetEmitterCount();
-  int64_t passes = EffectBudget::Take(EffectBudget::STEPS, count);
-  if (emitters > 0) {
-    const int64_t fitting = EffectBudget::TakeEach(EffectBudget::PRIMITIVES, passes,
-                                                   emitters * EffectBudget::LINE_WEIGHT);
-    EffectBudget::GiveBack(EffectBudget::STEPS, passes - fitting);
-    passes = fitting;
+  // A pass over the tree is a step, and draws a segment behind each emitter: a pass whose
+  // segments could not fit even at their least weight is not made.
+  int64_t passes = count;
+  const int64_t least = GetEmitterCount() * EffectBudget::LINE_WEIGHT;
+  if (least > 0) {
+    const int64_t room = EffectBudget::Left(EffectBudget::PRIMITIVES) / least;
+    if (room < passes) {
+      // Asking for a pass more than there is room for takes nothing and notes the refusal.
+      EffectBudget::TakeAll(EffectBudget::PRIMITIVES, (room + 1) * least);
+      passes = room;
+    }
   }
-  return static_cast<int32_t>(passes);
+  return static_cast<int32_t>(EffectBudget::Take(EffectBudget::STEPS, passes));
 }
 
 size_t EffectBillboardWithTrail::TakeQuads(const ScreenFill& screen) const {
-  size_t quads = 0;
-  for (; 4 * quads + 3 < m_quads.size(); ++quads) {
-    Vector3f corners[4];
-    for (size_t k = 0; k < 4; ++k) {
-      const InterleavedVertex& v = m_quads[4 * quads + k];
-      corners[k] = {v.X, v.Y, v.Z};
-    }
-    if (!EffectBudget::TakeAll(EffectBudget::PRIMITIVES, screen.QuadWeight(corners))) break;
-  }
-  return quads;
+  FillRun run;
+  return FittingQuads(m_quads, screen, run);
 }
 
 void EffectBillboardWithTrail::SampleTrail(const SegmentSink& sink) {
@@ -247,12 +243,14 @@ void EffectBillboardWithTrail::SampleTrail(const SegmentSink& sink) {
     const int32_t count = std::min(TrailCount, MAX_TRAIL_COUNT);
     const float dt = TrailLength / static_cast<float>(count);
     const int32_t passes = TakeTrailPasses(count);
+    int32_t made = 0;
+    bool taking = true;
     float t = m_time;
     Matrix4f previous_matrix = mesh->GetWorldTransform();
     FindOffsetControllers(*mesh);
     float previous_phase = t * PhaseSpeed + PhaseShift;
     float previous_amplitude = Amplitude;
-    for (int32_t i = 0; i < passes; ++i) {
+    for (int32_t i = 0; i < passes && taking; ++i, ++made) {
       t -= dt;
       UpdateWorldAt(*mesh, t);
       const Matrix4f current_matrix = mesh->GetWorldTransform();
@@ -265,15 +263,19 @@ void EffectBillboardWithTrail::SampleTrail(const SegmentSink& sink) {
           ComputeOffset(OffsetType, previous_phase, previous_amplitude);
       const Vector3f current_offset = ComputeOffset(OffsetType, current_phase, current_amplitude);
       const float alpha = 1.0f - static_cast<float>(i) / static_cast<float>(count);
-      for (int32_t e = 0; e < GetEmitterCount(); ++e) {
+      for (int32_t e = 0; e < GetEmitterCount() && taking; ++e) {
         const Vector3f p = EmitterPosition(*mesh, e);
-        sink({Matrix4f::TransformPoint(previous_matrix, Vector3f::Add(p, previous_offset)),
-              Matrix4f::TransformPoint(current_matrix, Vector3f::Add(p, current_offset)), alpha});
+        const Vector3f from =
+            Matrix4f::TransformPoint(previous_matrix, Vector3f::Add(p, previous_offset));
+        const Vector3f to =
+            Matrix4f::TransformPoint(current_matrix, Vector3f::Add(p, current_offset));
+        taking = sink({from, to, alpha});
       }
       previous_phase = current_phase;
       previous_amplitude = current_amplitude;
       previous_matrix = current_matrix;
     }
+    EffectBudget::GiveBack(EffectBudget::STEPS, passes - made);
     // Back at the frame's own time for whatever is drawn after the trail.
     UpdateWorldAt(*mesh, m_time);
     for (Controller* controller : m_offset_controllers) {
@@ -302,12 +304,18 @@ void EffectBillboardWithTrail::DrawTrails() {
   glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
   glDisable(GL_TEXTURE_2D);
   glLineWidth(LineWidth);
+  // Each segment weighs its length on screen at the line width in effect; the trail ends at the
+  // first one that does not fit.
+  const ScreenFill fill = ScreenFill::Current();
+  FillRun run;
   glBegin(GL_LINES);
   glNormal3f(normal.X, normal.Y, normal.Z);
   SampleTrail([&](const Segment& segment) {
+    if (!run.Fits(fill.SegmentWeight(segment.From, segment.To))) return false;
     glColor4f(Colour.R, Colour.G, Colour.B, segment.Alpha);
     glVertex3f(segment.From.X, segment.From.Y, segment.From.Z);
     glVertex3f(segment.To.X, segment.To.Y, segment.To.Z);
+    return true;
   });
   glEnd();
   glLoadMatrixf(modelview);

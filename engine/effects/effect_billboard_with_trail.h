@@ -37,7 +37,8 @@ class EffectBillboardWithTrail : public EffectState {
     Vector3f To;
     float Alpha = 1.0f;
   };
-  using SegmentSink = std::function<void(const Segment&)>;
+  // Takes a segment; false when it takes no more.
+  using SegmentSink = std::function<bool(const Segment&)>;
 
   EffectBillboardWithTrail();
 
@@ -56,7 +57,8 @@ class EffectBillboardWithTrail : public EffectState {
   // Ignored while the trail is sampled; otherwise runs the effect's controllers and keeps the
   // time. True.
   bool Update(float time) override;
-  // Quads and trail; true.
+  // The trail, then the quads, as far as the frame's primitives hold them: a segment weighs its
+  // length on screen times the line width, a quad what it fills; true.
   bool Draw() override;
 
   // The emitter offset of the type (0 to 13, others none) at the phase in radians; reseeds the
@@ -68,10 +70,10 @@ class EffectBillboardWithTrail : public EffectState {
   // (nothing changed) without a mesh target.
   bool Fill(const float modelview[16]);
   // Samples the trail behind every emitter of the last fill, newest segment first, and hands
-  // each segment over; nothing for a trail count below 1 or without a mesh target. Past the
-  // frame's effect budget the trail is shorter: fewer passes, each one as far back as before.
-  // The tree is back at the time of the last update afterwards, its accumulating controllers
-  // untouched.
+  // each segment over while the sink takes it; nothing for a trail count below 1 or without a
+  // mesh target. Past the frame's effect budget the trail is shorter: fewer passes, each one as
+  // far back as before. The tree is back at the time of the last update afterwards, its
+  // accumulating controllers untouched.
   void SampleTrail(const SegmentSink& sink);
   // Of the quads of the last fill, the first ones the frame's budget takes, each weighed by what
   // it fills of the screen: how many.
@@ -113,7 +115,8 @@ class EffectBillboardWithTrail : public EffectState {
   // longer held.
   Vector3f EmitterPosition(const TriMesh& mesh, int32_t emitter) const;
   void DrawTrails();
-  // Of `count` passes, those the frame's budget takes (a step each, a segment per emitter).
+  // Of `count` passes, those the frame's budget takes: a step each, and no more than the
+  // frame's primitives hold at a segment of the least weight per emitter.
   int32_t TakeTrailPasses(int32_t count) const;
 
   int32_t m_built_mode = -1;

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "engine/effects/effect_family.h"
+#include "engine/effects/fill_run.h"
 #include "engine/effects/parameter_keys.h"
+#include "engine/effects/screen_fill.h"
 #include "engine/foundation/stream_fields.h"
 #include "engine/scene/controller.h"
 #include "engine/scene/effect_budget.h"
@@ -145,22 +147,33 @@ bool EffectMetaballs::Draw() {
   // A field is computed whole or not at all.
   if (!EffectBudget::TakeAll(EffectBudget::STEPS, DrawSteps())) return false;
   ComputeField();
-  glBegin(GL_TRIANGLES);
-  const int64_t triangles = m_grid.Polygonise(
-      IsoLevel,
-      [](const float* normal, const float* position) {
-        glNormal3fv(normal);
-        glVertex3fv(position);
-      },
-      EffectBudget::Left(EffectBudget::PRIMITIVES) / EffectBudget::FACE_WEIGHT);
-  glEnd();
-  EffectBudget::Take(EffectBudget::PRIMITIVES, triangles * EffectBudget::FACE_WEIGHT);
+  // The surface's triangles, then the grid points, each weighing what it fills on screen, as
+  // far as the frame's primitives hold them.
+  const ScreenFill fill = ScreenFill::Current();
+  {
+    FillRun run;
+    glBegin(GL_TRIANGLES);
+    m_grid.Polygonise(IsoLevel, [&](const float* const normals[3],
+                                    const float* const positions[3]) {
+      const Vector3f corners[3] = {{positions[0][0], positions[0][1], positions[0][2]},
+                                   {positions[1][0], positions[1][1], positions[1][2]},
+                                   {positions[2][0], positions[2][1], positions[2][2]}};
+      if (!run.Fits(fill.FaceWeight(corners, 3))) return false;
+      for (int32_t k = 0; k < 3; ++k) {
+        glNormal3fv(normals[k]);
+        glVertex3fv(positions[k]);
+      }
+      return true;
+    });
+    glEnd();
+  }
   if (DrawGridPoints) {
-    const int64_t points = EffectBudget::TakeEach(EffectBudget::PRIMITIVES, m_grid.GetPointCount(),
-                                                  EffectBudget::LINE_WEIGHT);
+    FillRun run;
     glBegin(GL_POINTS);
-    for (int64_t i = 0; i < points; ++i) {
-      glVertex3fv(m_grid.PointAt(static_cast<int32_t>(i)).Position);
+    for (int32_t i = 0; i < m_grid.GetPointCount(); ++i) {
+      const float* p = m_grid.PointAt(i).Position;
+      if (!run.Fits(fill.PointWeight({p[0], p[1], p[2]}))) break;
+      glVertex3fv(p);
     }
     glEnd();
   }

@@ -44,8 +44,9 @@ class EffectMetaballs : public EffectState {
   // budget waits for a later frame, the grid not valid meanwhile); true.
   bool Update(float time) override;
   // Polygonises the balls' field; false (nothing drawn) while the grid is not valid or the
-  // frame's effect budget cannot take the field's steps. Triangles and grid points past the
-  // budget are not drawn.
+  // frame's effect budget cannot take the field's steps. The triangles, then the grid points,
+  // are drawn as far as the frame's primitives hold them: a triangle weighs what it fills on
+  // screen, a point the square of the point size in effect.
   bool Draw() override;
   // The field's steps a draw takes: points times (active balls + 1), plus cells.
   int64_t DrawSteps() const;

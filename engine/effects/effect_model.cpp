@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/effects/effect_family.h"
+#include "engine/effects/fill_run.h"
 #include "engine/effects/screen_fill.h"
 #include "engine/scene/culled_reference.h"
 #include "engine/scene/effect_budget.h"
@@ -94,9 +95,7 @@ int32_t EffectModel::FittingIndexCount(TriMesh& mesh, int32_t count) {
   const bool strip = mesh.GetPrimitiveType() == TriMesh::TRIANGLE_STRIP;
   const int32_t triangles = strip ? count - 2 : count / 3;
   const ScreenFill fill = ScreenFill::Current();
-  const int64_t left = EffectBudget::Left(EffectBudget::PRIMITIVES);
-  int64_t taken = 0;
-  int64_t weight = 0;
+  FillRun run;
   int32_t fitting = 0;
   for (; fitting < triangles; ++fitting) {
     const int32_t first = strip ? fitting : 3 * fitting;
@@ -106,19 +105,11 @@ int32_t EffectModel::FittingIndexCount(TriMesh& mesh, int32_t count) {
       corners[k] = index != nullptr ? vertices->At(*index) : nullptr;
     }
     // A triangle that names no vertex draws nothing, but is weighed as the worst.
-    weight = corners[0] != nullptr && corners[1] != nullptr && corners[2] != nullptr
-                 ? fill.TriangleWeight(*corners[0], *corners[1], *corners[2])
-                 : ScreenFill::FillWeight(fill.ViewportPixels(), EffectBudget::FACE_WEIGHT);
-    if (weight > left - taken) break;
-    taken += weight;
-  }
-  if (fitting == triangles) {
-    EffectBudget::Take(EffectBudget::PRIMITIVES, taken);
-  } else {
-    // Asking for the first triangle that does not fit says the budget is used up; what is left
-    // of it beside the triangles drawn stays in the budget.
-    EffectBudget::GiveBack(EffectBudget::PRIMITIVES,
-                           EffectBudget::Take(EffectBudget::PRIMITIVES, taken + weight) - taken);
+    const int64_t weight =
+        corners[0] != nullptr && corners[1] != nullptr && corners[2] != nullptr
+            ? fill.TriangleWeight(*corners[0], *corners[1], *corners[2])
+            : ScreenFill::FillWeight(fill.ViewportPixels(), EffectBudget::FACE_WEIGHT);
+    if (!run.Fits(weight)) break;
   }
   if (fitting == 0) return 0;
   return strip ? fitting + 2 : 3 * fitting;

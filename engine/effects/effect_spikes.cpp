@@ -176,7 +176,7 @@ bool EffectSpikes::Fill() {
 
 bool EffectSpikes::Draw() {
   Fill();
-  if (m_built) DrawInterleavedQuads(m_quads);
+  if (m_built) DrawFittingQuads(m_quads);
   return true;
 }
 

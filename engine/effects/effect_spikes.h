@@ -34,7 +34,8 @@ class EffectSpikes : public EffectState {
  public:
   int32_t GetEffectType() override;
   // Builds on the first draw with a mesh target, fills from the current parameters, positions
-  // and normals, and draws the quads (the last ones filled when the target is no mesh); true.
+  // and normals, and draws the quads (the last ones filled when the target is no mesh) as far
+  // as the frame's primitives hold them, each weighing what it fills on screen; true.
   bool Draw() override;
 
   // Fills the quads, built on first use; false (nothing changed) when the target is no mesh.

@@ -1,12 +1,11 @@
 #include "engine/effects/effect_tcb_curve_field.h"
 
-#include <algorithm>
-
 #include "engine/effects/effect_family.h"
 #include "engine/effects/fading_strips.h"
+#include "engine/effects/fill_run.h"
 #include "engine/effects/parameter_keys.h"
+#include "engine/effects/screen_fill.h"
 #include "engine/foundation/stream_fields.h"
-#include "engine/scene/effect_budget.h"
 #include "engine/scene/tri_mesh.h"
 
 namespace zel {
@@ -66,16 +65,15 @@ bool EffectTCBCurveField::Refresh() {
 bool EffectTCBCurveField::Draw() {
   if (!Refresh() || !m_set.IsSampled()) return true;
   BeginFadingStrips(*EffectFamily::TargetAs<TriMesh>(*this), Colour, Parameters.LineWidth);
-  // The strips in order as far as the frame's budget has segments left, the last one cut short.
-  const int64_t left = EffectBudget::Left(EffectBudget::PRIMITIVES) / EffectBudget::LINE_WEIGHT;
-  int64_t wanted = 0;
+  // The strips in order as far as the frame's primitives hold their segments, the last one
+  // cut short.
+  const ScreenFill fill = ScreenFill::Current();
+  FillRun run;
   for (const std::vector<Vector3f>& samples : m_set.GetSamples()) {
-    const int64_t segments = std::max<int64_t>(static_cast<int64_t>(samples.size()) - 1, 0);
-    const int64_t fitting = std::clamp<int64_t>(left - wanted, 0, segments);
-    wanted += segments;
-    if (fitting > 0) DrawFadingStrip(samples, Colour, static_cast<size_t>(fitting));
+    const size_t fitting = FittingSegments(samples, fill, run);
+    if (fitting > 0) DrawFadingStrip(samples, Colour, fitting);
+    if (run.IsCut()) break;
   }
-  EffectBudget::Take(EffectBudget::PRIMITIVES, wanted * EffectBudget::LINE_WEIGHT);
   EndFadingStrips();
   return true;
 }

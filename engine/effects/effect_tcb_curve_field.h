@@ -30,7 +30,8 @@ class EffectTCBCurveField : public EffectState {
 
  public:
   int32_t GetEffectType() override;
-  // Every curve's strip; nothing without a mesh target. True.
+  // Every curve's strip, in order as far as the frame's primitives hold the segments, each
+  // weighing its length on screen times the line width; nothing without a mesh target. True.
   bool Draw() override;
 
   // Builds or resamples as the fields require; false (nothing done) without a mesh target.

@@ -1,14 +1,14 @@
 #include "engine/effects/effect_tcb_curve_morph.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "engine/effects/effect_family.h"
 #include "engine/effects/fading_strips.h"
+#include "engine/effects/fill_run.h"
 #include "engine/effects/float_truncation.h"
 #include "engine/effects/parameter_keys.h"
+#include "engine/effects/screen_fill.h"
 #include "engine/foundation/stream_fields.h"
-#include "engine/scene/effect_budget.h"
 #include "engine/scene/tri_mesh.h"
 
 namespace zel {
@@ -89,10 +89,11 @@ std::vector<Vector3f> EffectTCBCurveMorph::BlendedStrip() const {
 bool EffectTCBCurveMorph::Draw() {
   if (!Refresh() || !m_set.IsSampled()) return true;
   BeginFadingStrips(*EffectFamily::TargetAs<TriMesh>(*this), Colour, Parameters.LineWidth);
-  const int64_t segments = std::max<int64_t>(m_set.GetSampleCount() - 1, 0);
-  const int64_t fitting =
-      EffectBudget::TakeEach(EffectBudget::PRIMITIVES, segments, EffectBudget::LINE_WEIGHT);
-  if (fitting > 0) DrawFadingStrip(BlendedStrip(), Colour, static_cast<size_t>(fitting));
+  const std::vector<Vector3f> strip = BlendedStrip();
+  const ScreenFill fill = ScreenFill::Current();
+  FillRun run;
+  const size_t fitting = FittingSegments(strip, fill, run);
+  if (fitting > 0) DrawFadingStrip(strip, Colour, fitting);
   EndFadingStrips();
   return true;
 }

@@ -32,7 +32,8 @@ class EffectTCBCurveMorph : public EffectState {
 
  public:
   int32_t GetEffectType() override;
-  // The blended strip; nothing without a mesh target. True.
+  // The blended strip, as far as the frame's primitives hold its segments, each weighing its
+  // length on screen times the line width; nothing without a mesh target. True.
   bool Draw() override;
 
   // Builds or resamples as the fields require; false (nothing done) without a mesh target.

@@ -5,9 +5,10 @@
 #include <algorithm>
 
 #include "engine/effects/effect_family.h"
+#include "engine/effects/fill_run.h"
 #include "engine/effects/parameter_keys.h"
+#include "engine/effects/screen_fill.h"
 #include "engine/foundation/stream_fields.h"
-#include "engine/scene/effect_budget.h"
 #include "engine/scene/image.h"
 #include "engine/scene/texture.h"
 #include "engine/scene/texture_state.h"
@@ -43,40 +44,56 @@ Texels TexelsOf(TriMesh& mesh) {
   return texels;
 }
 
-void Quad(float nx, float ny, float nz, const float (&corners)[4][3]) {
-  glNormal3f(nx, ny, nz);
-  for (const float* c : corners) glVertex3f(c[0], c[1], c[2]);
-}
+// A box's faces as quads, each wound counter-clockwise seen from outside.
+struct BoxFaces {
+  int32_t count = 0;
+  Vector3f normals[5];
+  Vector3f corners[5][4];
 
-// The quads Box draws for a height.
-int64_t BoxQuads(float h, int32_t direction) {
-  if (h > 0.0f) return direction != EffectTexDisplacement::SUNK_ONLY ? 5 : 0;
-  if (h < 0.0f) return direction != EffectTexDisplacement::RAISED_ONLY ? 5 : 0;
-  return h == 0.0f ? 2 : 0;
-}
+  void Add(const Vector3f& normal, const Vector3f (&quad)[4]) {
+    normals[count] = normal;
+    std::copy(quad, quad + 4, corners[count]);
+    ++count;
+  }
+};
 
-// The box faces as quads, each wound counter-clockwise seen from outside.
-void Box(float x, float y, float w, float d, float h, int32_t direction, const float colour[3]) {
+// The faces Box draws for a height: five for a raised or sunk box the direction shows, the top
+// and bottom of a flat one, none otherwise.
+BoxFaces Box(float x, float y, float w, float d, float h, int32_t direction) {
   const float x1 = x + w;
   const float y1 = y + d;
+  BoxFaces faces;
   if (h > 0.0f && direction != EffectTexDisplacement::SUNK_ONLY) {
-    glColor3fv(colour);
-    Quad(0, 0, 1, {{x, y, h}, {x1, y, h}, {x1, y1, h}, {x, y1, h}});
-    Quad(0, -1, 0, {{x, y, h}, {x, y, 0}, {x1, y, 0}, {x1, y, h}});
-    Quad(0, 1, 0, {{x1, y1, h}, {x1, y1, 0}, {x, y1, 0}, {x, y1, h}});
-    Quad(-1, 0, 0, {{x, y1, h}, {x, y1, 0}, {x, y, 0}, {x, y, h}});
-    Quad(1, 0, 0, {{x1, y, h}, {x1, y, 0}, {x1, y1, 0}, {x1, y1, h}});
+    faces.Add({0, 0, 1}, {{x, y, h}, {x1, y, h}, {x1, y1, h}, {x, y1, h}});
+    faces.Add({0, -1, 0}, {{x, y, h}, {x, y, 0}, {x1, y, 0}, {x1, y, h}});
+    faces.Add({0, 1, 0}, {{x1, y1, h}, {x1, y1, 0}, {x, y1, 0}, {x, y1, h}});
+    faces.Add({-1, 0, 0}, {{x, y1, h}, {x, y1, 0}, {x, y, 0}, {x, y, h}});
+    faces.Add({1, 0, 0}, {{x1, y, h}, {x1, y, 0}, {x1, y1, 0}, {x1, y1, h}});
   } else if (h < 0.0f && direction != EffectTexDisplacement::RAISED_ONLY) {
-    glColor3fv(colour);
-    Quad(0, 0, -1, {{x, y, h}, {x, y1, h}, {x1, y1, h}, {x1, y, h}});
-    Quad(0, -1, 0, {{x, y, h}, {x1, y, h}, {x1, y, 0}, {x, y, 0}});
-    Quad(0, 1, 0, {{x1, y1, h}, {x, y1, h}, {x, y1, 0}, {x1, y1, 0}});
-    Quad(-1, 0, 0, {{x, y1, h}, {x, y, h}, {x, y, 0}, {x, y1, 0}});
-    Quad(1, 0, 0, {{x1, y, h}, {x1, y1, h}, {x1, y1, 0}, {x1, y, 0}});
+    faces.Add({0, 0, -1}, {{x, y, h}, {x, y1, h}, {x1, y1, h}, {x1, y, h}});
+    faces.Add({0, -1, 0}, {{x, y, h}, {x1, y, h}, {x1, y, 0}, {x, y, 0}});
+    faces.Add({0, 1, 0}, {{x1, y1, h}, {x, y1, h}, {x, y1, 0}, {x1, y1, 0}});
+    faces.Add({-1, 0, 0}, {{x, y1, h}, {x, y, h}, {x, y, 0}, {x, y1, 0}});
+    faces.Add({1, 0, 0}, {{x1, y, h}, {x1, y1, h}, {x1, y1, 0}, {x1, y, 0}});
   } else if (h == 0.0f) {
-    glColor3fv(colour);
-    Quad(0, 0, 1, {{x, y, 0}, {x1, y, 0}, {x1, y1, 0}, {x, y1, 0}});
-    Quad(0, 0, -1, {{x, y, 0}, {x, y1, 0}, {x1, y1, 0}, {x1, y, 0}});
+    faces.Add({0, 0, 1}, {{x, y, 0}, {x1, y, 0}, {x1, y1, 0}, {x, y1, 0}});
+    faces.Add({0, 0, -1}, {{x, y, 0}, {x, y1, 0}, {x1, y1, 0}, {x1, y, 0}});
+  }
+  return faces;
+}
+
+// What the faces fill on screen, each at least a face's least weight.
+int64_t FacesWeight(const BoxFaces& faces, const ScreenFill& fill) {
+  int64_t weight = 0;
+  for (int32_t f = 0; f < faces.count; ++f) weight += fill.FaceWeight(faces.corners[f], 4);
+  return weight;
+}
+
+void DrawFaces(const BoxFaces& faces, const float colour[3]) {
+  glColor3fv(colour);
+  for (int32_t f = 0; f < faces.count; ++f) {
+    glNormal3f(faces.normals[f].X, faces.normals[f].Y, faces.normals[f].Z);
+    for (const Vector3f& c : faces.corners[f]) glVertex3f(c.X, c.Y, c.Z);
   }
 }
 
@@ -148,6 +165,10 @@ bool EffectTexDisplacement::Draw() {
   const Texels texels = TexelsOf(*mesh);
   static const uint8_t kGrey[4] = {128, 128, 128, 128};
 
+  // Whole boxes in order, each weighing what its faces fill, as far as the frame's primitives
+  // hold them.
+  const ScreenFill fill = ScreenFill::Current();
+  FillRun run;
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_COLOR_MATERIAL);
   glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
@@ -160,11 +181,8 @@ bool EffectTexDisplacement::Draw() {
   const int32_t hy = cells_y / 2;
   const float sx = static_cast<float>(texels.width) / static_cast<float>(cells_x);
   const float sy = static_cast<float>(texels.height) / static_cast<float>(cells_y);
-  // The boxes stop at the first one past the faces the frame's budget has left.
-  const int64_t left = EffectBudget::Left(EffectBudget::PRIMITIVES) / EffectBudget::FACE_WEIGHT;
-  int64_t wanted = 0;
-  for (int32_t j = 0; j < cells_y && wanted <= left; ++j) {
-    for (int32_t i = 0; i < cells_x && wanted <= left; ++i) {
+  for (int32_t j = 0; j < cells_y && !run.IsCut(); ++j) {
+    for (int32_t i = 0; i < cells_x && !run.IsCut(); ++i) {
       const uint8_t* texel = kGrey;
       if (texels.pixels) {
         // Rounding could carry i x sx to the width itself; the last texel is the bound.
@@ -184,18 +202,17 @@ bool EffectTexDisplacement::Draw() {
           blue == KeyColour.B) {
         continue;
       }
-      wanted += BoxQuads(h, BoxDirection);
-      if (wanted > left) continue;
+      const BoxFaces faces = Box(static_cast<float>(i - hx) * cw, static_cast<float>(j - hy) * cd,
+                                 cw, cd, h, BoxDirection);
+      if (faces.count == 0 || !run.Fits(FacesWeight(faces, fill))) continue;
       const float colour[3] = {static_cast<float>(texel[0]) * Colour.R / 255.0f,
                                static_cast<float>(texel[1]) * Colour.G / 255.0f,
                                static_cast<float>(texel[2]) * Colour.B / 255.0f};
-      Box(static_cast<float>(i - hx) * cw, static_cast<float>(j - hy) * cd, cw, cd, h,
-          BoxDirection, colour);
+      DrawFaces(faces, colour);
     }
   }
   glEnd();
   glDisable(GL_COLOR_MATERIAL);
-  EffectBudget::Take(EffectBudget::PRIMITIVES, wanted * EffectBudget::FACE_WEIGHT);
   return true;
 }
 

@@ -39,8 +39,8 @@ class EffectTexDisplacement : public EffectState {
  public:
   int32_t GetEffectType() override;
   // Draws the boxes, at most MAX_CELLS along each side, row by row as far as the frame's
-  // effect budget goes; false when a cell count is below 1, else true (also without a mesh
-  // target, when nothing is drawn).
+  // effect budget holds whole boxes, each weighing what its faces fill on screen; false when a
+  // cell count is below 1, else true (also without a mesh target, when nothing is drawn).
   bool Draw() override;
 
   // The stored parameters, in stream order; also the order of their keys.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/effects/fill_run.h"
+#include "engine/effects/screen_fill.h"
 #include "engine/scene/material_state.h"
 #include "engine/scene/render_state.h"
 
@@ -34,6 +36,15 @@ std::vector<float> FadingAlphas(int n) {
     alpha -= step;
   }
   return alphas;
+}
+
+size_t FittingSegments(const std::vector<Vector3f>& points, const ScreenFill& fill, FillRun& run) {
+  size_t segments = 0;
+  while (segments + 1 < points.size() &&
+         run.Fits(fill.SegmentWeight(points[segments], points[segments + 1]))) {
+    ++segments;
+  }
+  return segments;
 }
 
 void DrawFadingStrip(const std::vector<Vector3f>& points, const ColorRGB& colour,

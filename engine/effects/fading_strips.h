@@ -9,6 +9,9 @@
 
 namespace zel {
 
+class FillRun;
+class ScreenFill;
+
 // The line-strip drawing the curve effects share: strips in the target's model coordinates
 // that fade from opaque at their first point.
 
@@ -21,6 +24,10 @@ void EndFadingStrips();
 
 // Alpha of point i of n: 1 less i steps of 1 / n, in float as the strip counts it down.
 std::vector<float> FadingAlphas(int n);
+
+// How many of the strip's segments, from its first, the run holds: each weighed by its length
+// on screen at the line width in effect, as `fill` measures them.
+size_t FittingSegments(const std::vector<Vector3f>& points, const ScreenFill& fill, FillRun& run);
 
 // One strip through the points in the colour, alphas from FadingAlphas; nothing for fewer than
 // two points. Only its first `most_segments` segments when it has more.

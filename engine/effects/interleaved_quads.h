@@ -5,6 +5,9 @@
 
 namespace zel {
 
+class FillRun;
+class ScreenFill;
+
 // One vertex of the GL_T2F_N3F_V3F layout: texture coordinate, normal, position.
 struct InterleavedVertex {
   float U = 0.0f;
@@ -17,6 +20,13 @@ struct InterleavedVertex {
   float Z = 0.0f;
 };
 static_assert(sizeof(InterleavedVertex) == 32, "the interleaved layout has no padding");
+
+// How many of the quads, from the first, the run holds: each weighed by what it fills on screen,
+// as `fill` measures it, at least a blended quad's least weight.
+size_t FittingQuads(const std::vector<InterleavedVertex>& vertices, const ScreenFill& fill,
+                    FillRun& run);
+// The quads that fit in the frame's primitives, weighed in the current view, drawn.
+void DrawFittingQuads(const std::vector<InterleavedVertex>& vertices);
 
 // Draws the vertices as quads from one interleaved array. The client arrays the renderer set up
 // for the mesh are restored afterwards, so the effects later in the chain still draw the mesh.

@@ -52,11 +52,11 @@ class MetaballGrid {
   // Adds the field r^2 / d^2 of one ball and its gradient, which points away from the ball.
   void AddBall(float radius, const float centre[3]);
 
-  // Calls emit(normal, position) for each triangle vertex of the surface at `iso`, triangles
-  // wound counter-clockwise seen from the lower field values, for the first `most` triangles;
-  // answers how many triangles the surface has.
+  // Calls emit(normals, positions) for each triangle of the surface at `iso` in cell order,
+  // three of each, the triangle wound counter-clockwise seen from the lower field values,
+  // until it answers false.
   template <class Emit>
-  int64_t Polygonise(float iso, Emit&& emit, int64_t most = INT64_MAX) const;
+  void Polygonise(float iso, Emit&& emit) const;
 
   int32_t GetPointCount() const { return m_point_count; }
   int32_t GetCellCount() const { return m_cell_count; }
@@ -80,8 +80,7 @@ class MetaballGrid {
 };
 
 template <class Emit>
-int64_t MetaballGrid::Polygonise(float iso, Emit&& emit, int64_t most) const {
-  int64_t triangles = 0;
+void MetaballGrid::Polygonise(float iso, Emit&& emit) const {
   float positions[MarchingCubes::EDGE_COUNT][3];
   float normals[MarchingCubes::EDGE_COUNT][3];
   for (int32_t c = 0; c < m_cell_count; ++c) {
@@ -108,13 +107,14 @@ int64_t MetaballGrid::Polygonise(float iso, Emit&& emit, int64_t most) const {
     // winding.
     const int8_t* row = MarchingCubes::TriangleRow(cube_index);
     for (int32_t t = 0; t < 15 && row[t] >= 0; t += 3) {
-      if (triangles++ >= most) continue;
-      emit(normals[row[t]], positions[row[t]]);
-      emit(normals[row[t + 2]], positions[row[t + 2]]);
-      emit(normals[row[t + 1]], positions[row[t + 1]]);
+      const int8_t edges[3] = {row[t], row[t + 2], row[t + 1]};
+      const float* const triangle_normals[3] = {normals[edges[0]], normals[edges[1]],
+                                                normals[edges[2]]};
+      const float* const triangle_positions[3] = {positions[edges[0]], positions[edges[1]],
+                                                  positions[edges[2]]};
+      if (!emit(triangle_normals, triangle_positions)) return;
     }
   }
-  return triangles;
 }
 
 }  // namespace zel

@@ -1,5 +1,7 @@
 #include "engine/effects/screen_fill.h"
 
+#include <algorithm>
+
 #include "runtime/frame_budget.h"
 
 namespace zel {
@@ -9,6 +11,14 @@ namespace {
 constexpr int32_t kMostCorners = 4;
 
 }  // namespace
+
+ScreenFill::ScreenFill(const float modelview[16], const float projection[16], int32_t width,
+                       int32_t height)
+    : ScreenFill(ScreenFillC(modelview, projection, width, height)) {}
+
+ScreenFill::ScreenFill(const ScreenFillC& fill) : m_fill(fill) {
+  m_fill.set_line_width(std::max(m_fill.get_line_width(), LEAST_LINE_WIDTH));
+}
 
 double ScreenFill::PolygonPixels(const Vector3f* corners, int32_t count) const {
   if (corners == nullptr || count < 3 || count > kMostCorners) return 0.0;
@@ -29,10 +39,14 @@ int64_t ScreenFill::QuadWeight(const Vector3f corners[4]) const {
   return FillWeight(QuadPixels(corners), FrameBudgetC::QUAD_WEIGHT);
 }
 
+int64_t ScreenFill::FaceWeight(const Vector3f* corners, int32_t count) const {
+  return FillWeight(PolygonPixels(corners, count), FrameBudgetC::FACE_WEIGHT);
+}
+
 int64_t ScreenFill::TriangleWeight(const Vector3f& a, const Vector3f& b,
                                    const Vector3f& c) const {
   const Vector3f corners[3] = {a, b, c};
-  return FillWeight(PolygonPixels(corners, 3), FrameBudgetC::FACE_WEIGHT);
+  return FaceWeight(corners, 3);
 }
 
 int64_t ScreenFill::SegmentWeight(const Vector3f& from, const Vector3f& to) const {

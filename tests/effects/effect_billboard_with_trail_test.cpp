@@ -52,7 +52,10 @@ float Jitter(float amplitude) {
 
 std::vector<EffectBillboardWithTrail::Segment> Sample(EffectBillboardWithTrail& effect) {
   std::vector<EffectBillboardWithTrail::Segment> segments;
-  effect.SampleTrail([&](const EffectBillboardWithTrail::Segment& s) { segments.push_back(s); });
+  effect.SampleTrail([&](const EffectBillboardWithTrail::Segment& s) {
+    segments.push_back(s);
+    return true;
+  });
   return segments;
 }
 

@@ -23,6 +23,7 @@
 #include "engine/scene/tri_mesh.h"
 #include "tests/effects/effect_gl_fixture.h"
 #include "tests/effects/point_mesh.h"
+#include "tests/effects/primitive_feedback.h"
 
 using namespace zel;
 
@@ -32,28 +33,8 @@ namespace {
 // -1 when the buffer of `floats` overflowed.
 template <class Draw>
 int64_t BudgetFeedbackCount(Draw draw, size_t floats = 4000000) {
-  std::vector<GLfloat> feedback(floats);
-  glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D, feedback.data());
-  glRenderMode(GL_FEEDBACK);
-  draw();
-  const GLint used = glRenderMode(GL_RENDER);
-  if (used < 0) return -1;
-  int64_t count = 0;
-  for (GLint i = 0; i < used;) {
-    const auto token = static_cast<GLint>(feedback[static_cast<size_t>(i)]);
-    if (token == GL_POLYGON_TOKEN) {
-      i += 2 + 3 * static_cast<GLint>(feedback[static_cast<size_t>(i + 1)]);
-    } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
-      i += 1 + 2 * 3;
-    } else if (token == GL_POINT_TOKEN) {
-      i += 1 + 3;
-    } else {
-      i += 1;
-      continue;
-    }
-    ++count;
-  }
-  return count;
+  const effects_test::FeedbackCounts counts = effects_test::CountFeedback(draw, floats);
+  return counts.overflowed ? -1 : counts.All();
 }
 
 // Leaves `left` of the frame's primitives.
@@ -78,18 +59,22 @@ TEST_F(EffectBudgetDrawGlTest, ADisplacementDrawsTheBoxesThatFit) {
   ASSERT_GT(per_box, 0);
   field->CellsX = field->CellsY = 20;
   EXPECT_EQ(BudgetFeedbackCount([&] { field->Draw(); }), 400 * per_box);
-  // Raised boxes take five faces each: 53 faces left hold ten boxes, and so do exactly 50;
-  // 49 hold nine.
+  // Raised boxes take five faces each, small ones the least a face weighs: 53 faces left hold
+  // ten boxes, and so do exactly 50; 49 hold nine. What is left beside them stays, too little
+  // for a box of the next draw.
   struct Row {
     int64_t faces_left;
     int64_t boxes;
+    int64_t faces_after;
   };
-  for (const Row& row : {Row{53, 10}, Row{50, 10}, Row{49, 9}, Row{5, 1}, Row{4, 0}}) {
+  for (const Row& row : {Row{53, 10, 3}, Row{50, 10, 0}, Row{49, 9, 4}, Row{5, 1, 0},
+                         Row{4, 0, 4}}) {
     SCOPED_TRACE(row.faces_left);
     EffectBudget::Frame frame;
     BudgetLeave(row.faces_left * EffectBudget::FACE_WEIGHT);
     EXPECT_EQ(BudgetFeedbackCount([&] { field->Draw(); }), row.boxes * per_box);
-    EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 0);
+    EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES),
+              row.faces_after * EffectBudget::FACE_WEIGHT);
     EXPECT_EQ(BudgetFeedbackCount([&] { field->Draw(); }), 0);
   }
 }
@@ -97,7 +82,7 @@ TEST_F(EffectBudgetDrawGlTest, ADisplacementDrawsTheBoxesThatFit) {
 TEST_F(EffectBudgetDrawGlTest, ADisplacementAtItsCellCapDrawsWholeAndTheNextOneIsCut) {
   // Two displacements at the cell cap, one after the other in a frame: 128 x 128 raised boxes
   // of five faces, 81,920 faces each. The first draws all 16,384 boxes; the 49,152 faces left
-  // hold 9,830 boxes of the second, and the frame's faces are used up.
+  // hold 9,830 boxes of the second, and two faces' weight is left.
   Pointer<EffectTexDisplacement> fields[2];
   for (Pointer<EffectTexDisplacement>& field : fields) {
     field = new EffectTexDisplacement();
@@ -113,7 +98,7 @@ TEST_F(EffectBudgetDrawGlTest, ADisplacementAtItsCellCapDrawsWholeAndTheNextOneI
   EXPECT_EQ(BudgetFeedbackCount([&] { fields[0]->Draw(); }), 16384 * per_box);
   EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 81920 * EffectBudget::FACE_WEIGHT);
   EXPECT_EQ(BudgetFeedbackCount([&] { fields[1]->Draw(); }), 9830 * per_box);
-  EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 0);
+  EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 2 * EffectBudget::FACE_WEIGHT);
 }
 
 TEST_F(EffectBudgetDrawGlTest, BillboardsCountAsStreamFlaresDo) {

@@ -31,8 +31,11 @@ struct Vertex {
 
 std::vector<Vertex> Surface(const MetaballGrid& grid, float iso) {
   std::vector<Vertex> vertices;
-  grid.Polygonise(iso, [&](const float* n, const float* p) {
-    vertices.push_back({{n[0], n[1], n[2]}, {p[0], p[1], p[2]}});
+  grid.Polygonise(iso, [&](const float* const n[3], const float* const p[3]) {
+    for (int k = 0; k < 3; ++k) {
+      vertices.push_back({{n[k][0], n[k][1], n[k][2]}, {p[k][0], p[k][1], p[k][2]}});
+    }
+    return true;
   });
   return vertices;
 }
@@ -370,3 +373,14 @@ TEST(EffectMetaballs, GridPointsAreZeroWhereALayoutFirstReachesThem) {
 }
 
 }  // namespace
+
+TEST(EffectMetaballs, AGridOfTheMostPointsIsAllocatedAndOneOfMoreIsNot) {
+  // 4 x 511 x 1,023 cells (2,091,012, within the cells' cap) have 5 x 512 x 1,024 points:
+  // 2,621,440, the points' cap itself. One more layer of cells adds 2,560 points past it.
+  MetaballGrid grid;
+  ASSERT_EQ(size_t{5} * 512 * 1024, MetaballGrid::MAX_POINTS);
+  EXPECT_TRUE(grid.Allocate(4, 511, 1023));
+  EXPECT_TRUE(grid.IsAllocated());
+  EXPECT_FALSE(grid.Allocate(4, 511, 1024));
+  EXPECT_FALSE(grid.IsAllocated());
+}

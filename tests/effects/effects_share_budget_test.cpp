@@ -182,7 +182,8 @@ TEST(EffectBudgetTest, StreamsOfOneFrameShareItsPrimitives) {
 }
 
 TEST(EffectBudgetTest, FlaresPastTheBudgetAreTheLastOnesNotOthers) {
-  // What is drawn of a stream the budget cuts short is the start of its full draw.
+  // What is drawn of a stream the budget cuts short is the start of its full draw, and the
+  // first flare that does not fit ends it: no thread goes on to ask for more.
   Pointer<Node> node = new Node();
   Pointer<EffectStream> stream = BudgetFullStream(*node);
   std::vector<float> whole;
@@ -193,6 +194,7 @@ TEST(EffectBudgetTest, FlaresPastTheBudgetAreTheLastOnesNotOthers) {
   // 80,002 primitives left: 2,500 flares of 32, and two left over.
   ASSERT_EQ(EffectBudget::Take(EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES - 80002),
             EffectBudget::FRAME_PRIMITIVES - 80002);
+  const int64_t refusals = EffectBudget::RefusalCount(EffectBudget::PRIMITIVES);
   std::vector<float> cut;
   stream->GenerateFlares(ViewAxes::FromModelview(kBudgetIdentity), kBudgetSmallView,
                          ColorRGB{1.0f, 1.0f, 1.0f},
@@ -200,6 +202,7 @@ TEST(EffectBudgetTest, FlaresPastTheBudgetAreTheLastOnesNotOthers) {
   ASSERT_EQ(cut.size(), 2500u);
   EXPECT_TRUE(std::equal(cut.begin(), cut.end(), whole.begin()));
   EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 2);
+  EXPECT_EQ(EffectBudget::RefusalCount(EffectBudget::PRIMITIVES), refusals + 1);
 }
 
 TEST(EffectBudgetTest, MetaballGridsShareTheDocumentsMemoryByTheirPoints) {
@@ -321,8 +324,8 @@ TEST(EffectBudgetTest, ACurveFieldAtItsSampleCapIsSampledWithinTheFramesSteps) {
 
 TEST(EffectBudgetTest, TrailsOfOneFrameAreShortenedToItsPrimitives) {
   // 1,000 emitters with trails of 1,000 segments: a million segments and a thousand passes
-  // over the tree, which a frame holds whole. With 131,072 of its primitives left it holds
-  // 131 whole passes.
+  // over the tree, which a frame holds whole at a segment's least weight. With 131,072 of its
+  // primitives left no more than 131 passes are made; the segments are the sink's to weigh.
   std::vector<Vector3f> positions;
   for (int i = 0; i < 1000; ++i) positions.push_back({static_cast<float>(i), 0.0f, 0.0f});
   Pointer<TriMesh> mesh = effects_test::MakePointMesh(positions);
@@ -337,23 +340,35 @@ TEST(EffectBudgetTest, TrailsOfOneFrameAreShortenedToItsPrimitives) {
   ASSERT_EQ(effect->GetEmitterCount(), 1000);
   EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES) - before, 1000 * (4 + 4 * 32));
   std::vector<EffectBillboardWithTrail::Segment> whole;
-  effect->SampleTrail([&](const EffectBillboardWithTrail::Segment& s) { whole.push_back(s); });
+  effect->SampleTrail([&](const EffectBillboardWithTrail::Segment& s) {
+    whole.push_back(s);
+    return true;
+  });
   ASSERT_EQ(whole.size(), 1000000u);
   {
     EffectBudget::Frame frame;
     size_t segments = 0;
-    effect->SampleTrail([&](const EffectBillboardWithTrail::Segment&) { ++segments; });
+    effect->SampleTrail([&](const EffectBillboardWithTrail::Segment&) {
+      ++segments;
+      return true;
+    });
     EXPECT_EQ(segments, 1000000u);
     EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), 1000);
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 1000000);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 0);
   }
   std::vector<EffectBillboardWithTrail::Segment> cut;
   {
     EffectBudget::Frame frame;
     EffectBudget::Take(EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES - 131072);
-    effect->SampleTrail([&](const EffectBillboardWithTrail::Segment& s) { cut.push_back(s); });
+    const int64_t refusals = EffectBudget::RefusalCount(EffectBudget::PRIMITIVES);
+    effect->SampleTrail([&](const EffectBillboardWithTrail::Segment& s) {
+      cut.push_back(s);
+      return true;
+    });
     EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), 131);
-    EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 72);
+    // The trail is noted as cut, and nothing is taken for the pass that was not made.
+    EXPECT_EQ(EffectBudget::RefusalCount(EffectBudget::PRIMITIVES), refusals + 1);
+    EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 131072);
   }
   ASSERT_EQ(cut.size(), 131000u);
   // The newest segments, as far back as before.
@@ -361,6 +376,16 @@ TEST(EffectBudgetTest, TrailsOfOneFrameAreShortenedToItsPrimitives) {
     EXPECT_EQ(cut[i].From.X, whole[i].From.X);
     EXPECT_EQ(cut[i].To.Y, whole[i].To.Y);
     EXPECT_EQ(cut[i].Alpha, whole[i].Alpha);
+  }
+  // A sink that stops taking in the fourth pass ends the trail there: the passes not made go
+  // back to the frame's steps.
+  {
+    EffectBudget::Frame frame;
+    size_t segments = 0;
+    effect->SampleTrail(
+        [&](const EffectBillboardWithTrail::Segment&) { return ++segments <= 3500; });
+    EXPECT_EQ(segments, 3501u);
+    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), 4);
   }
   effect = nullptr;
   EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES), before);

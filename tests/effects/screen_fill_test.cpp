@@ -153,6 +153,57 @@ TEST(ScreenFillTest, ATriangleWeighsItsFillPastTheWeightOfAFace) {
   }
 }
 
+TEST(ScreenFillTest, ALineSegmentWeighsItsLengthTimesItsWidthOfAtLeastSixPixels) {
+  // On an 800 x 600 view: across its width, 800 px long.
+  struct Row {
+    float width;
+    Vector3f from, to;
+    int64_t weight;
+  };
+  const Row rows[] = {
+      // 800 x 6 px: a thin line weighs as one 6 px wide, 37.5.
+      {1.0f, {-1, 0, 0}, {1, 0, 0}, 38},
+      {6.0f, {-1, 0, 0}, {1, 0, 0}, 38},
+      // 800 x 10 px, 62.5.
+      {10.0f, {-1, 0, 0}, {1, 0, 0}, 63},
+      // Half of it outside the view: 400 x 10 px.
+      {10.0f, {0, 0, 0}, {3, 0, 0}, 32},
+      // A point-like one inside the view fills a pixel's length: 6 px, the least weight.
+      {1.0f, {0, 0, 0}, {0, 0, 0}, 1},
+      {255.0f, {0, 0, 0}, {0, 0, 0}, 2},
+      {255.0f, {2, 0, 0}, {3, 0, 0}, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.width << " " << row.from.X << " " << row.to.X);
+    ScreenFillC measure(kFillIdentity, kFillIdentity, 800, 600);
+    measure.set_line_width(row.width);
+    EXPECT_EQ(ScreenFill(measure).SegmentWeight(row.from, row.to), row.weight);
+  }
+}
+
+TEST(ScreenFillTest, APointWeighsTheSquareOfItsSize) {
+  struct Row {
+    float size;
+    float largest;
+    int64_t weight;
+  };
+  // 1 px, the least weight; 64 px, 4,096 px (32); 255 px, 65,025 (509); 255 px held to 16 by
+  // the sizing, 256 px (2).
+  for (const Row& row : {Row{1.0f, 255.0f, 1}, Row{64.0f, 255.0f, 32}, Row{255.0f, 255.0f, 509},
+                         Row{255.0f, 16.0f, 2}}) {
+    SCOPED_TRACE(row.size);
+    ScreenFillC measure(kFillIdentity, kFillIdentity, 800, 600);
+    ScreenFillC::PointSizingT sizing;
+    sizing.size = row.size;
+    sizing.largest = row.largest;
+    measure.set_point_sizing(sizing);
+    const ScreenFill fill(measure);
+    EXPECT_EQ(fill.PointWeight({0, 0, 0}), row.weight);
+    // Outside the view a point is not drawn, and weighs the least.
+    EXPECT_EQ(fill.PointWeight({2, 0, 0}), 1);
+  }
+}
+
 TEST(ScreenFillTest, AStreamOfViewFillingFlaresDrawsAsManyAsTheFramesFillAllows) {
   // 16 threads of 2,000 flares. On an 800 x 600 view, flares 5 units wide each fill the view
   // (3,750 each): 279 of them fit in a frame's 1,048,576. Flares 0.05 wide (20 x 15 pixels)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -13,8 +15,16 @@
 #include "engine/foundation/pointer.h"
 #include "engine/scene/effect_budget.h"
 #include "engine/scene/node.h"
+#include "plugins/image/image_plugin_descs.h"
+#include "plugins/image/render_state_effect.h"
+#include "plugins/image/state_param_group.h"
 #include "plugins/scene/ulk_scene_importer.h"
+#include "runtime/float_param.h"
+#include "runtime/int_param.h"
+#include "runtime/param_group.h"
+#include "runtime/vector2.h"
 #include "tests/scene_plugin/budget_scene_fixture.h"
+#include "tests/scene_plugin/fill_scene_fixture.h"
 #include "tests/scene_plugin/ulk_player_fixture.h"
 #include "tests/scene_plugin/ulk_scene_fixture.h"
 
@@ -22,15 +32,40 @@ using namespace ulk_player_fixture;
 
 namespace {
 
-class BudgetDocumentsGlTest : public PlayerLayerTest {};
+class BudgetDocumentsGlTest : public PlayerLayerTest {
+ protected:
+  void SetUp() override {
+    PlayerLayerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    m_player.register_class(RenderStateDesc());
+  }
+};
+
+// With SORVANTE_KEEP_DOCUMENTS naming a folder, each document is written there too, as
+// <name>.dmo, to be played by the player: a minute long, its scene and layer 800 x 600 (the
+// player's window takes the scene's size). `document` makes it for a layer set-up and length.
+template <class Document>
+void KeepDocument(const char* name, Document document) {
+  const char* folder = std::getenv("SORVANTE_KEEP_DOCUMENTS");
+  if (folder == nullptr || *folder == '\0') return;
+  LayerSetup layer;
+  layer.scene_width = 800;
+  layer.scene_height = 600;
+  layer.position = Vector2C(400.0f, 300.0f);
+  layer.size = Vector2C(800.0f, 600.0f);
+  const Bytes bytes = document(layer, 120000);
+  std::ofstream out(std::string(folder) + "/" + name + ".dmo", std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
 
 // What a frame of each document takes, worked out from its effects:
 // - the nested gloss nodes: 255 node draws (a step each); 256 draws of a 32,000-flare stream
 //   (32 primitives a flare), one whole and part of the second, fill the frame's primitives;
-// - the four chains: 4 x 255 node draws; one displacement's 81,920 faces whole and part of the
-//   second;
+// - the four chains: 4 x 255 node draws; one displacement's 81,920 faces whole and the 9,830
+//   boxes of five faces that fit of the second, 16 primitives left;
 // - one displacement at its cell cap: its 81,920 faces (8 primitives each) whole;
-// - eight displacements listed on one mesh: the first whole and part of the second;
+// - eight displacements listed on one mesh: the first whole and 9,830 boxes of the second;
 // - the 30 streams: one whole and part of the second;
 // - the IK controller: 1,000 joints x (1,000 goals + 1,000 joints) a pass, two passes fit in
 //   its 2^22 steps;
@@ -56,11 +91,12 @@ struct BudgetRow {
 };
 
 constexpr int64_t kAll = zel::EffectBudget::FRAME_PRIMITIVES;
+constexpr int64_t kBoxes = 81920 * 8 + 9830 * 5 * 8;
 const BudgetRow kBudgetRows[] = {
     {"budget_nested_gloss_stream", {kAll, kAll}, {255, 255}, 0},
-    {"budget_gloss_chains_displacement", {kAll, kAll}, {4 * 255, 4 * 255}, 0},
+    {"budget_gloss_chains_displacement", {kBoxes, kBoxes}, {4 * 255, 4 * 255}, 0},
     {"budget_displacement", {81920 * 8, 81920 * 8}, {0, 0}, 0},
-    {"budget_listed_displacements", {kAll, kAll}, {0, 0}, 0},
+    {"budget_listed_displacements", {kBoxes, kBoxes}, {0, 0}, 0},
     {"budget_streams", {kAll, kAll}, {0, 0}, 0},
     {"budget_ik_listed", {0, 0}, {2 * 1000 * 2000, 2 * 1000 * 2000}, 0},
     {"budget_metaballs",
@@ -100,7 +136,11 @@ TEST_F(BudgetDocumentsGlTest, EachFrameKeepsToTheBudgetAndDrawsWhatFits) {
       // A few stored kilobytes.
       EXPECT_LT(ulk_fixture::scene_body(root.Get()).size(), 16u * 1024u);
       close();
-      open(square_document(root.Get(), LayerSetup{}, kBackground, 4096));
+      auto document = [&](const LayerSetup& layer, int ticks) {
+        return square_document(root.Get(), layer, kBackground, ticks);
+      };
+      KeepDocument(kind.name, document);
+      open(document(LayerSetup{}, 4096));
     }
     ASSERT_NE(importer(), nullptr);
     ASSERT_TRUE(importer()->GetRoot());
@@ -124,6 +164,99 @@ TEST_F(BudgetDocumentsGlTest, EachFrameKeepsToTheBudgetAndDrawsWhatFits) {
     zel::Pointer<zel::Spatial> square = importer()->GetRoot()->GetChild(1);
     ASSERT_TRUE(square);
     EXPECT_EQ(BudgetGridsLaidOut(*square), row.grids);
+  }
+  close();
+}
+
+// A Render State layer setting points of 255 px: "Set State" with its "Point State" of size
+// 255, within 1 and 255 px, not attenuated.
+RenderStateEffect* PointsOf255Pixels() {
+  auto* state = new RenderStateEffect();
+  StateParamGroup* commands = state->get_commands_group();
+  static_cast<IntParamC*>(commands->get_parameter(0))->set_val(0, RenderStateEffect::COMMAND_SET);
+  // Toggle 12 is the "Point State".
+  static_cast<IntParamC*>(commands->find_parameter(12))->set_val(0, 1);
+  ParamGroupC* points = state->get_param_group(1);
+  const float values[] = {255.0f, 1.0f, 255.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+  for (int i = 0; i < static_cast<int>(std::size(values)); ++i) {
+    static_cast<FloatParamC*>(points->get_parameter(i))->set_val(0, values[i]);
+  }
+  return state;
+}
+
+// What a frame of each document of few primitives filling much of the view takes, worked out
+// for the 160 x 120 layer; a primitive weighs one for every 128 px it fills, at least 1 for a
+// line segment or a point and 8 for a face:
+// - the wide curves: each curve's segments of 80, 1 and 80 px at width 255 weigh 160, 2 and
+//   160; 3,256 curves of 322 fill the frame's 1,048,576 but 144. Its 262,144 x 4 samples are
+//   computed in the first frame;
+// - the thin curves: weighed as lines 6 px wide, a thin line's least width for its weight,
+//   each curve's segments weigh 4 (480 px), 1 and 4: 116,508 curves of 9 fill the frame but 4,
+//   which hold the next curve's first segment;
+// - the grid points: 65,025 px each, 509; 2,060 of them, 36 left. The grid of 1,048,383 points
+//   and 1,015,808 cells is laid out in the first frame, its field of no ball computed in each;
+// - the displacements: a box's front and back faces weigh the view's 19,200 px, 150 each, its
+//   three other faces the least: 324 a box, 3,236 boxes fill the frame but 112 (25
+//   displacements and 36 boxes of the 26th);
+// - the metaballs: their 300 x 16 squares across the view each as triangles of 7,200 px (57)
+//   and 12,000 px (94), whole. Each grid of 516 points and 128 cells is laid out in the first
+//   frame and its field of eight balls computed in each (516 x 9 + 128);
+// - the shared triangles: the first mesh's 2,000 are stored geometry, drawn whole; the next
+//   three take 2,000 x 150 each, the fifth the 990 that fit in the 148,576 left, the others
+//   nothing.
+struct FillRow {
+  const char* name;
+  bool drawn_after_points_state;
+  int64_t primitives[2];
+  int64_t steps[2];
+  size_t stored_kilobytes;  // at most
+};
+
+const FillRow kFillRows[] = {
+    {"fill_curve_field_wide", false, {3256 * 322, 3256 * 322}, {262144 * 4, 0}, 2},
+    {"fill_curve_field_thin", false, {116508 * 9 + 4, 116508 * 9 + 4}, {262144 * 4, 0}, 2},
+    {"fill_grid_points",
+     true,
+     {2060 * 509, 2060 * 509},
+     {2 * (1048383 + 1015808), 1048383 + 1015808},
+     2},
+    {"fill_displacements", false, {3236 * 324, 3236 * 324}, {0, 0}, 24},
+    {"fill_metaballs",
+     false,
+     {300 * 16 * (57 + 94), 300 * 16 * (57 + 94)},
+     {300 * (516 + 128 + 516 * 9 + 128), 300 * (516 * 9 + 128)},
+     100},
+    {"fill_shared_triangles", false, {3 * 2000 * 150 + 990 * 150, 3 * 2000 * 150 + 990 * 150},
+     {0, 0}, 40}};
+
+TEST_F(BudgetDocumentsGlTest, FramesOfPrimitivesFillingTheViewDrawWhatFitsOfTheirFill) {
+  ASSERT_EQ(fill_scenes::kinds().size(), std::size(kFillRows));
+  for (size_t k = 0; k < fill_scenes::kinds().size(); ++k) {
+    const fill_scenes::Kind& kind = fill_scenes::kinds()[k];
+    const FillRow& row = kFillRows[k];
+    SCOPED_TRACE(kind.name);
+    ASSERT_EQ(std::string(kind.name), row.name);
+    {
+      zel::Pointer<zel::Node> root = kind.build();
+      EXPECT_LT(ulk_fixture::scene_body(root.Get()).size(), row.stored_kilobytes * 1024u);
+      close();
+      auto document = [&](const LayerSetup& layer, int ticks) {
+        return row.drawn_after_points_state
+                   ? square_document_after(root.Get(), PointsOf255Pixels(), layer, kBackground,
+                                           ticks)
+                   : square_document(root.Get(), layer, kBackground, ticks);
+      };
+      KeepDocument(kind.name, document);
+      open(document(LayerSetup{}, 4096));
+    }
+    ASSERT_NE(importer(), nullptr);
+    ASSERT_TRUE(importer()->GetRoot());
+    for (int frame = 0; frame < 2; ++frame) {
+      SCOPED_TRACE(frame);
+      m_player.draw_frame(*m_device, frame * 1024, m_time);
+      EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::PRIMITIVES), row.primitives[frame]);
+      EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::STEPS), row.steps[frame]);
+    }
   }
   close();
 }

@@ -65,10 +65,11 @@ zel::Node* DisplacementScene() {
   return root;
 }
 
-// A layer at its cap whole, the next what is left of the frame (49,152 faces' worth), and those
-// after it nothing; and the frame after starts afresh.
+// A layer at its cap whole, the next the 9,830 boxes of five faces that fit in what is left of
+// the frame (49,152 faces' worth), and those after it nothing; and the frame after starts
+// afresh.
 constexpr int64_t kWhole = 81920 * zel::EffectBudget::FACE_WEIGHT;
-constexpr int64_t kAll = zel::EffectBudget::FRAME_PRIMITIVES;
+constexpr int64_t kAll = kWhole + 9830 * 5 * zel::EffectBudget::FACE_WEIGHT;
 
 TEST_F(FrameBudgetGlTest, TheLayersOfAFrameShareOneBudget) {
   OpenRecording(shared_scene_document(zel::Pointer<zel::Node>(DisplacementScene()).Get(), 3, 0,

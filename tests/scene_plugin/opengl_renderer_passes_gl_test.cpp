@@ -403,7 +403,7 @@ TEST_F(PassesGlTest, ChainsOfGlossNodesOverADisplacementShareTheFramesPrimitives
   // Four chains of eight gloss nodes under one group, each over a mesh with a texture
   // displacement at its cell cap (128 x 128 raised boxes of 5 faces): 1,024 draws of 81,920
   // faces of 8 primitives. The first draw is whole; of the 49,152 faces left the second
-  // draws 9,830 boxes (49,150 faces) and takes the rest, and none draws after.
+  // draws 9,830 boxes (49,150 faces), the two faces' weight left stays, and none draws after.
   std::vector<std::unique_ptr<GlossChain>> chains;
   std::vector<int64_t> used;
   int64_t draws = 0;
@@ -428,7 +428,7 @@ TEST_F(PassesGlTest, ChainsOfGlossNodesOverADisplacementShareTheFramesPrimitives
   const std::vector<int64_t> deltas = budget_probe::Deltas(used);
   ASSERT_EQ(deltas.size(), 4u * 256u);
   EXPECT_EQ(deltas[0], 81920 * zel::EffectBudget::FACE_WEIGHT);
-  EXPECT_EQ(deltas[1], 49152 * zel::EffectBudget::FACE_WEIGHT);
+  EXPECT_EQ(deltas[1], 49150 * zel::EffectBudget::FACE_WEIGHT);
   for (size_t i = 2; i < deltas.size(); ++i) ASSERT_EQ(deltas[i], 0) << i;
 }
 

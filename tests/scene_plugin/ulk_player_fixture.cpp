@@ -152,8 +152,9 @@ void add_layer(SceneC& scene, EffectC* effect, int length_ticks) {
   scene.add_layer(layer);
 }
 
-void set_up_scene(SceneC& scene, const ColorC& background, int length_ticks) {
-  scene.set_size(kWidth, kHeight);
+void set_up_scene(SceneC& scene, int width, int height, const ColorC& background,
+                  int length_ticks) {
+  scene.set_size(width, height);
   scene.set_length(length_ticks);
   scene.set_timing(120, 4, 2, 4);
   *scene.get_colour() = background;
@@ -162,13 +163,14 @@ void set_up_scene(SceneC& scene, const ColorC& background, int length_ticks) {
 // A kWidth x kHeight scene of the background colour whose layers' player effects show the
 // file, saved with the importer's chunks that `write_importer` writes: `direct` layers, then
 // `nested` layers each holding a Scene Effect that shows a nested scene (the second file) of
-// one such layer.
+// one such layer, then a layer of `drawn_first` when there is one.
 template <class WriteImporter>
 Bytes document_of(FileHandleC* handle, const LayerSetup& layer_setup, const ColorC& background,
                   int length_ticks, WriteImporter write_importer, int direct = 1,
-                  int nested = 0) {
+                  int nested = 0, EffectC* drawn_first = nullptr) {
   SceneC scene;
-  set_up_scene(scene, background, length_ticks);
+  set_up_scene(scene, layer_setup.scene_width, layer_setup.scene_height, background,
+               length_ticks);
   for (int i = 0; i < direct; ++i) {
     add_layer(scene, player_effect(handle, layer_setup, length_ticks), length_ticks);
   }
@@ -177,7 +179,7 @@ Bytes document_of(FileHandleC* handle, const LayerSetup& layer_setup, const Colo
   if (nested > 0) {
     nested_scene = new SceneImportC();
     nested_scene->create_file(0);
-    set_up_scene(*nested_scene->get_scene(), background, length_ticks);
+    set_up_scene(*nested_scene->get_scene(), kWidth, kHeight, background, length_ticks);
     add_layer(*nested_scene->get_scene(), player_effect(handle, layer_setup, length_ticks),
               length_ticks);
     FileHandleC* nested_handle = nested_files.add_file(nested_scene, 0);
@@ -189,6 +191,10 @@ Bytes document_of(FileHandleC* handle, const LayerSetup& layer_setup, const Colo
       effect->position()->set_val(0, Vector2C(kWidth * 0.5f, kHeight * 0.5f));
       add_layer(scene, effect, length_ticks);
     }
+  }
+  if (drawn_first != nullptr) {
+    visible(drawn_first->get_time_segment(), 0, length_ticks);
+    add_layer(scene, drawn_first, length_ticks);
   }
 
   MemChunkWriterC writer;
@@ -239,6 +245,16 @@ Bytes layer_document(const Bytes& body, const LayerSetup& layer_setup, const Col
   FileHandleC* handle = files.add_file(new UlkSceneImporter(), 0);
   handle->set_host_value(0);
   return document_of(handle, layer_setup, background, length_ticks, write_body(body));
+}
+
+Bytes square_document_after(zel::Node* root, EffectC* drawn_first, const LayerSetup& layer,
+                            const ColorC& background, int length_ticks) {
+  const Bytes body = ulk_fixture::scene_body(root);
+  FileListC files;
+  FileHandleC* handle = files.add_file(new UlkSceneImporter(), 0);
+  handle->set_host_value(0);
+  return document_of(handle, layer, background, length_ticks, write_body(body), 1, 0,
+                     drawn_first);
 }
 
 Bytes shared_scene_document(zel::Node* root, int direct, int nested, const ColorC& background,

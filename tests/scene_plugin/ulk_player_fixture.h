@@ -15,6 +15,7 @@
 #include "runtime/time_context.h"
 #include "runtime/vector2.h"
 
+class EffectC;
 class GraphicsDeviceC;
 class UlkPlayerEffect;
 class UlkSceneImporter;
@@ -42,6 +43,9 @@ struct LayerSetup {
   // When set, the effect's exposed-parameter container holds a group of this name, as a scene
   // with track controllers leaves it.
   const char* exposed_group = nullptr;
+  // The document's scene, whose size the player's window takes.
+  int scene_width = kWidth;
+  int scene_height = kHeight;
 };
 
 // The scene the camera of the tests looks at.
@@ -78,6 +82,10 @@ zel::Node* square_scene(const SceneSetup& setup);
 // effect shows file 0 with the layer set-up.
 Bytes square_document(zel::Node* root, const LayerSetup& layer, const ColorC& background,
                       int length_ticks);
+// The square document with one more layer, drawn before the 3D layer: `drawn_first`, which the
+// document takes.
+Bytes square_document_after(zel::Node* root, EffectC* drawn_first, const LayerSetup& layer,
+                            const ColorC& background, int length_ticks);
 // The same with the scene stream's body given as bytes.
 Bytes layer_document(const Bytes& body, const LayerSetup& layer, const ColorC& background,
                      int length_ticks);
