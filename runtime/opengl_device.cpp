@@ -16,6 +16,7 @@
 #include "platform/x11_window.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/color.h"
+#include "runtime/layout_fill.h"
 #include "runtime/opengl_buffer.h"
 #include "runtime/opengl_gui_draw_interface.h"
 #include "runtime/opengl_viewport.h"
@@ -371,10 +372,10 @@ void OpenGLDeviceC::clear(int flags, const ColorC& color, float depth, int stenc
     glClearStencil(stencil);
     mask |= GL_STENCIL_BUFFER_BIT;
   }
-  // glClear obeys the scissor; the whole surface is cleared.
+  // glClear obeys the scissor; the whole surface is cleared, and weighed by its pixels.
   const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
   glDisable(GL_SCISSOR_TEST);
-  glClear(mask);
+  if (mask != 0 && LayoutFillC::take_clear()) glClear(mask);
   if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 
