@@ -15,6 +15,8 @@ void to_point(const Vector2C& v, float out[3]) {
   out[2] = 0.0f;
 }
 
+double rounded(double pixels) { return pixels * (1.0 - 1.0e-6); }
+
 // The length of [from, to) inside [low, high).
 double overlap(double from, double length, double low, double high) {
   return std::max(0.0, std::min(from + length, high) - std::max(from, low));
@@ -47,7 +49,7 @@ double LayoutFillC::get_quad_pixels(const Vector2C corners[4]) const {
     for (const float* point : points) dots += m_fill.get_point_pixels(point);
     pixels = std::max(pixels, dots);
   }
-  return pixels;
+  return rounded(pixels);
 }
 
 double LayoutFillC::get_segment_pixels(const Vector2C& from, const Vector2C& to) const {
@@ -55,13 +57,13 @@ double LayoutFillC::get_segment_pixels(const Vector2C& from, const Vector2C& to)
   float b[3];
   to_point(from, a);
   to_point(to, b);
-  return m_fill.get_segment_pixels(a, b);
+  return rounded(m_fill.get_segment_pixels(a, b));
 }
 
 double LayoutFillC::get_point_pixels(const Vector2C& at) const {
   float p[3];
   to_point(at, p);
-  return m_fill.get_point_pixels(p);
+  return rounded(m_fill.get_point_pixels(p));
 }
 
 bool LayoutFillC::take_quad(const Vector2C corners[4]) const {

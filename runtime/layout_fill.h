@@ -19,7 +19,8 @@ class LayoutFillC {
 
   // The pixels of a quad of four corners in order: its area, its outline at the line width,
   // or its four corners at the point size, whichever the polygon modes of its two sides draw
-  // the most of.
+  // the most of. Measures are a millionth short, over the noise (a ten millionth or so) of the
+  // float matrices that would tip a quad of an exact size into the next weight.
   double get_quad_pixels(const Vector2C corners[4]) const;
   double get_segment_pixels(const Vector2C& from, const Vector2C& to) const;
   double get_point_pixels(const Vector2C& at) const;
