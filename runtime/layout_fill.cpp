@@ -41,7 +41,9 @@ double LayoutFillC::get_quad_pixels(const Vector2C corners[4]) const {
   if (m_fills) pixels = m_fill.get_polygon_pixels(points, 4);
   if (m_outlines) {
     double outline = 0.0;
-    for (int i = 0; i < 4; ++i) outline += m_fill.get_segment_pixels(points[i], points[(i + 1) % 4]);
+    for (int i = 0; i < 4; ++i) {
+      outline += m_fill.get_segment_pixels(points[i], points[(i + 1) % 4]);
+    }
     pixels = std::max(pixels, outline);
   }
   if (m_corners) {

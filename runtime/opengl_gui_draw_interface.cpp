@@ -44,7 +44,9 @@ int64_t segment_weight(const LayoutFillC& fill, const Vector2C& a, const Vector2
 // What the closed line loop through the points weighs.
 int64_t loop_weight(const LayoutFillC& fill, const Vector2C* points, int count) {
   int64_t weight = 0;
-  for (int i = 0; i < count; ++i) weight += segment_weight(fill, points[i], points[(i + 1) % count]);
+  for (int i = 0; i < count; ++i) {
+    weight += segment_weight(fill, points[i], points[(i + 1) % count]);
+  }
   return weight;
 }
 

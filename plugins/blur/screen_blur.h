@@ -18,9 +18,9 @@ class ViewportC;
 // what was drawn. Needs a current OpenGL context and leaves its state (attributes, matrices,
 // bindings and pixel storage) as it found it; the viewport keeps the pixel projection it was
 // last given, as after any effect. The pixel buffers are kept for the next frame. A blur
-// passes over its rectangle's pixels once to read them, once for each axis and once to write
-// them back; each pass weighs them from the player's frame budget as a fill of as many pixels
-// does (a blur of the whole view measured at about twice such a fill's time).
+// passes over its rectangle's pixels four times (the read, one pass an axis, the write; three
+// with one axis) and weighs each pass as a fill of as many pixels from the player's frame
+// budget: a blur of the whole view took about as long as two view-filling textured quads.
 class ScreenBlur {
  public:
   // Blur axes.
