@@ -16,6 +16,8 @@
 #include "platform/x11_window.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/color.h"
+#include "runtime/frame_budget_interface.h"
+#include "runtime/layout_fill.h"
 #include "runtime/opengl_buffer.h"
 #include "runtime/opengl_gui_draw_interface.h"
 #include "runtime/opengl_viewport.h"
@@ -54,13 +56,16 @@ std::string window_title() {
 }  // namespace
 
 OpenGLDeviceC::OpenGLDeviceC()
-    : m_viewport(new OpenGLViewportC()), m_gui(new OpenGLGUIDrawInterfaceC(this)) {}
+    : m_viewport(new OpenGLViewportC()),
+      m_gui(new OpenGLGUIDrawInterfaceC(this)),
+      m_budget(new FrameBudgetInterfaceC()) {}
 
 OpenGLDeviceC::~OpenGLDeviceC() {
   restore_display_mode();
   if (m_window != nullptr) destroy_window();
   release_object(m_viewport);
   release_object(m_gui);
+  release_object(m_budget);
 }
 
 CoreObjectC* OpenGLDeviceC::create() { return new OpenGLDeviceC(); }
@@ -77,6 +82,7 @@ DeviceInterfaceC* OpenGLDeviceC::query_interface(SuperClassIdC super_class) {
     return m_viewport;
   }
   if (super_class == SUPERCLASS_GUI_DRAW_INTERFACE) return m_gui;
+  if (super_class == SUPERCLASS_FRAME_BUDGET) return m_budget;
   return nullptr;
 }
 
@@ -371,10 +377,10 @@ void OpenGLDeviceC::clear(int flags, const ColorC& color, float depth, int stenc
     glClearStencil(stencil);
     mask |= GL_STENCIL_BUFFER_BIT;
   }
-  // glClear obeys the scissor; the whole surface is cleared.
+  // glClear obeys the scissor; the whole surface is cleared, and weighed by its pixels.
   const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
   glDisable(GL_SCISSOR_TEST);
-  glClear(mask);
+  if (mask != 0 && LayoutFillC::take_clear()) glClear(mask);
   if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 

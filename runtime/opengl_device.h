@@ -5,6 +5,7 @@
 #include "runtime/box2.h"
 #include "runtime/graphics_device.h"
 
+class FrameBudgetInterfaceC;
 class OpenGLGUIDrawInterfaceC;
 class OpenGLViewportC;
 
@@ -102,6 +103,7 @@ class OpenGLDeviceC : public GraphicsDeviceC {
   uint8_t m_display_mode_changed = 0;
   OpenGLViewportC* m_viewport = nullptr;
   OpenGLGUIDrawInterfaceC* m_gui = nullptr;
+  FrameBudgetInterfaceC* m_budget = nullptr;
   DocumentLinkC* m_link = nullptr;
   GraphicsBufferC* m_render_target = nullptr;
 };

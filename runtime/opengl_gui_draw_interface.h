@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
+
 #include "runtime/gui_draw_interface.h"
 
 class OpenGLDeviceC;
 
-// The GUI drawing interface of an OpenGL device, drawing in immediate mode.
+// The GUI drawing interface of an OpenGL device, drawing in immediate mode. What it draws in
+// a frame is weighed by its pixels from the frame's budget (LayoutFillC): a shape that does
+// not fit is left out, a grid or a text draws its points or glyphs in order while they fit.
 class OpenGLGUIDrawInterfaceC : public GUIDrawInterfaceC {
  public:
   // Glyph lists made by use_font(): one a byte value, so any text byte can be called.
@@ -43,4 +47,7 @@ class OpenGLGUIDrawInterfaceC : public GUIDrawInterfaceC {
  private:
   OpenGLDeviceC* m_device = nullptr;
   unsigned m_font_list_base = 0;
+  // The pixels of each glyph's bitmap (its advance times the font's height), from the font
+  // of the last use_font().
+  int32_t m_glyph_pixels[FONT_LIST_COUNT + 1] = {};
 };

@@ -12,6 +12,7 @@
 #include "runtime/chunk_writer.h"
 #include "runtime/device_context.h"
 #include "runtime/file_handle.h"
+#include "runtime/frame_budget.h"
 #include "runtime/graphics_buffer.h"
 #include "runtime/graphics_device.h"
 #include "runtime/nested_scene_frame.h"
@@ -169,19 +170,24 @@ void SceneToImageImportC::eval_state(int time, DeviceContextC* device_context,
       m_buffer_index >= static_cast<int>(g_pool.size())) {
     return;
   }
-  GraphicsBufferC* buffer = g_pool[m_buffer_index].buffer;
+  const PoolEntry& entry = g_pool[m_buffer_index];
+  GraphicsBufferC* buffer = entry.buffer;
   if (buffer == nullptr) return;
   GraphicsDeviceC* device = graphics_device_of(device_context);
   if (device == nullptr) return;
+  // The pass clears the whole buffer and copies it into the texture, whatever the nested
+  // layers draw: both are taken before anything is drawn, so that the layers cannot use up
+  // the copy, and a pass that does not fit leaves the buffer as it was.
+  const int64_t fill = FrameBudgetC::fill_weight(
+      static_cast<double>(entry.width) * static_cast<double>(entry.height),
+      FrameBudgetC::QUAD_WEIGHT);
+  if (!FrameBudgetC::take_all(FrameBudgetC::PRIMITIVES, 2 * fill)) return;
 
   GraphicsBufferC* previous = device->set_render_target(buffer);
-  if (buffer->get_status() == 1) {
-    device->set_render_target(previous);
-    return;
-  }
   auto* viewport = static_cast<ViewportC*>(device->query_interface(SUPERCLASS_VIEWPORT));
-  if (viewport == nullptr) {
+  if (buffer->get_status() == 1 || viewport == nullptr) {
     device->set_render_target(previous);
+    FrameBudgetC::give_back(FrameBudgetC::PRIMITIVES, 2 * fill);
     return;
   }
 
@@ -192,6 +198,8 @@ void SceneToImageImportC::eval_state(int time, DeviceContextC* device_context,
                                                    static_cast<float>(scene->get_height())));
   viewport->set_frame(nested_rect);
   viewport->set_layout(nested_rect);
+  // The device weighs its clear itself.
+  FrameBudgetC::give_back(FrameBudgetC::PRIMITIVES, fill);
   device->clear(15, *scene->get_colour(), 1.0f, 0);
   device->begin_effects();
 
@@ -269,7 +277,7 @@ void SceneToImageImportC::rebuild_buffers(DeviceContextC* device_context) {
   if (g_pool_valid) return;
   g_pool_valid = true;
 
-  const int largest = largest_texture_size();
+  const int largest = std::min(largest_texture_size(), MAX_BUFFER_SIDE);
   std::vector<PoolEntry> wanted;
   for (SceneToImageImportC* importer : g_importers) {
     if (importer->get_flag_byte() == 0) continue;

@@ -21,6 +21,12 @@ class SceneToImageImportC : public ImageImportableC {
     int height = 0;
   };
 
+  // The largest buffer side, below the largest texture where that is larger. A pass clears
+  // and copies its whole buffer, weighed by its pixels from the frame's primitives: one of
+  // 4096 x 4096 weighs a quarter of them, one of 8192 x 8192 all of them, so that it could
+  // never be drawn after the frame's own clear, and it held 0.9 GB (3.3 GB at 16384).
+  static constexpr int MAX_BUFFER_SIDE = 4096;
+
   // Registers the importer with the pool.
   SceneToImageImportC();
   // An undo copy, not registered.
@@ -91,8 +97,8 @@ class SceneToImageImportC : public ImageImportableC {
   // Pool management, shared by all importers.
   static void register_importer(SceneToImageImportC* importer);
   static void unregister_importer(SceneToImageImportC* importer);
-  // Rebuilds the pool when it is marked invalid: one buffer per wanted size, kept where it
-  // already exists.
+  // Rebuilds the pool when it is marked invalid: one buffer per wanted size (each side at
+  // most the largest texture's and MAX_BUFFER_SIDE), kept where it already exists.
   static void rebuild_buffers(DeviceContextC* device_context);
   static const std::vector<SceneToImageImportC*>& get_importer_list();
   static const std::vector<PoolEntry>& get_buffer_pool();

@@ -5,6 +5,7 @@
 #include "runtime/chunk_writer.h"
 #include "runtime/device_context.h"
 #include "runtime/device_interface.h"
+#include "runtime/frame_budget_interface.h"
 #include "runtime/int_param.h"
 #include "runtime/param_list_group.h"
 #include "runtime/vector2_param.h"
@@ -192,7 +193,14 @@ void BlurEffect::do_frame(int time, DeviceContextC* device_context, TimeContextC
   int axes = ScreenBlur::HORIZONTAL | ScreenBlur::VERTICAL;
   if (direction == DIRECTION_HORIZONTAL) axes = ScreenBlur::HORIZONTAL;
   if (direction == DIRECTION_VERTICAL) axes = ScreenBlur::VERTICAL;
-  m_blur.apply(viewport, m_bbox, static_cast<float>(size), axes);
+  // The player's device takes the blur's weight from its frame's budget; a device without
+  // the interface leaves it unweighed.
+  auto* budget =
+      static_cast<FrameBudgetInterfaceC*>(device->query_interface(SUPERCLASS_FRAME_BUDGET));
+  if (budget != nullptr && budget->get_super_class_id() != SUPERCLASS_FRAME_BUDGET) {
+    budget = nullptr;
+  }
+  m_blur.apply(viewport, m_bbox, static_cast<float>(size), axes, budget);
 }
 
 Box2C BlurEffect::get_bbox() { return m_bbox; }

@@ -13,6 +13,8 @@
 #include "plugins/blur/blur_kernel.h"
 #include "runtime/box2.h"
 #include "runtime/float_to_int.h"
+#include "runtime/frame_budget.h"
+#include "runtime/frame_budget_interface.h"
 #include "runtime/gl_extension_list.h"
 #include "runtime/vector2.h"
 #include "runtime/viewport.h"
@@ -125,7 +127,8 @@ bool blit_back(const PixelRect& rect, const uint8_t* pixels) {
 
 }  // namespace
 
-bool ScreenBlur::apply(ViewportC* viewport, const Box2C& box, float radius, int axes) {
+bool ScreenBlur::apply(ViewportC* viewport, const Box2C& box, float radius, int axes,
+                       FrameBudgetInterfaceC* budget) {
   const BlurKernel kernel(radius);
   if (viewport == nullptr || kernel.is_empty() || (axes & (HORIZONTAL | VERTICAL)) == 0) {
     return false;
@@ -137,6 +140,11 @@ bool ScreenBlur::apply(ViewportC* viewport, const Box2C& box, float radius, int 
   // was made in), attached to a framebuffer object.
   if (!is_current_gl_extension("GL_ARB_texture_non_power_of_two") ||
       !is_current_gl_extension("GL_ARB_framebuffer_object")) {
+    return false;
+  }
+  const int passes = 2 + ((axes & HORIZONTAL) != 0 ? 1 : 0) + ((axes & VERTICAL) != 0 ? 1 : 0);
+  const double pixels = static_cast<double>(rect.width) * static_cast<double>(rect.height);
+  if (budget != nullptr && !budget->take_fill(pixels * passes, FrameBudgetC::QUAD_WEIGHT)) {
     return false;
   }
 

@@ -18,6 +18,7 @@
 #include "runtime/file_param.h"
 #include "runtime/image_importable.h"
 #include "runtime/int_param.h"
+#include "runtime/layout_fill.h"
 #include "runtime/opengl_viewport_lookup.h"
 #include "runtime/param_list_group.h"
 #include "runtime/vector2_param.h"
@@ -284,9 +285,10 @@ void ExtendedImageEffect::do_frame(int time, DeviceContextC* device_context,
     const ColorC& border = m_border->color;
     const float colour[4] = {border.r, border.g, border.b, border.a};
     glColor4fv(colour);
+    const size_t borders = take_fitting_quads(4);
     glBegin(GL_QUADS);
-    for (const ImageSample& sample : m_samples) {
-      for (int j = 4; j < 8; ++j) glVertex2f(sample.corners[j].x, sample.corners[j].y);
+    for (size_t k = 0; k < borders; ++k) {
+      for (int j = 4; j < 8; ++j) glVertex2f(m_samples[k].corners[j].x, m_samples[k].corners[j].y);
     }
     glEnd();
   }
@@ -308,8 +310,10 @@ void ExtendedImageEffect::do_frame(int time, DeviceContextC* device_context,
   }
 
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
+  const size_t drawn = take_fitting_quads(0);
   glBegin(GL_QUADS);
-  for (const ImageSample& sample : m_samples) {
+  for (size_t k = 0; k < drawn; ++k) {
+    const ImageSample& sample = m_samples[k];
     const float colour[4] = {sample.color.r, sample.color.g, sample.color.b, sample.color.a};
     glColor4fv(colour);
     for (int j = 0; j < 4; ++j) {
@@ -319,6 +323,15 @@ void ExtendedImageEffect::do_frame(int time, DeviceContextC* device_context,
   }
   glEnd();
   glDisable(GL_TEXTURE_2D);
+}
+
+size_t ExtendedImageEffect::take_fitting_quads(int first_corner) const {
+  const LayoutFillC fill = LayoutFillC::current();
+  size_t count = 0;
+  while (count < m_samples.size() && fill.take_quad(m_samples[count].corners + first_corner)) {
+    ++count;
+  }
+  return count;
 }
 
 Box2C ExtendedImageEffect::get_bbox() { return m_bbox; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "runtime/box2.h"
@@ -24,7 +25,9 @@ struct ImageSample {
 
 // "VRK Extended Image": the Simple Image effect's quad with shifts of its four corners, an
 // optional border behind it, OpenGL settings and buffer clears applied before it is drawn,
-// and a motion trail of copies (samples), each with its own transform, time and alpha.
+// and a motion trail of copies (samples), each with its own transform, time and alpha. The
+// borders, the clear and the samples are weighed by the pixels they fill, from the frame's
+// budget: the borders and the samples each draw in order while they fit.
 class ExtendedImageEffect : public EffectC {
  public:
   // A document could ask for up to 2^31 samples in one frame (six frame counts of up to
@@ -74,6 +77,10 @@ class ExtendedImageEffect : public EffectC {
   int m_selection = -1;
   int m_filter_mode = 1;
   std::vector<ImageSample> m_samples;
+
+  // Takes the weight of the samples' quads from corner first_corner on (0 the images, 4 the
+  // borders) in order while they fit: how many may be drawn.
+  size_t take_fitting_quads(int first_corner) const;
 };
 
 // A new default Extended Image effect, owned by the caller.

@@ -5,6 +5,7 @@
 #include "runtime/color_param.h"
 #include "runtime/float_param.h"
 #include "runtime/int_param.h"
+#include "runtime/layout_fill.h"
 
 namespace {
 
@@ -259,6 +260,8 @@ void RenderParamGroup::ClearBuffers() {
     glClearStencil(m_stencil_clear);
     mask |= GL_STENCIL_BUFFER_BIT;
   }
+  // Weighed by what it clears; a clear that does not fit the frame is left out.
+  if (mask != 0 && !LayoutFillC::take_clear()) return;
   glClear(mask);
 }
 

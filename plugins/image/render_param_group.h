@@ -23,7 +23,8 @@ class RenderParamGroup : public FixedParamGroup {
   EditableC* create_undo_copy() override;
 
   virtual void Evaluate(int time);
-  // Clears the buffers the cache selects (glClear also with an empty mask).
+  // Clears the buffers the cache selects (glClear also with an empty mask), when the clear's
+  // pixels fit in the frame's budget.
   virtual void ClearBuffers();
   virtual void ApplyStates();
 

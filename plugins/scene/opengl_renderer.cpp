@@ -14,6 +14,7 @@
 #include "engine/scene/texture.h"
 #include "engine/scene/vertex_shader.h"
 #include "plugins/scene/opengl_extensions.h"
+#include "runtime/frame_budget.h"
 #include "runtime/gl_entry_points.h"
 
 namespace zel {
@@ -24,6 +25,13 @@ using Shadow = OpenGLRendererStateShadow;
 
 Shadow::Capability ProgramCapability(uint32_t target) {
   return target == GL_VERTEX_PROGRAM_ARB ? Shadow::VERTEX_PROGRAM : Shadow::FRAGMENT_PROGRAM;
+}
+
+// How much of [start, start + length) lies on [0, all).
+double OverlapLength(int32_t start, int32_t length, int32_t all) {
+  const int64_t from = std::max<int64_t>(start, 0);
+  const int64_t to = std::min<int64_t>(static_cast<int64_t>(start) + length, all);
+  return static_cast<double>(std::max<int64_t>(to - from, 0));
 }
 
 }  // namespace
@@ -92,10 +100,15 @@ void OpenGLRenderer::SetBackgroundColor(const ColorRGB& color) {
   glClearColor(color.R, color.G, color.B, 1.0f);
 }
 
-void OpenGLRenderer::BeginClear(int32_t x, int32_t y, int32_t width, int32_t height) {
+bool OpenGLRenderer::BeginClear(int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (!FrameBudgetC::take_fill(OverlapLength(x, width, Width) * OverlapLength(y, height, Height),
+                               FrameBudgetC::QUAD_WEIGHT)) {
+    return false;
+  }
   m_gl.Enable(Shadow::DITHER, false);
   m_gl.Enable(Shadow::SCISSOR_TEST, true);
   glScissor(x, y, width, height);
+  return true;
 }
 
 void OpenGLRenderer::EndClear() {
@@ -104,7 +117,7 @@ void OpenGLRenderer::EndClear() {
 }
 
 void OpenGLRenderer::ClearColorBuffer(int32_t x, int32_t y, int32_t width, int32_t height) {
-  BeginClear(x, y, width, height);
+  if (!BeginClear(x, y, width, height)) return;
   glClear(GL_COLOR_BUFFER_BIT);
   EndClear();
 }
@@ -112,7 +125,7 @@ void OpenGLRenderer::ClearColorBuffer(int32_t x, int32_t y, int32_t width, int32
 void OpenGLRenderer::ClearColorBuffer() { ClearColorBuffer(0, 0, Width, Height); }
 
 void OpenGLRenderer::ClearDepthBuffer(int32_t x, int32_t y, int32_t width, int32_t height) {
-  BeginClear(x, y, width, height);
+  if (!BeginClear(x, y, width, height)) return;
   m_gl.Enable(Shadow::DEPTH_TEST, true);
   m_gl.DepthMask(true);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -122,7 +135,7 @@ void OpenGLRenderer::ClearDepthBuffer(int32_t x, int32_t y, int32_t width, int32
 void OpenGLRenderer::ClearDepthBuffer() { ClearDepthBuffer(0, 0, Width, Height); }
 
 void OpenGLRenderer::ClearStencilBuffer(int32_t x, int32_t y, int32_t width, int32_t height) {
-  BeginClear(x, y, width, height);
+  if (!BeginClear(x, y, width, height)) return;
   glStencilMask(~0u);
   glClear(GL_STENCIL_BUFFER_BIT);
   EndClear();
@@ -131,7 +144,7 @@ void OpenGLRenderer::ClearStencilBuffer(int32_t x, int32_t y, int32_t width, int
 void OpenGLRenderer::ClearStencilBuffer() { ClearStencilBuffer(0, 0, Width, Height); }
 
 void OpenGLRenderer::ClearAllBuffers(int32_t x, int32_t y, int32_t width, int32_t height) {
-  BeginClear(x, y, width, height);
+  if (!BeginClear(x, y, width, height)) return;
   m_gl.Enable(Shadow::DEPTH_TEST, true);
   m_gl.DepthMask(true);
   glStencilMask(~0u);
@@ -153,6 +166,9 @@ bool OpenGLRenderer::SupportsVertexShader(VertexShader* shader) {
 
 void OpenGLRenderer::DrawPixels(const uint8_t* pixels) {
   if (pixels == nullptr || Width <= 0 || Height <= 0) return;
+  if (!FrameBudgetC::take_fill(static_cast<double>(Width) * Height, FrameBudgetC::QUAD_WEIGHT)) {
+    return;
+  }
   SetShaders(nullptr);
   m_gl.MatrixMode(GL_MODELVIEW);
   glPushMatrix();

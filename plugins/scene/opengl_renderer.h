@@ -55,7 +55,8 @@ class OpenGLRenderer : public Renderer {
   // it, once per pass of a current CgFX effect. Only inside a host call.
   void DrawTriMesh(TriMesh& mesh) override;
   // Width x height pixels of 3 bytes (blue, green, red), top row first, drawn from the top-left
-  // corner down. Null draws nothing and changes no state.
+  // corner down, weighed by their count from the frame's budget. Null, or pixels that do not
+  // fit the frame, draw nothing and change no state.
   void DrawPixels(const uint8_t* pixels) override;
   // The multi-pass node draws. Without the stencil buffer (or, for the bump map, dot3
   // combining) they draw their objects plainly. A plane that is not a mesh is not drawn.
@@ -127,8 +128,10 @@ class OpenGLRenderer : public Renderer {
   bool HasVertexBufferObjects = false;
 
  private:
-  // The clears' shared frame: scissor on the rectangle, dithering off, then the reverse.
-  void BeginClear(int32_t x, int32_t y, int32_t width, int32_t height);
+  // The clears' shared frame: scissor on the rectangle, dithering off, then the reverse. A
+  // clear is weighed by the rectangle's pixels on the renderer's, from the frame's budget;
+  // false, with nothing set, when it does not fit.
+  bool BeginClear(int32_t x, int32_t y, int32_t width, int32_t height);
   void EndClear();
   // The bump node of a running bump pass, or null.
   BumpMap* GetCurrentBumpMap() const;

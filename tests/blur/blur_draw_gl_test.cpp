@@ -10,6 +10,7 @@
 #include "runtime/box2.h"
 #include "runtime/device_context.h"
 #include "runtime/effect.h"
+#include "runtime/frame_budget.h"
 #include "runtime/int_param.h"
 #include "runtime/matrix2x3.h"
 #include "runtime/opengl_device.h"
@@ -253,6 +254,29 @@ TEST_F(BlurDrawTest, SizeZeroLeavesThePictureUnchanged) {
     for (int x = 0; x < SIZE; ++x) changed += after.same_at(before, x, y) ? 0 : 1;
   }
   EXPECT_EQ(changed, 0);
+}
+
+TEST_F(BlurDrawTest, ABlurWeighsItsPassesFromThePlayersFrame) {
+  // The module's own runtime copy counts no frames: the blur takes from this program's frame
+  // through its device. The whole 256 x 256 window is read, blurred along each axis asked for
+  // and written back, each pass weighed as 65,536 pixels of fill (512).
+  struct Case {
+    int direction;
+    int64_t weight;
+  };
+  for (const Case& c : {Case{BOTH, 4 * 512}, Case{HORIZONTAL, 3 * 512}}) {
+    SCOPED_TRACE(c.direction);
+    set_blur(4, c.direction);
+    for (const int64_t left : {c.weight, c.weight - 1}) {
+      SCOPED_TRACE(left);
+      const FrameBudgetC::FrameC frame;
+      FrameBudgetC::take(FrameBudgetC::PRIMITIVES, FrameBudgetC::FRAME_PRIMITIVES - left);
+      const auto [before, after] = blur();
+      const bool drawn = left == c.weight;
+      EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), drawn ? 0 : left);
+      EXPECT_EQ(after.same_at(before, EDGE, EDGE + 10), !drawn);
+    }
+  }
 }
 
 TEST_F(BlurDrawTest, DefaultRectangleIsTheWholeFrame) {

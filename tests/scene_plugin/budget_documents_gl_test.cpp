@@ -186,23 +186,25 @@ RenderStateEffect* PointsOf255Pixels() {
 
 // What a frame of each document of few primitives filling much of the view takes, worked out
 // for the 160 x 120 layer; a primitive weighs one for every 128 px it fills, at least 1 for a
-// line segment or a point and 8 for a face:
-// - the wide curves: each curve's segments of 80, 1 and 80 px at width 255 weigh 160, 2 and
-//   160; 3,256 curves of 322 fill the frame's 1,048,576 but 144. Its 262,144 x 4 samples are
-//   computed in the first frame;
+// line segment or a point and 8 for a face. The player frame's own clear of the window takes
+// its 19,200 px first (150), leaving 1,048,426:
+// - the wide curves: each curve's segments of about 80, 1 and 80 px at width 255 weigh 161, 2
+//   and 159, 322 a curve; 3,255 curves fill the frame but 316, where the next curve's first
+//   two segments (163) fit. Its 262,144 x 4 samples are computed in the first frame;
 // - the thin curves: weighed as lines 6 px wide, a thin line's least width for its weight,
-//   each curve's segments weigh 4 (480 px), 1 and 4: 116,508 curves of 9 fill the frame but 4,
-//   which hold the next curve's first segment;
-// - the grid points: 65,025 px each, 509; 2,060 of them, 36 left. The grid of 1,048,383 points
-//   and 1,015,808 cells is laid out in the first frame, its field of no ball computed in each;
+//   each curve's segments weigh 4 (480 px), 1 and 4: 116,491 curves of 9 fill the frame but 7,
+//   which hold the next curve's first two segments;
+// - the grid points: 65,025 px each, 509; 2,059 of them, 467 left. The grid of 1,048,383
+//   points and 1,015,808 cells is laid out in the first frame, its field of no ball computed
+//   in each;
 // - the displacements: a box's front and back faces weigh the view's 19,200 px, 150 each, its
-//   three other faces the least: 324 a box, 3,236 boxes fill the frame but 112 (25
-//   displacements and 36 boxes of the 26th);
+//   three other faces the least: 324 a box, 3,235 boxes fill the frame but 286 (25
+//   displacements of 1 x 128 boxes and 35 boxes of the 26th);
 // - the metaballs: their 300 x 16 squares across the view each as triangles of 7,200 px (57)
 //   and 12,000 px (94), whole. Each grid of 516 points and 128 cells is laid out in the first
 //   frame and its field of eight balls computed in each (516 x 9 + 128);
 // - the shared triangles: the first mesh's 2,000 are stored geometry, drawn whole; the next
-//   three take 2,000 x 150 each, the fifth the 990 that fit in the 148,576 left, the others
+//   three take 2,000 x 150 each, the fifth the 989 that fit in the 148,426 left, the others
 //   nothing.
 struct FillRow {
   const char* name;
@@ -212,22 +214,35 @@ struct FillRow {
   size_t stored_kilobytes;  // at most
 };
 
+constexpr int64_t kFrameClear = 150;
 const FillRow kFillRows[] = {
-    {"fill_curve_field_wide", false, {3256 * 322, 3256 * 322}, {262144 * 4, 0}, 2},
-    {"fill_curve_field_thin", false, {116508 * 9 + 4, 116508 * 9 + 4}, {262144 * 4, 0}, 2},
+    {"fill_curve_field_wide",
+     false,
+     {kFrameClear + 3255 * 322 + 163, kFrameClear + 3255 * 322 + 163},
+     {262144 * 4, 0},
+     2},
+    {"fill_curve_field_thin",
+     false,
+     {kFrameClear + 116491 * 9 + 5, kFrameClear + 116491 * 9 + 5},
+     {262144 * 4, 0},
+     2},
     {"fill_grid_points",
      true,
-     {2060 * 509, 2060 * 509},
+     {kFrameClear + 2059 * 509, kFrameClear + 2059 * 509},
      {2 * (1048383 + 1015808), 1048383 + 1015808},
      2},
-    {"fill_displacements", false, {3236 * 324, 3236 * 324}, {0, 0}, 24},
+    {"fill_displacements", false, {kFrameClear + 3235 * 324, kFrameClear + 3235 * 324}, {0, 0},
+     24},
     {"fill_metaballs",
      false,
-     {300 * 16 * (57 + 94), 300 * 16 * (57 + 94)},
+     {kFrameClear + 300 * 16 * (57 + 94), kFrameClear + 300 * 16 * (57 + 94)},
      {300 * (516 + 128 + 516 * 9 + 128), 300 * (516 * 9 + 128)},
      100},
-    {"fill_shared_triangles", false, {3 * 2000 * 150 + 990 * 150, 3 * 2000 * 150 + 990 * 150},
-     {0, 0}, 40}};
+    {"fill_shared_triangles",
+     false,
+     {kFrameClear + 3 * 2000 * 150 + 989 * 150, kFrameClear + 3 * 2000 * 150 + 989 * 150},
+     {0, 0},
+     40}};
 
 TEST_F(BudgetDocumentsGlTest, FramesOfPrimitivesFillingTheViewDrawWhatFitsOfTheirFill) {
   ASSERT_EQ(fill_scenes::kinds().size(), std::size(kFillRows));

@@ -65,11 +65,18 @@ zel::Node* DisplacementScene() {
   return root;
 }
 
-// A layer at its cap whole, the next the 9,830 boxes of five faces that fit in what is left of
-// the frame (49,152 faces' worth), and those after it nothing; and the frame after starts
+// What a player frame's own clear of the window takes first (160 x 120 = 19,200 pixels), and
+// a Scene Effect's Clear Layout fill of the nested scene over the window as much.
+constexpr int64_t kClear = 150;
+// A layer at its cap whole; after it the next draws the boxes of five faces (40) that fit in
+// what is left of the frame past the clears, and those after it nothing; the frame after starts
 // afresh.
 constexpr int64_t kWhole = 81920 * zel::EffectBudget::FACE_WEIGHT;
-constexpr int64_t kAll = kWhole + 9830 * 5 * zel::EffectBudget::FACE_WEIGHT;
+constexpr int64_t kBox = 5 * zel::EffectBudget::FACE_WEIGHT;
+constexpr int64_t Filled(int64_t clears) {
+  return clears + kWhole +
+         (zel::EffectBudget::FRAME_PRIMITIVES - clears - kWhole) / kBox * kBox;
+}
 
 TEST_F(FrameBudgetGlTest, TheLayersOfAFrameShareOneBudget) {
   OpenRecording(shared_scene_document(zel::Pointer<zel::Node>(DisplacementScene()).Get(), 3, 0,
@@ -78,7 +85,7 @@ TEST_F(FrameBudgetGlTest, TheLayersOfAFrameShareOneBudget) {
   for (int frame = 0; frame < 2; ++frame) {
     SCOPED_TRACE(frame);
     DrawPlayerFrame(frame * 1024);
-    EXPECT_EQ(m_used, (std::vector<int64_t>{kWhole, kAll, kAll}));
+    EXPECT_EQ(m_used, (std::vector<int64_t>{kClear + kWhole, Filled(kClear), Filled(kClear)}));
   }
 }
 
@@ -90,7 +97,7 @@ TEST_F(FrameBudgetGlTest, ALayerOfANestedSceneSharesTheFramesBudget) {
   for (int frame = 0; frame < 2; ++frame) {
     SCOPED_TRACE(frame);
     DrawPlayerFrame(frame * 1024);
-    EXPECT_EQ(m_used, (std::vector<int64_t>{kWhole, kAll}));
+    EXPECT_EQ(m_used, (std::vector<int64_t>{2 * kClear + kWhole, Filled(2 * kClear)}));
   }
 }
 
@@ -101,7 +108,7 @@ TEST_F(FrameBudgetGlTest, ALayerDrawnOutsidePlaybackHasAFrameOfItsOwn) {
   // A frame of playback first, which uses up the budget: once it has ended, it leaves nothing
   // behind for what is drawn outside playback.
   DrawPlayerFrame(0);
-  ASSERT_EQ(m_used, (std::vector<int64_t>{kWhole, kAll, kAll}));
+  ASSERT_EQ(m_used, (std::vector<int64_t>{kClear + kWhole, Filled(kClear), Filled(kClear)}));
   EXPECT_FALSE(zel::EffectBudget::InFrame());
   for (int frame = 0; frame < 2; ++frame) {
     m_used.clear();
@@ -210,12 +217,13 @@ struct RepeatRow {
 
 TEST_F(FrameBudgetGlTest, AMeshDrawnAgainInAFrameCountsFromItsSecondDraw) {
   // 4,000 view-filling triangles: the first draw of the frame is stored geometry and takes
-  // nothing; the next takes 4,000 x 150 (600,000), the one after that the 2,990 that fit in the
-  // 448,576 left, and any further one nothing.
+  // nothing (the first delta is the frame's clear, and the Clear Layout fill of a nested
+  // scene); the next takes 4,000 x 150 (600,000), the one after that the 2,989 that fit in the
+  // 448,426 left, and any further one nothing.
   const RepeatRow rows[] = {
-      {"four layers", 4, 0, {0, 4000 * kTriangle, 2990 * kTriangle, 0}},
-      {"a nested scene, then a layer", 1, 1, {0, 4000 * kTriangle}},
-      {"one layer", 1, 0, {0}},
+      {"four layers", 4, 0, {kClear, 4000 * kTriangle, 2989 * kTriangle, 0}},
+      {"a nested scene, then a layer", 1, 1, {2 * kClear, 4000 * kTriangle}},
+      {"one layer", 1, 0, {kClear}},
   };
   for (const RepeatRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -254,7 +262,8 @@ zel::Node* SharingScene(int32_t meshes) {
 
 TEST_F(FrameBudgetGlTest, MeshesSharingTheirTrianglesCountThemFromTheirSecondDraw) {
   // The stored triangles are drawn whole once a frame, through whichever mesh draws them
-  // first; every mesh after it counts them: 600,000, then the 2,990 that fit, then none.
+  // first (after the frame's clear); every mesh after it counts them: 600,000, then the 2,989
+  // that fit, then none.
   open(square_document(zel::Pointer<zel::Node>(SharingScene(4)).Get(), LayerSetup{},
                        kBackground, 4096));
   ASSERT_NE(importer(), nullptr);
@@ -275,6 +284,6 @@ TEST_F(FrameBudgetGlTest, MeshesSharingTheirTrianglesCountThemFromTheirSecondDra
     SCOPED_TRACE(frame);
     DrawPlayerFrame(frame * 1024);
     EXPECT_EQ(Deltas(m_used),
-              (std::vector<int64_t>{0, 4000 * kTriangle, 2990 * kTriangle, 0}));
+              (std::vector<int64_t>{kClear, 4000 * kTriangle, 2989 * kTriangle, 0}));
   }
 }

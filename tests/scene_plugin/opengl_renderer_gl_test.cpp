@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -14,6 +16,7 @@
 #include "engine/scene/vertex_shader.h"
 #include "plugins/scene/opengl_extensions.h"
 #include "plugins/scene/vant_ogl_renderer.h"
+#include "runtime/frame_budget.h"
 #include "tests/scene_plugin/opengl_context_fixture.h"
 
 namespace {
@@ -213,6 +216,48 @@ TEST_F(OpenGLRendererGlTest, DrawPixelsWithoutDataChangesNothing) {
   float zoom_y = 0.0f;
   glGetFloatv(GL_ZOOM_Y, &zoom_y);
   EXPECT_EQ(zoom_y, 3.0f);
+}
+
+TEST_F(OpenGLRendererGlTest, ClearsAndPixelDrawsWeighWhatTheyCoverOfTheRenderer) {
+  // A renderer of 1024 x 512 (524,288 pixels: 4,096) over the small window.
+  Pointer<zel::VantOGLRenderer> renderer(new zel::VantOGLRenderer(1024, 512));
+  const std::vector<uint8_t> pixels(1024 * 512 * 3, 255);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  struct Row {
+    const char* name;
+    std::function<void()> draw;
+    int64_t weight;
+  };
+  const Row rows[] = {
+      {"the whole colour buffer", [&] { renderer->ClearColorBuffer(); }, 4096},
+      {"all buffers", [&] { renderer->ClearAllBuffers(); }, 4096},
+      // 512 x 256 of it on the renderer: 1,024.
+      {"half a rectangle off the left", [&] { renderer->ClearDepthBuffer(-512, 0, 1024, 256); },
+       1024},
+      // 24 x 12 on the renderer weigh less than the least a clear does.
+      {"a corner", [&] { renderer->ClearStencilBuffer(1000, 500, 100, 100); }, 32},
+      {"the pixels", [&] { renderer->DrawPixels(pixels.data()); }, 4096},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const FrameBudgetC::FrameC frame;
+    row.draw();
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES), row.weight);
+  }
+  // What does not fit is not done.
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  renderer->SetBackgroundColor(zel::ColorRGB(1.0f, 0.0f, 0.0f));
+  {
+    const FrameBudgetC::FrameC frame;
+    FrameBudgetC::take(FrameBudgetC::PRIMITIVES, FrameBudgetC::FRAME_PRIMITIVES - 4095);
+    renderer->ClearColorBuffer();
+    EXPECT_EQ(Pixel(0, 0), (std::vector<uint8_t>{0, 0, 0, 255}));
+    EXPECT_FALSE(IsOn(GL_SCISSOR_TEST));
+    renderer->DrawPixels(pixels.data());
+    EXPECT_EQ(Pixel(0, 0), (std::vector<uint8_t>{0, 0, 0, 255}));
+    EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), 4095);
+  }
 }
 
 TEST_F(OpenGLRendererGlTest, ReleaseTextureDeletesTheName) {

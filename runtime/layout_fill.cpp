@@ -1,0 +1,99 @@
+#include "runtime/layout_fill.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+#include "runtime/frame_budget.h"
+#include "runtime/vector2.h"
+
+namespace {
+
+void to_point(const Vector2C& v, float out[3]) {
+  out[0] = v.x;
+  out[1] = v.y;
+  out[2] = 0.0f;
+}
+
+double rounded(double pixels) { return pixels * (1.0 - 1.0e-6); }
+
+// The length of [from, to) inside [low, high).
+double overlap(double from, double length, double low, double high) {
+  return std::max(0.0, std::min(from + length, high) - std::max(from, low));
+}
+
+}  // namespace
+
+LayoutFillC LayoutFillC::current() {
+  LayoutFillC fill(ScreenFillC::current());
+  GLint modes[2] = {GL_FILL, GL_FILL};
+  glGetIntegerv(GL_POLYGON_MODE, modes);
+  fill.m_fills = modes[0] == GL_FILL || modes[1] == GL_FILL;
+  fill.m_outlines = modes[0] == GL_LINE || modes[1] == GL_LINE;
+  fill.m_corners = modes[0] == GL_POINT || modes[1] == GL_POINT;
+  return fill;
+}
+
+double LayoutFillC::get_quad_pixels(const Vector2C corners[4]) const {
+  float points[4][3];
+  for (int i = 0; i < 4; ++i) to_point(corners[i], points[i]);
+  double pixels = 0.0;
+  if (m_fills) pixels = m_fill.get_polygon_pixels(points, 4);
+  if (m_outlines) {
+    double outline = 0.0;
+    for (int i = 0; i < 4; ++i) {
+      outline += m_fill.get_segment_pixels(points[i], points[(i + 1) % 4]);
+    }
+    pixels = std::max(pixels, outline);
+  }
+  if (m_corners) {
+    double dots = 0.0;
+    for (const float* point : points) dots += m_fill.get_point_pixels(point);
+    pixels = std::max(pixels, dots);
+  }
+  return rounded(pixels);
+}
+
+double LayoutFillC::get_segment_pixels(const Vector2C& from, const Vector2C& to) const {
+  float a[3];
+  float b[3];
+  to_point(from, a);
+  to_point(to, b);
+  return rounded(m_fill.get_segment_pixels(a, b));
+}
+
+double LayoutFillC::get_point_pixels(const Vector2C& at) const {
+  float p[3];
+  to_point(at, p);
+  return rounded(m_fill.get_point_pixels(p));
+}
+
+bool LayoutFillC::take_quad(const Vector2C corners[4]) const {
+  return FrameBudgetC::take_fill(get_quad_pixels(corners), FrameBudgetC::QUAD_WEIGHT);
+}
+
+bool LayoutFillC::take_segment(const Vector2C& from, const Vector2C& to) const {
+  return FrameBudgetC::take_fill(get_segment_pixels(from, to), FrameBudgetC::LINE_WEIGHT);
+}
+
+bool LayoutFillC::take_point(const Vector2C& at) const {
+  return FrameBudgetC::take_fill(get_point_pixels(at), FrameBudgetC::POINT_WEIGHT);
+}
+
+double LayoutFillC::get_clear_pixels() {
+  // A clear ignores the viewport but not the scissor; the viewport stands for the surface,
+  // which every device and buffer sets it to when it becomes current.
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  if (glIsEnabled(GL_SCISSOR_TEST) != GL_TRUE) {
+    return static_cast<double>(viewport[2]) * static_cast<double>(viewport[3]);
+  }
+  GLint box[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  return overlap(box[0], box[2], viewport[0], static_cast<double>(viewport[0]) + viewport[2]) *
+         overlap(box[1], box[3], viewport[1], static_cast<double>(viewport[1]) + viewport[3]);
+}
+
+bool LayoutFillC::take_clear() {
+  return FrameBudgetC::take_fill(get_clear_pixels(), FrameBudgetC::QUAD_WEIGHT);
+}

@@ -1,0 +1,226 @@
+#include "tests/image/budget_document_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "plugins/image/extended_image_effect.h"
+#include "plugins/image/png_image_importer.h"
+#include "plugins/image/simple_image_effect.h"
+#include "runtime/chunk_reader.h"
+#include "runtime/file_handle.h"
+#include "runtime/float_param.h"
+#include "runtime/int_param.h"
+#include "runtime/layer.h"
+#include "runtime/mem_chunk_writer.h"
+#include "runtime/opengl_device.h"
+#include "runtime/param_group.h"
+#include "runtime/scene_effect.h"
+#include "runtime/scene_import.h"
+#include "runtime/scene_to_image_import.h"
+#include "runtime/time_segment.h"
+#include "runtime/vector2_param.h"
+#include "tests/image/plugin_fixture.h"
+
+namespace budget_document {
+
+namespace {
+
+// 120 beats a minute at 1,024 ticks a beat.
+constexpr int TICKS_PER_SECOND = 2048;
+constexpr int LENGTH = 60 * TICKS_PER_SECOND;
+
+constexpr uint32_t CHUNK_FILE_ENTRY = 0x1000;
+constexpr uint32_t FILE_ENTRY_VERSION = 0x10001;
+constexpr uint32_t CHUNK_SCENE = 0x2000;
+constexpr uint32_t CHUNK_MUSIC_NAME = 0x4000;
+constexpr uint32_t CHUNK_DEVICE = 0x5000;
+
+// Extended Image groups and parameters by index.
+constexpr int GROUP_TRANSFORM = 0;
+constexpr int GROUP_RENDER = 2;
+constexpr int GROUP_BLUR = 4;
+constexpr int TRANSFORM_POSITION = 0;
+constexpr int TRANSFORM_SCALE = 3;
+constexpr int RENDER_DEPTH_TEST = 15;
+constexpr int RENDER_CULL_FACE = 45;
+constexpr int BLUR_ON = 0;
+// The toggles of Move X and Move Y; frames, start, end and step type follow each.
+constexpr int BLUR_MOVE_X = 14;
+constexpr int BLUR_MOVE_Y = 21;
+constexpr int STEP_LINEAR = 1;
+
+void make_visible(TimeSegmentC* segment) {
+  segment->add_key(0);
+  segment->add_key(LENGTH);
+}
+
+void set_int(ParamGroupC* group, int index, int value) {
+  static_cast<IntParamC*>(group->get_parameter(index))->set_val(0, value);
+}
+
+void set_vector(ParamGroupC* group, int index, const Vector2C& value) {
+  static_cast<Vector2ParamC*>(group->get_parameter(index))->set_val(0, value);
+}
+
+void set_float(ParamGroupC* group, int index, float value) {
+  static_cast<FloatParamC*>(group->get_parameter(index))->set_val(0, value);
+}
+
+// Frames that neither move (a move is scaled with the picture) nor fade.
+void set_frames(ParamGroupC* blur, int toggle, int frames) {
+  set_int(blur, toggle, 1);
+  set_int(blur, toggle + 1, frames);
+  set_float(blur, toggle + 2, 0.0f);
+  set_float(blur, toggle + 3, 0.0f);
+  set_int(blur, toggle + 4, STEP_LINEAR);
+  set_float(blur, toggle + 5, 0.0f);
+}
+
+const Vector2C CENTRE(SCENE_WIDTH / 2.0f, SCENE_HEIGHT / 2.0f);
+
+// 1,800 x 1,350: the scene's 4:3, over two and a quarter times its size.
+constexpr float OVER_WIDTH = 1800.0f;
+constexpr float OVER_HEIGHT = 1350.0f;
+
+SceneImportC* make_nested_scene() {
+  auto* importer = new SceneImportC();
+  importer->create_file(0);
+  SceneC* scene = importer->get_scene();
+  scene->set_size(SCENE_WIDTH, SCENE_HEIGHT);
+  scene->set_length(LENGTH);
+  *scene->get_colour() = ColorC(0.0f, 0.0f, 0.25f, 1.0f);
+  return importer;
+}
+
+}  // namespace
+
+DocumentC::DocumentC() {
+  m_scene.set_size(SCENE_WIDTH, SCENE_HEIGHT);
+  m_scene.set_timing(120, 4, 2, 4);
+  m_scene.set_length(LENGTH);
+  *m_scene.get_colour() = ColorC(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+FileHandleC* DocumentC::add_picture() {
+  const std::string path = plugin_fixture::write_temp_file(
+      "budget_picture.png",
+      plugin_fixture::solid_png_file(PICTURE_SIDE, PICTURE_SIDE, 2, {255, 255, 255}));
+  auto* importer = new PngImageImporter();
+  const bool loaded = importer->load_file(path.c_str(), nullptr);
+  std::remove(path.c_str());
+  if (!loaded) {
+    release_object(importer);
+    return nullptr;
+  }
+  return m_files.add_file(importer, 0);
+}
+
+LayerC* DocumentC::add_layer(SceneC& scene, EffectC* effect) {
+  LayerC* layer = LayerC::create(&scene);
+  make_visible(layer->get_time_segment());
+  make_visible(effect->get_time_segment());
+  layer->add_effect(effect);
+  scene.add_layer(layer);
+  return layer;
+}
+
+std::vector<uint8_t> DocumentC::save() {
+  for (int i = 0; i < m_files.get_file_count(); ++i) m_files.get_file(i)->set_host_value(i);
+  MemChunkWriterC writer;
+  writer.open_memory(DOCUMENT_MAGIC, DOCUMENT_MAGIC_LENGTH);
+  for (int i = 0; i < m_files.get_file_count(); ++i) {
+    ImportableC* importable = m_files.get_file(i)->get_importable();
+    writer.begin_chunk(CHUNK_FILE_ENTRY, FILE_ENTRY_VERSION);
+    writer.write_u32(0);
+    writer.write_i32(-1);
+    writer.write_u32(importable->get_class_id().get_id_a());
+    writer.write_u32(importable->get_class_id().get_id_b());
+    writer.write_string(importable->get_class_name());
+    importable->save(&writer);
+    writer.end_chunk();
+  }
+  writer.begin_chunk(CHUNK_SCENE, 0x10000);
+  m_scene.save(&writer);
+  writer.end_chunk();
+  writer.begin_chunk(CHUNK_MUSIC_NAME, 0x10000);
+  writer.write_string("music.mp3");
+  writer.end_chunk();
+  OpenGLDeviceC device;
+  writer.begin_chunk(CHUNK_DEVICE, 0x10000);
+  writer.write_u32(device.get_class_id().get_id_a());
+  writer.write_u32(device.get_class_id().get_id_b());
+  writer.write_string("OpenGL Device Driver");
+  device.save(&writer);
+  writer.end_chunk();
+  writer.close();
+  return writer.get_bytes();
+}
+
+void DocumentC::write_when_asked(const std::string& name) {
+  const char* folder = std::getenv("SORVANTE_BUDGET_DOCUMENTS");
+  if (folder == nullptr || *folder == '\0') return;
+  const std::vector<uint8_t> bytes = save();
+  const std::string path = std::string(folder) + "/" + name + ".dmo";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+ExtendedImageEffect* make_trail(FileHandleC* image, float width, float height, int columns,
+                                int rows) {
+  auto* effect = new ExtendedImageEffect();
+  if (image != nullptr) effect->set_default_file(0, image);
+  const float side = image != nullptr ? static_cast<float>(PICTURE_SIDE) : 50.0f;
+  set_vector(effect->get_param_group(GROUP_TRANSFORM), TRANSFORM_POSITION, CENTRE);
+  set_vector(effect->get_param_group(GROUP_TRANSFORM), TRANSFORM_SCALE,
+             Vector2C(width / side, height / side));
+  set_int(effect->get_param_group(GROUP_RENDER), RENDER_DEPTH_TEST, 0);
+  set_int(effect->get_param_group(GROUP_RENDER), RENDER_CULL_FACE, 0);
+  ParamGroupC* blur = effect->get_param_group(GROUP_BLUR);
+  set_int(blur, BLUR_ON, 1);
+  set_frames(blur, BLUR_MOVE_X, columns);
+  set_frames(blur, BLUR_MOVE_Y, rows);
+  return effect;
+}
+
+void build_view_filling_trail(DocumentC& document, int side) {
+  FileHandleC* picture = document.add_picture();
+  DocumentC::add_layer(document.scene(),
+                       make_trail(picture, OVER_WIDTH, OVER_HEIGHT, side, side));
+}
+
+void build_doubling_scene_effects(DocumentC& document, int levels, int side) {
+  FileHandleC* picture = document.add_picture();
+  SceneC* outer = &document.scene();
+  for (int level = 0; level < levels; ++level) {
+    FileHandleC* nested = document.files().add_file(make_nested_scene(), 0);
+    for (int copy = 0; copy < 2; ++copy) {
+      auto* effect = new SceneEffectC();
+      effect->position()->set_val(0, CENTRE);
+      effect->set_default_file(0, nested);
+      DocumentC::add_layer(*outer, effect);
+    }
+    outer = SceneImportC::scene_of(nested->get_importable());
+  }
+  DocumentC::add_layer(*outer, make_trail(picture, OVER_WIDTH, OVER_HEIGHT, side, side));
+}
+
+void build_scene_to_image_importers(DocumentC& document, int count, int side) {
+  FileHandleC* picture = document.add_picture();
+  FileHandleC* nested = document.files().add_file(make_nested_scene(), 0);
+  DocumentC::add_layer(*SceneImportC::scene_of(nested->get_importable()),
+                       make_trail(picture, OVER_WIDTH, OVER_HEIGHT, side, side));
+  for (int i = 0; i < count; ++i) {
+    auto* importer = new SceneToImageImportC();
+    importer->create_file(0);
+    importer->set_source(nested);
+    FileHandleC* image = document.files().add_file(importer, 0);
+    auto* shown = new SimpleImageEffect();
+    shown->set_default_file(0, image);
+    set_vector(shown->get_param_group(GROUP_TRANSFORM), TRANSFORM_POSITION, CENTRE);
+    DocumentC::add_layer(document.scene(), shown);
+  }
+}
+
+}  // namespace budget_document

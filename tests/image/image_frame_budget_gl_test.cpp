@@ -1,0 +1,369 @@
+// Image layers weighed by what they fill, from the one budget of a player frame: trail samples
+// and borders by their pixels, drawn in order while they fit, the Render group's clear by what
+// it clears, the Simple Image quad by its pixels, and the documents of view-filling trails
+// shown directly, through nested Scene Effects and through Scene to Image importers, drawn as
+// the player draws a frame.
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/x11_display.h"
+#include "plugins/image/extended_image_effect.h"
+#include "plugins/image/png_image_importer.h"
+#include "plugins/image/simple_image_effect.h"
+#include "runtime/color_param.h"
+#include "runtime/device_context.h"
+#include "runtime/effect.h"
+#include "runtime/file_handle.h"
+#include "runtime/file_list.h"
+#include "runtime/float_param.h"
+#include "runtime/frame_budget.h"
+#include "runtime/gl_entry_points.h"
+#include "runtime/importable.h"
+#include "runtime/int_param.h"
+#include "runtime/layer.h"
+#include "runtime/nested_scene_frame.h"
+#include "runtime/opengl_device.h"
+#include "runtime/param_group.h"
+#include "runtime/time_context.h"
+#include "runtime/vector2_param.h"
+#include "runtime/viewport.h"
+#include "tests/image/budget_document_fixture.h"
+#include "tests/image/plugin_fixture.h"
+#include "tests/platform/display_required.h"
+
+using budget_document::DocumentC;
+using Rgb = std::array<int, 3>;
+
+namespace {
+
+constexpr int kWidth = budget_document::SCENE_WIDTH;
+constexpr int kHeight = budget_document::SCENE_HEIGHT;
+// What a quad or a clear over the whole 800 x 600 view weighs: 480,000 / 128.
+constexpr int64_t kView = 3750;
+constexpr int64_t kViewPixels = int64_t{kWidth} * kHeight;
+constexpr int64_t kFrame = FrameBudgetC::FRAME_PRIMITIVES;
+
+// Extended Image groups and parameters by index.
+constexpr int TRANSFORM = 0;
+constexpr int RENDER = 2;
+constexpr int BORDER = 3;
+constexpr int BLUR = 4;
+constexpr int RENDER_CLEAR_COLOR = 6;
+constexpr int RENDER_COLOR_VALUE = 7;
+constexpr int RENDER_CLEAR_DEPTH = 12;
+constexpr int RENDER_CULL_FACE = 45;
+
+void set_int(ParamGroupC* group, int index, int value) {
+  ASSERT_EQ(group->get_parameter(index)->get_type(), PARAM_TYPE_INT);
+  static_cast<IntParamC*>(group->get_parameter(index))->set_val(0, value);
+}
+void set_float(ParamGroupC* group, int index, float value) {
+  ASSERT_EQ(group->get_parameter(index)->get_type(), PARAM_TYPE_FLOAT);
+  static_cast<FloatParamC*>(group->get_parameter(index))->set_val(0, value);
+}
+void set_vector(ParamGroupC* group, int index, const Vector2C& value) {
+  ASSERT_EQ(group->get_parameter(index)->get_type(), PARAM_TYPE_VECTOR2);
+  static_cast<Vector2ParamC*>(group->get_parameter(index))->set_val(0, value);
+}
+void set_color(ParamGroupC* group, int index, const ColorC& value) {
+  ASSERT_EQ(group->get_parameter(index)->get_type(), PARAM_TYPE_COLOR);
+  static_cast<ColorParamC*>(group->get_parameter(index))->set_val(0, value);
+}
+
+// A device window of the documents' size whose layout is its pixels; effects and documents
+// are drawn inside player frames, with the fragments that pass counted.
+class ImageFrameBudgetGlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
+    m_device = new OpenGLDeviceC();
+    m_context.add_device(m_device);
+    ASSERT_TRUE(m_device->create_window(nullptr, nullptr, 0, 2, kWidth, kHeight, 0, nullptr));
+    m_device->activate();
+    ASSERT_TRUE(load_gl_entry_points());
+    ViewportC* viewport = static_cast<ViewportC*>(m_device->query_interface(SUPERCLASS_VIEWPORT));
+    ASSERT_NE(viewport, nullptr);
+    const Box2C screen(Vector2C(0, 0), Vector2C(kWidth, kHeight));
+    viewport->set_dimension(0, 0, kWidth, kHeight);
+    viewport->set_layout(screen);
+    viewport->set_frame(screen);
+    glViewport(0, 0, kWidth, kHeight);
+    glGenQueries(1, &m_query);
+  }
+
+  void TearDown() override {
+    if (m_query != 0) glDeleteQueries(1, &m_query);
+  }
+
+  // The player's initialise walk: effects, then importables.
+  void initialize(DocumentC& document) {
+    SceneC& scene = document.scene();
+    for (int l = 0; l < scene.get_layer_count(); ++l) {
+      LayerC* layer = scene.get_layer(l);
+      for (int e = 0; e < layer->get_effect_count(); ++e) {
+        layer->get_effect(e)->initialize(1, &m_context, &m_time);
+      }
+    }
+    for (int i = 0; i < document.files().get_file_count(); ++i) {
+      document.files().get_file(i)->get_importable()->initialize(1, &m_context, &m_time);
+    }
+  }
+
+  // A player frame that draws what `draw` draws after its own black clear, with at most
+  // `left` of its primitives left for it (the frame's clear included); the fragments that
+  // passed. m_used is what the frame took in all.
+  uint64_t draw_frame(const std::function<void()>& draw, int64_t left = kFrame) {
+    glBeginQuery(GL_SAMPLES_PASSED, m_query);
+    {
+      const FrameBudgetC::FrameC frame;
+      FrameBudgetC::take(FrameBudgetC::PRIMITIVES, kFrame - left);
+      m_device->activate();
+      m_device->begin_frame();
+      m_device->clear(15, ColorC(0, 0, 0, 1), 1.0f, 0);
+      m_device->begin_effects();
+      draw();
+      m_device->end_effects();
+      m_device->end_frame();
+      m_used = FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES) - (kFrame - left);
+    }
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint64 samples = 0;
+    glGetQueryObjectui64v(m_query, GL_QUERY_RESULT, &samples);
+    m_pixels.resize(static_cast<size_t>(kWidth) * kHeight * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
+    return samples;
+  }
+  uint64_t draw_effect(EffectC& effect, int64_t left = kFrame) {
+    return draw_frame([&] { effect.do_frame(0, &m_context, &m_time); }, left);
+  }
+  uint64_t draw_document(DocumentC& document) {
+    return draw_frame(
+        [&] { NestedSceneFrameC::draw_layers(&document.scene(), 0, &m_context, &m_time); });
+  }
+
+  Rgb pixel(int x, int y) const {
+    const uint8_t* p = &m_pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  bool lit(int x, int y) const {
+    const Rgb p = pixel(x, y);
+    return p[0] + p[1] + p[2] > 0;
+  }
+
+  FileHandleC* add_image(int width, int height, const std::vector<uint8_t>& rgb) {
+    const std::string path = plugin_fixture::write_temp_file(
+        "budget_picture.png", plugin_fixture::solid_png_file(width, height, 2, rgb));
+    auto* importer = new PngImageImporter();
+    EXPECT_TRUE(importer->load_file(path.c_str(), nullptr));
+    std::remove(path.c_str());
+    importer->initialize(1, &m_context, &m_time);
+    return m_files.add_file(importer, 0);
+  }
+
+  OpenGLDeviceC* m_device = nullptr;
+  DeviceContextC m_context;
+  TimeContextC m_time{120, 4, 2};
+  FileListC m_files;
+  GLuint m_query = 0;
+  int64_t m_used = 0;
+  std::vector<uint8_t> m_pixels;
+};
+
+// One row of the table of documents: what a player frame of it takes, and what it draws.
+struct DocumentRow {
+  const char* name;
+  std::function<void(DocumentC&)> build;
+  // Weighed by hand from the weights of the frame's draws.
+  int64_t used;
+  // The view-filling quads drawn: trail samples shown directly, Clear Layout fills and Simple
+  // Image quads on the window (the importers' samples fill their buffers, not the window).
+  int64_t view_quads;
+};
+
+class DocumentRowsTest : public ImageFrameBudgetGlTest,
+                         public ::testing::WithParamInterface<DocumentRow> {};
+
+TEST_P(DocumentRowsTest, AFrameTakesNoMoreThanItsPrimitivesAndDrawsWhatItTook) {
+  const DocumentRow& row = GetParam();
+  DocumentC document;
+  row.build(document);
+  document.write_when_asked(row.name);
+  initialize(document);
+  const int64_t refusals = FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES);
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    const uint64_t fragments = draw_document(document);
+    EXPECT_EQ(m_used, row.used);
+    EXPECT_EQ(fragments, static_cast<uint64_t>(row.view_quads * kViewPixels));
+  }
+  EXPECT_GT(FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES), refusals);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, DocumentRowsTest,
+    ::testing::Values(
+        // The frame's clear, the layer's depth clear and 277 samples, all over the view, are
+        // the 279 view fills the frame holds (1,046,250; 2,326 left).
+        DocumentRow{"view-filling-trail",
+                    [](DocumentC& d) { budget_document::build_view_filling_trail(d, 128); },
+                    279 * kView, 277},
+        // Depth first: the frame's clear, the Clear Layout fills of levels 1 to 7, two deepest
+        // passes (each a fill, a depth clear and 64 samples: 66), level 7's second fill and
+        // its two deepest (141 + 132 = 273), level 6's second fill, its level 7 fill, and a
+        // deepest pass with its fill, its clear and 2 samples (279). Quads on the view: 15
+        // fills and 258 samples.
+        DocumentRow{"doubling-scene-effects",
+                    [](DocumentC& d) { budget_document::build_doubling_scene_effects(d, 8, 8); },
+                    279 * kView, 273},
+        // Each importer's pass into its 1024 x 512 buffer takes 8,192 for the clear and the
+        // copy; in the buffer its layer's depth clear and its 64 samples each cover all of it
+        // (4,096); then the layer's quad on the view (3,750): 278,182 a layer. Three layers
+        // take 834,546 after the frame's clear; the fourth's pass and clear leave 197,992 for
+        // 48 samples (1,384 left), and nothing more fits.
+        DocumentRow{"scene-to-image-importers",
+                    [](DocumentC& d) { budget_document::build_scene_to_image_importers(d, 16, 8); },
+                    kFrame - 1384, 3}),
+    [](const ::testing::TestParamInfo<DocumentRow>& info) {
+      std::string name = info.param.name;
+      std::erase(name, '-');
+      return name;
+    });
+
+// Three 50 x 50 samples of the fill colour, 100 units apart from x = 100 (the newest, drawn
+// last) to 300 (the oldest, drawn first); no clears.
+void make_three_samples(ExtendedImageEffect& effect) {
+  set_vector(effect.get_param_group(TRANSFORM), 0, Vector2C(100, 300));
+  set_int(effect.get_param_group(RENDER), RENDER_CLEAR_DEPTH, 0);
+  set_int(effect.get_param_group(RENDER), RENDER_CULL_FACE, 0);
+  ParamGroupC* blur = effect.get_param_group(BLUR);
+  set_int(blur, 0, 1);
+  set_int(blur, 14, 1);  // Move X: 3 frames, 0 to 300, linear, not fading
+  set_int(blur, 15, 3);
+  set_float(blur, 16, 0);
+  set_float(blur, 17, 300);
+  set_int(blur, 18, 1);
+  set_float(blur, 19, 0);
+}
+
+TEST_F(ImageFrameBudgetGlTest, TrailSamplesDrawInOrderWhileTheyFit) {
+  ExtendedImageEffect effect;
+  make_three_samples(effect);
+  // A 50 x 50 quad fills 2,500 pixels, under the least a quad weighs (32).
+  struct Case {
+    int64_t left_after_clear;
+    bool drawn[3];  // at x = 300, 200, 100
+  };
+  for (const Case& c : {Case{96, {true, true, true}}, Case{95, {true, true, false}},
+                        Case{64, {true, true, false}}, Case{63, {true, false, false}},
+                        Case{31, {false, false, false}}}) {
+    SCOPED_TRACE(c.left_after_clear);
+    const uint64_t fragments = draw_effect(effect, kView + c.left_after_clear);
+    int drawn = 0;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(lit(300 - 100 * k, 300), c.drawn[k]) << k;
+      drawn += c.drawn[k] ? 1 : 0;
+    }
+    EXPECT_EQ(fragments, static_cast<uint64_t>(2500 * drawn));
+    EXPECT_EQ(m_used, kView + 32 * drawn);
+  }
+}
+
+TEST_F(ImageFrameBudgetGlTest, BordersAndTheClearComeBeforeTheImage) {
+  // A green 120 x 60 picture (7,200 pixels: 57) in a red 10-pixel border (140 x 80 = 11,200
+  // pixels: 88). With the border the scissor is off: the Render group's clear of colour (blue)
+  // covers the whole view (3,750).
+  FileHandleC* green = add_image(120, 60, {0, 255, 0});
+  ExtendedImageEffect effect;
+  effect.set_default_file(0, green);
+  set_vector(effect.get_param_group(TRANSFORM), 0, Vector2C(400, 300));
+  ParamGroupC* border = effect.get_param_group(BORDER);
+  set_int(border, 0, 1);
+  set_int(border, 2, 10);
+  set_color(border, 1, ColorC(1, 0, 0, 1));
+  ParamGroupC* render = effect.get_param_group(RENDER);
+  set_int(render, RENDER_CULL_FACE, 0);
+  set_int(render, RENDER_CLEAR_DEPTH, 0);
+  set_int(render, RENDER_CLEAR_COLOR, 1);
+  set_color(render, RENDER_COLOR_VALUE, ColorC(0, 0, 1, 1));
+
+  struct Case {
+    int64_t left_after_frame_clear;
+    int64_t used;
+    Rgb centre;
+    Rgb border;
+    Rgb corner;
+  };
+  const Rgb black{0, 0, 0};
+  const Rgb red{255, 0, 0};
+  // The picture is rescaled to 128 x 64 for its texture, which leaves its green at 253.
+  const Rgb green_rgb{0, 253, 0};
+  const Rgb blue{0, 0, 255};
+  for (const Case& c : {
+           // All of it: the clear covers the border, the picture comes last.
+           Case{88 + 3750 + 57, 88 + 3750 + 57, green_rgb, blue, blue},
+           // No room for the picture: the clear has covered the border as well.
+           Case{88 + 3750 + 56, 88 + 3750, blue, blue, blue},
+           // No room for the clear: border and picture, nothing around them.
+           Case{88 + 57 + 100, 88 + 57, green_rgb, red, black},
+           // Room for the border alone.
+           Case{88 + 56, 88, red, red, black},
+           // Nothing but the clear of the frame itself.
+           Case{56, 0, black, black, black},
+       }) {
+    SCOPED_TRACE(c.left_after_frame_clear);
+    draw_effect(effect, kView + c.left_after_frame_clear);
+    EXPECT_EQ(m_used, kView + c.used);
+    EXPECT_EQ(pixel(400, 300), c.centre);
+    EXPECT_EQ(pixel(400 - 60 - 5, 300), c.border);
+    EXPECT_EQ(pixel(10, 10), c.corner);
+  }
+}
+
+TEST_F(ImageFrameBudgetGlTest, TheClearUnderTheScissorWeighsTheImagesBox) {
+  // A 100 x 100 white picture: the scissor is its box, so the blue clear covers 10,000 pixels
+  // (79) and the picture as many.
+  FileHandleC* white = add_image(100, 100, {255, 255, 255});
+  ExtendedImageEffect effect;
+  effect.set_default_file(0, white);
+  set_vector(effect.get_param_group(TRANSFORM), 0, Vector2C(400, 300));
+  ParamGroupC* render = effect.get_param_group(RENDER);
+  set_int(render, RENDER_CULL_FACE, 0);
+  set_int(render, RENDER_CLEAR_DEPTH, 0);
+  set_int(render, RENDER_CLEAR_COLOR, 1);
+  set_color(render, RENDER_COLOR_VALUE, ColorC(0, 0, 1, 1));
+  draw_effect(effect);
+  EXPECT_EQ(m_used, kView + 79 + 79);
+  EXPECT_GT(pixel(400, 300)[0], 200);
+  EXPECT_FALSE(lit(345, 300));
+  // With room for the clear alone, the clear is done and the picture left out.
+  draw_effect(effect, kView + 79 + 78);
+  EXPECT_EQ(m_used, kView + 79);
+  EXPECT_EQ(pixel(400, 300), (Rgb{0, 0, 255}));
+  EXPECT_FALSE(lit(345, 300));
+}
+
+TEST_F(ImageFrameBudgetGlTest, ASimpleImageQuadIsDrawnWhenItsPixelsFit) {
+  // 300 x 200 = 60,000 pixels: 469.
+  FileHandleC* white = add_image(300, 200, {255, 255, 255});
+  SimpleImageEffect effect;
+  effect.set_default_file(0, white);
+  set_vector(effect.get_param_group(TRANSFORM), 0, Vector2C(400, 300));
+  for (const int64_t left : {int64_t{469}, int64_t{468}}) {
+    SCOPED_TRACE(left);
+    const uint64_t fragments = draw_effect(effect, kView + left);
+    const bool drawn = left == 469;
+    EXPECT_EQ(fragments, drawn ? 60000u : 0u);
+    EXPECT_EQ(m_used, kView + (drawn ? 469 : 0));
+    EXPECT_EQ(lit(400, 300), drawn);
+  }
+}
+
+}  // namespace

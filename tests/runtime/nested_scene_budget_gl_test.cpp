@@ -1,0 +1,395 @@
+// The runtime's draws weighed by what they fill, from the one budget of a player frame: the
+// frame's own clear by the window's pixels, a Scene to Image pass by its buffer's (its clear
+// and its copy), a Scene Effect's Clear Layout fill by the nested rectangle's, and the GUI
+// draw interface's shapes, points and glyphs by theirs.
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "nested_scene_fixture.h"
+#include "platform/x11_display.h"
+#include "platform/x11_font.h"
+#include "runtime/box2.h"
+#include "runtime/chunk_reader.h"
+#include "runtime/device_context.h"
+#include "runtime/effect.h"
+#include "runtime/file_handle.h"
+#include "runtime/file_list.h"
+#include "runtime/frame_budget.h"
+#include "runtime/gui_draw_interface.h"
+#include "runtime/image_importable.h"
+#include "runtime/layer.h"
+#include "runtime/matrix2x3.h"
+#include "runtime/nested_scene_frame.h"
+#include "runtime/opengl_device.h"
+#include "runtime/scene.h"
+#include "runtime/scene_effect.h"
+#include "runtime/scene_import.h"
+#include "runtime/scene_to_image_import.h"
+#include "runtime/time_context.h"
+#include "runtime/viewport.h"
+#include "tests/platform/back_buffer_pixel.h"
+#include "tests/platform/display_required.h"
+
+using namespace nested_scene_test;
+using gl_test::Pixel;
+using gl_test::read_back;
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int64_t kFrame = FrameBudgetC::FRAME_PRIMITIVES;
+// The frame's clear of the 640 x 480 window: 307,200 / 128.
+constexpr int64_t kWindowClear = 2400;
+
+const Pixel BLACK{0, 0, 0};
+const Pixel RED{255, 0, 0};
+const Pixel GREEN{0, 255, 0};
+const ColorC RED_C(1, 0, 0, 1);
+const ColorC GREEN_C(0, 1, 0, 1);
+
+// Counts its frames; when it points at an importable, evaluates it each frame, as an image
+// effect does.
+class CountingEffectC : public EffectC {
+ public:
+  explicit CountingEffectC(FileHandleC* file = nullptr) : m_file(file) {
+    make_visible(get_time_segment(), 0, 100000);
+  }
+  CoreObjectC* create() override { return new CountingEffectC(); }
+  EditableC* create_undo_copy() override { return new CountingEffectC(); }
+  void copy(EditableC*) override {}
+  void restore(EditableC*) override {}
+  int save(ChunkWriterC*) override { return IO_OK; }
+  int load(ChunkReaderC*) override { return IO_OK; }
+  int get_param_group_count() override { return 0; }
+  ParamGroupC* get_param_group(int) override { return nullptr; }
+  ClassIdC get_class_id() override { return ClassIdC(0x7E570012, 0x10); }
+  const char* get_class_name() override { return "Counting"; }
+  void set_default_file(int, FileHandleC* file) override { m_file = file; }
+  ParamC* get_default_param(int) override { return nullptr; }
+  bool hit_test(const Vector2C&) override { return false; }
+  int initialize(int, DeviceContextC*, TimeContextC*) override { return 0; }
+  void do_frame(int time, DeviceContextC* device_context, TimeContextC* time_context) override {
+    ++frames;
+    if (m_file != nullptr && m_file->get_importable() != nullptr) {
+      m_file->get_importable()->eval_state(time, device_context, time_context);
+    }
+  }
+  Box2C get_bbox() override { return Box2C(); }
+  Matrix2x3C* get_transform_matrix() override { return &m_matrix; }
+
+  int frames = 0;
+
+ private:
+  FileHandleC* m_file;
+  Matrix2x3C m_matrix;
+};
+
+// A 640 x 480 device window whose layout is its pixels; frames are drawn as the player draws
+// them.
+class NestedSceneBudgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
+    setenv("SORVANTE_UNATTENDED", "window", 1);
+    m_device = new OpenGLDeviceC();
+    m_dc.add_device(m_device);
+    m_viewport = static_cast<ViewportC*>(m_device->query_interface(SUPERCLASS_VIEWPORT));
+    const Box2C all(Vector2C(0, 0), Vector2C(kWidth, kHeight));
+    m_viewport->set_layout(all);
+    m_viewport->set_frame(all);
+    ASSERT_TRUE(m_device->create_window(nullptr, nullptr, 123, 2, kWidth, kHeight, 0, nullptr));
+  }
+
+  void TearDown() override {
+    // Importers go before the device whose buffers they pool.
+    m_files.reset();
+    m_scene.reset();
+  }
+
+  FileHandleC* add_scene(int width, int height, const ColorC& background) {
+    return m_files->add_file(make_scene_import(width, height, background), 0);
+  }
+
+  static SceneC* scene_of(FileHandleC* file) {
+    return static_cast<SceneImportC*>(file->get_importable())->get_scene();
+  }
+
+  SceneToImageImportC* add_importer(FileHandleC* source, FileHandleC** file = nullptr) {
+    auto* image = new SceneToImageImportC();
+    image->create_file(0);
+    image->set_source(source);
+    FileHandleC* handle = m_files->add_file(image, 0);
+    image->initialize(1, &m_dc, &m_time);
+    if (file != nullptr) *file = handle;
+    return image;
+  }
+
+  // One player frame with at most `left` of its primitives left for it: its own clear, then
+  // the layers. m_used is what it took.
+  void draw_frame(int64_t left = kFrame) {
+    const FrameBudgetC::FrameC frame;
+    FrameBudgetC::take(FrameBudgetC::PRIMITIVES, kFrame - left);
+    m_device->activate();
+    m_device->begin_frame();
+    m_device->clear(15, *m_scene->get_colour(), 1.0f, 0);
+    m_device->begin_effects();
+    NestedSceneFrameC::draw_layers(m_scene.get(), 0, &m_dc, &m_time);
+    m_device->end_effects();
+    m_device->end_frame();
+    m_used = FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES) - (kFrame - left);
+  }
+
+  // The importer's texture, read back from the shared buffer pool; its pixel at (x, y).
+  Pixel texel(SceneToImageImportC* image, int x, int y) {
+    m_device->activate();
+    image->bind_texture(m_device, TEXTURE_LINEAR);
+    GLint width = 0;
+    GLint height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    std::vector<unsigned char> texels(static_cast<size_t>(width) * height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const unsigned char* t = &texels[(static_cast<size_t>(y) * width + x) * 3];
+    return Pixel{t[0], t[1], t[2]};
+  }
+
+  OpenGLDeviceC* m_device = nullptr;
+  ViewportC* m_viewport = nullptr;
+  DeviceContextC m_dc;
+  TimeContextC m_time{120, 4, 2};
+  std::unique_ptr<FileListC> m_files = std::make_unique<FileListC>();
+  std::unique_ptr<SceneC> m_scene = std::make_unique<SceneC>();
+  int64_t m_used = 0;
+};
+
+TEST_F(NestedSceneBudgetTest, TheFramesClearWeighsTheWindowAndIsLeftOutWhenItDoesNotFit) {
+  *m_scene->get_colour() = RED_C;
+  draw_frame();
+  EXPECT_EQ(m_used, kWindowClear);
+  EXPECT_EQ(read_back(320, 240), RED);
+  *m_scene->get_colour() = GREEN_C;
+  draw_frame(kWindowClear - 1);
+  EXPECT_EQ(m_used, 0);
+  EXPECT_EQ(read_back(320, 240), RED);
+  draw_frame(kWindowClear);
+  EXPECT_EQ(read_back(320, 240), GREEN);
+}
+
+// Probes that each evaluate one Scene to Image importer of a square nested scene, in a frame.
+struct ImportRow {
+  int side;
+  int probes;
+  // The buffer's side, at most MAX_BUFFER_SIDE.
+  int buffer;
+  // Passes that draw the nested scene, and what the frame takes: its clear, and each pass's
+  // clear and copy of the buffer (2 x side^2 / 128).
+  int passes;
+  int64_t used;
+};
+
+class SceneToImagePassesTest : public NestedSceneBudgetTest,
+                               public ::testing::WithParamInterface<ImportRow> {};
+
+TEST_P(SceneToImagePassesTest, APassWeighsItsBuffersPixels) {
+  const ImportRow& row = GetParam();
+  FileHandleC* nested = add_scene(row.side, row.side, GREEN_C);
+  auto* inside = new CountingEffectC();
+  add_layer(*scene_of(nested), inside);
+  FileHandleC* file = nullptr;
+  SceneToImageImportC* image = add_importer(nested, &file);
+  ASSERT_GE(image->get_buffer_index(), 0);
+  const SceneToImageImportC::PoolEntry& entry =
+      SceneToImageImportC::get_buffer_pool()[image->get_buffer_index()];
+  ASSERT_NE(entry.buffer, nullptr);
+  EXPECT_EQ(entry.width, row.buffer);
+  EXPECT_EQ(entry.height, row.buffer);
+  for (int i = 0; i < row.probes; ++i) add_layer(*m_scene, new CountingEffectC(file));
+  const int64_t refusals = FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES);
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    inside->frames = 0;
+    draw_frame();
+    EXPECT_EQ(inside->frames, row.passes);
+    EXPECT_EQ(m_used, row.used);
+  }
+  EXPECT_EQ(FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES) > refusals,
+            row.passes < row.probes);
+  EXPECT_EQ(texel(image, 1, 1), GREEN);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, SceneToImagePassesTest,
+    ::testing::Values(
+        // 65,536 pixels: 512 for the clear and as much for the copy; all 256 passes fit.
+        ImportRow{256, 256, 256, 256, kWindowClear + 256 * 1024},
+        // 16,777,216 pixels: 131,072 each; three passes fit in what the window's clear leaves.
+        ImportRow{4096, 256, 4096, 3, kWindowClear + 3 * 262144},
+        // The buffer keeps to 4096 x 4096 (one of 8192 x 8192 would weigh the whole frame).
+        ImportRow{8192, 4, 4096, 3, kWindowClear + 3 * 262144}),
+    [](const ::testing::TestParamInfo<ImportRow>& info) {
+      return "Side" + std::to_string(info.param.side);
+    });
+
+TEST_F(NestedSceneBudgetTest, ImportersSharingABufferShowWhatItLastHeld) {
+  // A red and a green scene of one size share one 256 x 256 buffer. The green one's importer
+  // is evaluated first, then the red one's.
+  FileHandleC* red_file = nullptr;
+  FileHandleC* green_file = nullptr;
+  SceneToImageImportC* red = add_importer(add_scene(256, 256, RED_C), &red_file);
+  SceneToImageImportC* green = add_importer(add_scene(256, 256, GREEN_C), &green_file);
+  ASSERT_EQ(red->get_buffer_index(), green->get_buffer_index());
+  add_layer(*m_scene, new CountingEffectC(red_file));
+  add_layer(*m_scene, new CountingEffectC(green_file));
+  draw_frame();
+  EXPECT_EQ(m_used, kWindowClear + 2 * 1024);
+  EXPECT_EQ(texel(red, 1, 1), RED);
+  // Room for one pass: the red importer's does not fit, and it shows the green picture.
+  draw_frame(kWindowClear + 1024 + 1023);
+  EXPECT_EQ(m_used, kWindowClear + 1024);
+  EXPECT_EQ(texel(red, 1, 1), GREEN);
+  EXPECT_EQ(texel(green, 1, 1), GREEN);
+}
+
+TEST_F(NestedSceneBudgetTest, AClearLayoutFillWeighsTheNestedRectangle) {
+  // 320 x 240 over the middle of the window: 76,800 pixels, 600.
+  FileHandleC* red = add_scene(320, 240, RED_C);
+  add_layer(*m_scene, make_scene_effect(red, Vector2C(320, 240), Vector2C(1, 1)));
+  draw_frame(kWindowClear + 600);
+  EXPECT_EQ(m_used, kWindowClear + 600);
+  EXPECT_EQ(read_back(320, 240), RED);
+  EXPECT_EQ(read_back(100, 240), BLACK);
+  draw_frame(kWindowClear + 599);
+  EXPECT_EQ(m_used, kWindowClear);
+  EXPECT_EQ(read_back(320, 240), BLACK);
+}
+
+// The GUI draw interface over the window's layout, inside a frame with `left` primitives.
+class GuiDrawBudgetTest : public NestedSceneBudgetTest {
+ protected:
+  GUIDrawInterfaceC* gui() {
+    return static_cast<GUIDrawInterfaceC*>(
+        m_device->query_interface(SUPERCLASS_GUI_DRAW_INTERFACE));
+  }
+  // Draws in a frame of its own after a black clear outside it; what the frame took.
+  int64_t draw(const std::function<void(GUIDrawInterfaceC&)>& what, int64_t left = kFrame) {
+    m_device->activate();
+    glClearColor(0, 0, 0, 1);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const FrameBudgetC::FrameC frame;
+    FrameBudgetC::take(FrameBudgetC::PRIMITIVES, kFrame - left);
+    gui()->begin_draw();
+    gui()->set_color(ColorC(1, 1, 1, 1));
+    what(*gui());
+    gui()->end_draw();
+    glFinish();
+    return FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES) - (kFrame - left);
+  }
+  // The pixels drawn in columns from..to - 1.
+  int lit_pixels(int from = 0, int to = kWidth) {
+    std::vector<unsigned char> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    int lit = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = from; x < to; ++x) {
+        const unsigned char* p = &rgb[(static_cast<size_t>(y) * kWidth + x) * 3];
+        lit += p[0] + p[1] + p[2] > 0 ? 1 : 0;
+      }
+    }
+    return lit;
+  }
+};
+
+struct GuiRow {
+  const char* name;
+  std::function<void(GUIDrawInterfaceC&)> draw;
+  // Each line segment weighs one for every 128 pixels of its length times the width, and at
+  // least one; a point its size squared.
+  int64_t weight;
+};
+
+TEST_F(GuiDrawBudgetTest, EachShapeWeighsItsPixelsAndIsLeftOutWhenItDoesNotFit) {
+  const GuiRow rows[] = {
+      {"a line 300 long", [](GUIDrawInterfaceC& g) { g.draw_line({10, 10}, {310, 10}); }, 3},
+      {"a line 300 long and 10 wide",
+       [](GUIDrawInterfaceC& g) {
+         glLineWidth(10.0f);
+         g.draw_line({10, 10}, {310, 10});
+       },
+       24},
+      {"a point of 20 pixels",
+       [](GUIDrawInterfaceC& g) {
+         g.set_point_size(20.0f);
+         g.draw_point({100, 100});
+       },
+       4},
+      // 200 + 100 + 200 + 100 pixels of outline.
+      {"a box", [](GUIDrawInterfaceC& g) { g.draw_box({100, 100}, {300, 200}); }, 2 + 1 + 2 + 1},
+      {"a selection box",
+       [](GUIDrawInterfaceC& g) { g.draw_selection_box({100, 100}, {300, 200}); }, 6},
+      // Two diameters of 200 and sixteen sides of 2 x 100 x sin(pi / 16) = 39.
+      {"a circle", [](GUIDrawInterfaceC& g) { g.draw_circle({320, 240}, 100.0f); }, 2 * 2 + 16},
+      // The frame over the whole window.
+      {"the layout", [](GUIDrawInterfaceC& g) { g.draw_layout(ColorC(1, 1, 1, 1)); }, 2400},
+  };
+  for (const GuiRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(draw(row.draw), row.weight);
+    EXPECT_GT(lit_pixels(), 0);
+    EXPECT_EQ(draw(row.draw, row.weight - 1), 0);
+    EXPECT_EQ(lit_pixels(), 0);
+    glLineWidth(1.0f);
+    glPointSize(1.0f);
+  }
+}
+
+TEST_F(GuiDrawBudgetTest, AGridDrawsItsPointsInOrderWhileTheyFit) {
+  // 63 x 47 points of one pixel, one each.
+  auto grid = [](GUIDrawInterfaceC& g) { g.draw_grid(640.0f, 480.0f, 10.0f); };
+  EXPECT_EQ(draw(grid), 63 * 47);
+  EXPECT_EQ(lit_pixels(), 63 * 47);
+  EXPECT_EQ(draw(grid, 1000), 1000);
+  EXPECT_EQ(lit_pixels(), 1000);
+  // Column by column from the left: 21 whole columns of 47 (x = 10 to 210) and 13 points of
+  // the next.
+  EXPECT_EQ(lit_pixels(0, 215), 21 * 47);
+  EXPECT_EQ(lit_pixels(225, kWidth), 0);
+}
+
+TEST_F(GuiDrawBudgetTest, TextDrawsItsGlyphsInOrderWhileTheyFit) {
+  std::unique_ptr<platform::X11Font> font(platform::X11Font::load("fixed"));
+  ASSERT_NE(font, nullptr);
+  m_device->activate();
+  gui()->use_font(font.get());
+  // Each glyph is a bitmap of its advance times the font's height.
+  const int64_t height = font->ascent() + font->descent();
+  auto weight = [&](char c) { return FrameBudgetC::fill_weight(font->advance(c) * height, 1); };
+  const int64_t all = weight('W') + weight('i') + weight('d') + weight('e');
+  auto text = [](GUIDrawInterfaceC& g) { g.draw_text({100, 100}, "Wide"); };
+  EXPECT_EQ(draw(text), all);
+  // The raster position moves on by the advance of every glyph drawn.
+  auto raster_x = [] {
+    GLfloat position[4] = {};
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+    return position[0];
+  };
+  EXPECT_EQ(raster_x(), 100.0f + font->advance('W') + font->advance('i') + font->advance('d') +
+                            font->advance('e'));
+  const int64_t two = weight('W') + weight('i');
+  EXPECT_EQ(draw(text, two + weight('d') - 1), two);
+  EXPECT_EQ(raster_x(), 100.0f + font->advance('W') + font->advance('i'));
+}
+
+}  // namespace
