@@ -69,15 +69,6 @@ int64_t FrameBudgetC::take(KindE kind, int64_t wanted) {
   return granted;
 }
 
-int64_t FrameBudgetC::take_each(KindE kind, int64_t wanted, int64_t weight) {
-  if (weight <= 0 || wanted <= 0) return 0;
-  // A count too large to weigh is weighed as the largest that can be.
-  const int64_t granted = take(kind, std::min(wanted, INT64_MAX / weight) * weight);
-  const int64_t whole = granted / weight;
-  give_back(kind, granted - whole * weight);
-  return whole;
-}
-
 bool FrameBudgetC::take_all(KindE kind, int64_t wanted) {
   if (!valid(kind)) return false;
   if (wanted <= 0 || !in_frame()) return true;

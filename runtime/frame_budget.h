@@ -79,9 +79,6 @@ class FrameBudgetC {
   // Up to `wanted` of the kind: what is left of it when less (0 when none); everything wanted
   // outside a frame.
   static int64_t take(KindE kind, int64_t wanted);
-  // Up to `wanted` items of `weight` each: how many fit whole (0 when none). What is left
-  // over of the last one stays in the budget.
-  static int64_t take_each(KindE kind, int64_t wanted, int64_t weight);
   // All of `wanted` or nothing: true when taken.
   static bool take_all(KindE kind, int64_t wanted);
   // Returns an unused part of what take granted.

@@ -59,15 +59,6 @@ int64_t EffectBudget::Take(Kind kind, int64_t wanted) {
   return granted;
 }
 
-int64_t EffectBudget::TakeEach(Kind kind, int64_t wanted, int64_t weight) {
-  if (IsFrameKind(kind)) return FrameBudgetC::take_each(FrameKind(kind), wanted, weight);
-  if (weight <= 0 || wanted <= 0) return 0;
-  const int64_t granted = Take(kind, std::min(wanted, INT64_MAX / weight) * weight);
-  const int64_t whole = granted / weight;
-  GiveBack(kind, granted - whole * weight);
-  return whole;
-}
-
 bool EffectBudget::TakeAll(Kind kind, int64_t wanted) {
   if (IsFrameKind(kind)) return FrameBudgetC::take_all(FrameKind(kind), wanted);
   if (kind != BYTES) return false;
@@ -99,8 +90,6 @@ int64_t EffectBudget::Used(Kind kind) {
 }
 
 bool EffectBudget::InFrame() { return FrameBudgetC::in_frame(); }
-
-uint64_t EffectBudget::FrameNumber() { return FrameBudgetC::get_frame_number(); }
 
 int64_t EffectBudget::RefusalCount(Kind kind) {
   if (IsFrameKind(kind)) return FrameBudgetC::get_refusal_count(FrameKind(kind));

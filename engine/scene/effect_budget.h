@@ -63,9 +63,6 @@ class EffectBudget {
   // Up to `wanted` of the kind: what is left of it when less (0 when none); everything
   // wanted for a frame count outside a frame.
   static int64_t Take(Kind kind, int64_t wanted);
-  // Up to `wanted` items of `weight` each: how many fit whole (0 when none). What is left
-  // over of the last one stays in the budget.
-  static int64_t TakeEach(Kind kind, int64_t wanted, int64_t weight);
   // All of `wanted` or nothing: true when taken.
   static bool TakeAll(Kind kind, int64_t wanted);
   // Returns an unused part of what Take granted.
@@ -77,8 +74,6 @@ class EffectBudget {
   static int64_t Used(Kind kind);
   static int64_t Limit(Kind kind);
   static bool InFrame();
-  // Changes whenever the frame counts start from zero: for what else counts by the frame.
-  static uint64_t FrameNumber();
   // How many times a request got less than it wanted, since the start (for tests).
   static int64_t RefusalCount(Kind kind);
 };

@@ -101,30 +101,6 @@ TEST(EffectBudgetTest, TakesWhatIsLeftAndNoMore) {
   }
 }
 
-TEST(EffectBudgetTest, TakesWholeItemsOfAWeight) {
-  struct Row {
-    int64_t left;  // in the frame, before
-    int64_t wanted;
-    int64_t weight;
-    int64_t taken;  // whole items
-  };
-  const Row rows[] = {{10, 5, 4, 2},  {10, 2, 4, 2}, {3, 1, 4, 0},  {0, 7, 1, 0},
-                      {12, 5, 3, 4},  {12, 0, 3, 0}, {12, -2, 3, 0}, {12, 5, 0, 0},
-                      {12, 5, -4, 0}, {1000, 1, 1000, 1}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << row.left << " " << row.wanted << " x " << row.weight);
-    EffectBudget::Frame frame;
-    EffectBudget::Take(EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES - row.left);
-    EXPECT_EQ(EffectBudget::TakeEach(EffectBudget::PRIMITIVES, row.wanted, row.weight),
-              row.taken);
-    // What is left over of an item that does not fit stays for later ones.
-    EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), row.left - row.taken * row.weight);
-  }
-  // Outside a frame all are taken, a count too large to weigh as many as can be weighed.
-  EXPECT_EQ(EffectBudget::TakeEach(EffectBudget::PRIMITIVES, 1000000, 4), 1000000);
-  EXPECT_EQ(EffectBudget::TakeEach(EffectBudget::PRIMITIVES, INT64_MAX, 4), INT64_MAX / 4);
-}
-
 TEST(EffectBudgetTest, MemoryIsHeldUntilItsOwnerLetsGo) {
   const int64_t before = EffectBudget::Used(EffectBudget::BYTES);
   {

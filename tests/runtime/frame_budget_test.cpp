@@ -39,7 +39,7 @@ TEST(FrameBudgetTest, FramesInsideOneAnotherShareTheOutermostsCounts) {
       EXPECT_TRUE(FrameBudgetC::in_frame());
       EXPECT_EQ(FrameBudgetC::get_left(kind), 0);
       FrameBudgetC::give_back(kind, 2);
-      EXPECT_EQ(FrameBudgetC::take_each(kind, 5, 2), 1);
+      EXPECT_EQ(FrameBudgetC::take(kind, 5), 2);
     }
     EXPECT_FALSE(FrameBudgetC::in_frame());
     // The next outermost frame starts afresh, however the last one ended.
