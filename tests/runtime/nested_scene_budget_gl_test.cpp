@@ -16,16 +16,12 @@
 #include "platform/x11_display.h"
 #include "platform/x11_font.h"
 #include "runtime/box2.h"
-#include "runtime/chunk_reader.h"
 #include "runtime/device_context.h"
-#include "runtime/effect.h"
 #include "runtime/file_handle.h"
 #include "runtime/file_list.h"
 #include "runtime/frame_budget.h"
 #include "runtime/gui_draw_interface.h"
-#include "runtime/image_importable.h"
 #include "runtime/layer.h"
-#include "runtime/matrix2x3.h"
 #include "runtime/nested_scene_frame.h"
 #include "runtime/opengl_device.h"
 #include "runtime/scene.h"
@@ -43,8 +39,8 @@ using gl_test::read_back;
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kWidth = NestedSceneWindowTest::WIDTH;
+constexpr int kHeight = NestedSceneWindowTest::HEIGHT;
 constexpr int64_t kFrame = FrameBudgetC::FRAME_PRIMITIVES;
 // The frame's clear of the 640 x 480 window: 307,200 / 128.
 constexpr int64_t kWindowClear = 2400;
@@ -55,80 +51,14 @@ const Pixel GREEN{0, 255, 0};
 const ColorC RED_C(1, 0, 0, 1);
 const ColorC GREEN_C(0, 1, 0, 1);
 
-// Counts its frames; when it points at an importable, evaluates it each frame, as an image
-// effect does.
-class CountingEffectC : public EffectC {
- public:
-  explicit CountingEffectC(FileHandleC* file = nullptr) : m_file(file) {
-    make_visible(get_time_segment(), 0, 100000);
-  }
-  CoreObjectC* create() override { return new CountingEffectC(); }
-  EditableC* create_undo_copy() override { return new CountingEffectC(); }
-  void copy(EditableC*) override {}
-  void restore(EditableC*) override {}
-  int save(ChunkWriterC*) override { return IO_OK; }
-  int load(ChunkReaderC*) override { return IO_OK; }
-  int get_param_group_count() override { return 0; }
-  ParamGroupC* get_param_group(int) override { return nullptr; }
-  ClassIdC get_class_id() override { return ClassIdC(0x7E570012, 0x10); }
-  const char* get_class_name() override { return "Counting"; }
-  void set_default_file(int, FileHandleC* file) override { m_file = file; }
-  ParamC* get_default_param(int) override { return nullptr; }
-  bool hit_test(const Vector2C&) override { return false; }
-  int initialize(int, DeviceContextC*, TimeContextC*) override { return 0; }
-  void do_frame(int time, DeviceContextC* device_context, TimeContextC* time_context) override {
-    ++frames;
-    if (m_file != nullptr && m_file->get_importable() != nullptr) {
-      m_file->get_importable()->eval_state(time, device_context, time_context);
-    }
-  }
-  Box2C get_bbox() override { return Box2C(); }
-  Matrix2x3C* get_transform_matrix() override { return &m_matrix; }
-
-  int frames = 0;
-
- private:
-  FileHandleC* m_file;
-  Matrix2x3C m_matrix;
-};
-
-// A 640 x 480 device window whose layout is its pixels; frames are drawn as the player draws
-// them.
-class NestedSceneBudgetTest : public ::testing::Test {
+// Frames are drawn as the player draws them, inside player frames with some of their
+// primitives left.
+class NestedSceneBudgetTest : public NestedSceneWindowTest {
  protected:
-  void SetUp() override {
-    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
-    setenv("SORVANTE_UNATTENDED", "window", 1);
-    m_device = new OpenGLDeviceC();
-    m_dc.add_device(m_device);
-    m_viewport = static_cast<ViewportC*>(m_device->query_interface(SUPERCLASS_VIEWPORT));
-    const Box2C all(Vector2C(0, 0), Vector2C(kWidth, kHeight));
-    m_viewport->set_layout(all);
-    m_viewport->set_frame(all);
-    ASSERT_TRUE(m_device->create_window(nullptr, nullptr, 123, 2, kWidth, kHeight, 0, nullptr));
-  }
-
-  void TearDown() override {
-    // Importers go before the device whose buffers they pool.
-    m_files.reset();
-    m_scene.reset();
-  }
-
-  FileHandleC* add_scene(int width, int height, const ColorC& background) {
-    return m_files->add_file(make_scene_import(width, height, background), 0);
-  }
-
-  static SceneC* scene_of(FileHandleC* file) {
-    return static_cast<SceneImportC*>(file->get_importable())->get_scene();
-  }
-
+  // An initialised Scene to Image importer of source.
   SceneToImageImportC* add_importer(FileHandleC* source, FileHandleC** file = nullptr) {
-    auto* image = new SceneToImageImportC();
-    image->create_file(0);
-    image->set_source(source);
-    FileHandleC* handle = m_files->add_file(image, 0);
+    SceneToImageImportC* image = add_image(source, file);
     image->initialize(1, &m_dc, &m_time);
-    if (file != nullptr) *file = handle;
     return image;
   }
 
@@ -137,38 +67,13 @@ class NestedSceneBudgetTest : public ::testing::Test {
   void draw_frame(int64_t left = kFrame) {
     const FrameBudgetC::FrameC frame;
     FrameBudgetC::take(FrameBudgetC::PRIMITIVES, kFrame - left);
-    m_device->activate();
-    m_device->begin_frame();
-    m_device->clear(15, *m_scene->get_colour(), 1.0f, 0);
-    m_device->begin_effects();
-    NestedSceneFrameC::draw_layers(m_scene.get(), 0, &m_dc, &m_time);
-    m_device->end_effects();
-    m_device->end_frame();
+    draw(0);
     m_used = FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES) - (kFrame - left);
   }
 
-  // The importer's texture, read back from the shared buffer pool; its pixel at (x, y).
-  Pixel texel(SceneToImageImportC* image, int x, int y) {
-    m_device->activate();
-    image->bind_texture(m_device, TEXTURE_LINEAR);
-    GLint width = 0;
-    GLint height = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    std::vector<unsigned char> texels(static_cast<size_t>(width) * height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    const unsigned char* t = &texels[(static_cast<size_t>(y) * width + x) * 3];
-    return Pixel{t[0], t[1], t[2]};
-  }
+  // The importer's texture's pixel at (x, y).
+  Pixel texel(SceneToImageImportC* image, int x, int y) { return read_texture(image).at(x, y); }
 
-  OpenGLDeviceC* m_device = nullptr;
-  ViewportC* m_viewport = nullptr;
-  DeviceContextC m_dc;
-  TimeContextC m_time{120, 4, 2};
-  std::unique_ptr<FileListC> m_files = std::make_unique<FileListC>();
-  std::unique_ptr<SceneC> m_scene = std::make_unique<SceneC>();
   int64_t m_used = 0;
 };
 
@@ -203,7 +108,7 @@ class SceneToImagePassesTest : public NestedSceneBudgetTest,
 TEST_P(SceneToImagePassesTest, APassWeighsItsBuffersPixels) {
   const ImportRow& row = GetParam();
   FileHandleC* nested = add_scene(row.side, row.side, GREEN_C);
-  auto* inside = new CountingEffectC();
+  auto* inside = new ProbeEffectC();
   add_layer(*scene_of(nested), inside);
   FileHandleC* file = nullptr;
   SceneToImageImportC* image = add_importer(nested, &file);
@@ -213,7 +118,7 @@ TEST_P(SceneToImagePassesTest, APassWeighsItsBuffersPixels) {
   ASSERT_NE(entry.buffer, nullptr);
   EXPECT_EQ(entry.width, row.buffer);
   EXPECT_EQ(entry.height, row.buffer);
-  for (int i = 0; i < row.probes; ++i) add_layer(*m_scene, new CountingEffectC(file));
+  for (int i = 0; i < row.probes; ++i) add_layer(*m_scene, new ProbeEffectC(file));
   const int64_t refusals = FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES);
   for (int frame = 0; frame < 2; ++frame) {
     SCOPED_TRACE(frame);
@@ -248,8 +153,8 @@ TEST_F(NestedSceneBudgetTest, ImportersSharingABufferShowWhatItLastHeld) {
   SceneToImageImportC* red = add_importer(add_scene(256, 256, RED_C), &red_file);
   SceneToImageImportC* green = add_importer(add_scene(256, 256, GREEN_C), &green_file);
   ASSERT_EQ(red->get_buffer_index(), green->get_buffer_index());
-  add_layer(*m_scene, new CountingEffectC(red_file));
-  add_layer(*m_scene, new CountingEffectC(green_file));
+  add_layer(*m_scene, new ProbeEffectC(red_file));
+  add_layer(*m_scene, new ProbeEffectC(green_file));
   draw_frame();
   EXPECT_EQ(m_used, kWindowClear + 2 * 1024);
   EXPECT_EQ(texel(red, 1, 1), RED);

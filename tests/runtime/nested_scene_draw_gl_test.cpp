@@ -18,7 +18,6 @@
 #include "runtime/file_param.h"
 #include "runtime/frame_budget.h"
 #include "runtime/layer.h"
-#include "runtime/matrix2x3.h"
 #include "runtime/nested_scene_frame.h"
 #include "runtime/opengl_device.h"
 #include "runtime/opengl_device_desc.h"
@@ -51,95 +50,7 @@ const ColorC GREEN_C(0, 1, 0, 1);
 const ColorC BLUE_C(0, 0, 1, 1);
 const ColorC YELLOW_C(1, 1, 0, 1);
 
-// Calls eval_state of the importable it points at each frame, as an image effect does, and
-// binds its texture.
-class ProbeEffectC : public EffectC {
- public:
-  explicit ProbeEffectC(FileHandleC* file = nullptr) : m_file(file) {
-    make_visible(get_time_segment(), 0, 100000);
-  }
-  CoreObjectC* create() override { return new ProbeEffectC(); }
-  EditableC* create_undo_copy() override { return new ProbeEffectC(); }
-  void copy(EditableC*) override {}
-  void restore(EditableC*) override {}
-  int save(ChunkWriterC*) override { return IO_OK; }
-  int load(ChunkReaderC*) override { return IO_OK; }
-  int get_param_group_count() override { return 0; }
-  ParamGroupC* get_param_group(int) override { return nullptr; }
-  ClassIdC get_class_id() override { return ClassIdC(0x7E570010, 0x10); }
-  const char* get_class_name() override { return "Probe"; }
-  void set_default_file(int, FileHandleC* file) override { m_file = file; }
-  ParamC* get_default_param(int) override { return nullptr; }
-  bool hit_test(const Vector2C&) override { return false; }
-  int initialize(int, DeviceContextC*, TimeContextC*) override { return 0; }
-  void do_frame(int time, DeviceContextC* device_context, TimeContextC* time_context) override {
-    ++frames;
-    ImportableC* importable = m_file != nullptr ? m_file->get_importable() : nullptr;
-    if (importable == nullptr) return;
-    importable->eval_state(time, device_context, time_context);
-    if (importable->get_super_class_id() == SUPERCLASS_IMAGE_IMPORT && device_context != nullptr) {
-      static_cast<ImageImportableC*>(importable)
-          ->bind_texture(device_context->get_device_by_super_class(SUPERCLASS_GRAPHICS_DEVICE), 0);
-      glBindTexture(GL_TEXTURE_2D, 0);
-    }
-  }
-  Box2C get_bbox() override { return Box2C(); }
-  Matrix2x3C* get_transform_matrix() override { return &m_matrix; }
-
-  int frames = 0;
-
- private:
-  FileHandleC* m_file;
-  Matrix2x3C m_matrix;
-};
-
-// A 640 x 480 OpenGL device window in a device context; frames are drawn as the player
-// draws them and read back before the swap.
-class NestedSceneDrawTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
-    setenv("SORVANTE_UNATTENDED", "window", 1);
-    m_device = new OpenGLDeviceC();
-    m_dc.add_device(m_device);
-    m_viewport = static_cast<ViewportC*>(m_device->query_interface(SUPERCLASS_VIEWPORT));
-    const Box2C all(Vector2C(0, 0), Vector2C(640, 480));
-    m_viewport->set_layout(all);
-    m_viewport->set_frame(all);
-    ASSERT_TRUE(m_device->create_window(nullptr, nullptr, 123, 2, 640, 480, 0, nullptr));
-  }
-
-  void TearDown() override {
-    // Importers go before the device whose buffers they pool.
-    m_files.reset();
-    m_scene.reset();
-  }
-
-  FileHandleC* add_scene(int width, int height, const ColorC& background) {
-    return m_files->add_file(make_scene_import(width, height, background), 0);
-  }
-
-  static SceneC* scene_of(FileHandleC* file) {
-    return static_cast<SceneImportC*>(file->get_importable())->get_scene();
-  }
-
-  void draw(int tick) {
-    m_device->activate();
-    m_device->begin_frame();
-    m_device->clear(15, *m_scene->get_colour(), 1.0f, 0);
-    m_device->begin_effects();
-    NestedSceneFrameC::draw_layers(m_scene.get(), tick, &m_dc, &m_time);
-    m_device->end_effects();
-    m_device->end_frame();
-  }
-
-  OpenGLDeviceC* m_device = nullptr;
-  ViewportC* m_viewport = nullptr;
-  DeviceContextC m_dc;
-  TimeContextC m_time{120, 4, 2};
-  std::unique_ptr<FileListC> m_files = std::make_unique<FileListC>();
-  std::unique_ptr<SceneC> m_scene = std::make_unique<SceneC>();
-};
+class NestedSceneDrawTest : public NestedSceneWindowTest {};
 
 TEST_F(NestedSceneDrawTest, ClearLayoutFillsTheRectangleOfPositionAndScale) {
   FileHandleC* red = add_scene(320, 240, RED_C);
@@ -239,10 +150,7 @@ TEST_F(NestedSceneDrawTest, SceneToImageTextureHoldsTheNestedPicture) {
   FileHandleC* yellow = add_scene(256, 256, YELLOW_C);
   FileHandleC* red = add_scene(128, 128, RED_C);
   add_layer(*scene_of(yellow), make_scene_effect(red, Vector2C(64, 64), Vector2C(1, 1)));
-  auto* image = new SceneToImageImportC();
-  image->create_file(0);
-  image->set_source(yellow);
-  m_files->add_file(image, 0);
+  SceneToImageImportC* image = add_image(yellow);
 
   image->initialize(1, &m_dc, &m_time);
   ASSERT_GE(image->get_buffer_index(), 0);
@@ -253,28 +161,14 @@ TEST_F(NestedSceneDrawTest, SceneToImageTextureHoldsTheNestedPicture) {
   EXPECT_EQ(m_device->query_interface(SUPERCLASS_VIEWPORT), m_viewport);
   EXPECT_EQ(m_viewport->get_layout().max, layout_before.max);
 
-  m_device->activate();
-  glBindTexture(GL_TEXTURE_2D, 0);
-  image->bind_texture(m_device, TEXTURE_LINEAR);
-  GLint width = 0;
-  GLint height = 0;
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-  ASSERT_EQ(width, 256);
-  ASSERT_EQ(height, 256);
-  std::vector<unsigned char> texels(static_cast<size_t>(width) * height * 3);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
-  glBindTexture(GL_TEXTURE_2D, 0);
-  auto texel = [&](int x, int y) {
-    const unsigned char* t = &texels[(static_cast<size_t>(y) * width + x) * 3];
-    return Pixel{t[0], t[1], t[2]};
-  };
-  EXPECT_EQ(texel(32, 32), RED);
-  EXPECT_EQ(texel(120, 120), RED);
-  EXPECT_EQ(texel(136, 136), YELLOW);
-  EXPECT_EQ(texel(200, 40), YELLOW);
-  EXPECT_EQ(texel(40, 200), YELLOW);
+  const TexturePicture texture = read_texture(image);
+  ASSERT_EQ(texture.width, 256);
+  ASSERT_EQ(texture.height, 256);
+  EXPECT_EQ(texture.at(32, 32), RED);
+  EXPECT_EQ(texture.at(120, 120), RED);
+  EXPECT_EQ(texture.at(136, 136), YELLOW);
+  EXPECT_EQ(texture.at(200, 40), YELLOW);
+  EXPECT_EQ(texture.at(40, 200), YELLOW);
 }
 
 TEST_F(NestedSceneDrawTest, ScenesThatHoldThemselvesDrawOnceAndReturn) {
@@ -282,10 +176,8 @@ TEST_F(NestedSceneDrawTest, ScenesThatHoldThemselvesDrawOnceAndReturn) {
   // a Scene Effect of t, which holds a Scene Effect of s again.
   FileHandleC* s = add_scene(320, 240, GREEN_C);
   FileHandleC* t = add_scene(320, 240, BLUE_C);
-  auto* image = new SceneToImageImportC();
-  image->create_file(0);
-  image->set_source(s);
-  FileHandleC* image_file = m_files->add_file(image, 0);
+  FileHandleC* image_file = nullptr;
+  SceneToImageImportC* image = add_image(s, &image_file);
   add_layer(*scene_of(s), make_scene_effect(s, Vector2C(160, 120), Vector2C(0.5f, 0.5f)));
   auto* probe = new ProbeEffectC(image_file);
   add_layer(*scene_of(s), probe);
@@ -330,10 +222,10 @@ struct DoublingChain {
   const char* route;
   int levels;
   // The deepest probe's draws a frame: all 2^levels while the 2 + 4 + ... + 2^levels passes
-  // fit in the frame's nested scenes (254 for 7 levels); otherwise what a depth-first walk of the passes
-  // reaches with them. For 10 levels the 256 passes go three down the first branch, through a
-  // whole subtree of 127 passes (64 deepest draws), one down its sibling and through a whole
-  // subtree of 63 (32 draws), and so on: 64 + 32 + ... + 1 = 127.
+  // fit in the frame's nested scenes (254 for 7 levels); otherwise what a depth-first walk of
+  // the passes reaches with them. For 10 levels the 256 passes go three down the first branch,
+  // through a whole subtree of 127 passes (64 deepest draws), one down its sibling and through
+  // a whole subtree of 63 (32 draws), and so on: 64 + 32 + ... + 1 = 127.
   int deepest_draws;
 };
 
@@ -353,12 +245,7 @@ class NestedScenePassesTest : public NestedSceneDrawTest,
     for (int i = chain.levels - 1; i >= 0; --i) {
       SceneC& showing = i == 0 ? *m_scene : *scene_of(scenes[i - 1]);
       FileHandleC* shown = scenes[i];
-      if (images) {
-        auto* image = new SceneToImageImportC();
-        image->create_file(0);
-        image->set_source(shown);
-        shown = m_files->add_file(image, 0);
-      }
+      if (images) add_image(shown, &shown);
       for (int k = 0; k < 2; ++k) {
         if (images) {
           add_layer(showing, new ProbeEffectC(shown));
@@ -417,10 +304,8 @@ TEST_F(NestedSceneDrawTest, BothRoutesShareTheFramesPasses) {
   FileHandleC* shown = add_scene(64, 64, GREEN_C);
   auto* counted = new ProbeEffectC();
   add_layer(*scene_of(shown), counted);
-  auto* image = new SceneToImageImportC();
-  image->create_file(0);
-  image->set_source(shown);
-  FileHandleC* image_file = m_files->add_file(image, 0);
+  FileHandleC* image_file = nullptr;
+  SceneToImageImportC* image = add_image(shown, &image_file);
   // Drawn last to first: the chain's two Scene Effects, then the probe of the image.
   add_layer(*m_scene, new ProbeEffectC(image_file));
   for (int k = 0; k < 2; ++k) {
