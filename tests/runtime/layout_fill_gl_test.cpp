@@ -4,38 +4,25 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include "platform/x11_display.h"
-#include "runtime/box2.h"
-#include "runtime/device_context.h"
+#include "device_window_fixture.h"
 #include "runtime/frame_budget.h"
 #include "runtime/layout_fill.h"
 #include "runtime/opengl_device.h"
 #include "runtime/vector2.h"
-#include "tests/platform/display_required.h"
+#include "tests/platform/pixel_projection.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-
-// A 640 x 480 window with a projection of its pixels.
-class LayoutFillGlTest : public ::testing::Test {
+// The device window with a projection of its pixels.
+class LayoutFillGlTest : public device_window_test::DeviceWindowTest {
  protected:
   void SetUp() override {
-    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
-    setenv("SORVANTE_UNATTENDED", "window", 1);
-    m_device = new OpenGLDeviceC();
-    m_dc.add_device(m_device);
-    ASSERT_TRUE(m_device->create_window(nullptr, nullptr, 123, 2, kWidth, kHeight, 0, nullptr));
+    DeviceWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     m_device->activate();
     // The device leaves its viewport's scissor on.
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, kWidth, kHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kWidth, 0, kHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    gl_test::project_pixels(WIDTH, HEIGHT);
   }
   void TearDown() override {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -43,9 +30,6 @@ class LayoutFillGlTest : public ::testing::Test {
     glPointSize(1.0f);
     glDisable(GL_SCISSOR_TEST);
   }
-
-  OpenGLDeviceC* m_device = nullptr;
-  DeviceContextC m_dc;
 };
 
 TEST_F(LayoutFillGlTest, AQuadFillsWhatItsPolygonModesDraw) {
