@@ -18,6 +18,7 @@
 #include "runtime/vector2_param.h"
 #include "runtime/viewport.h"
 #include "tests/platform/display_required.h"
+#include "tests/platform/pixel_projection.h"
 
 using namespace blur_test;
 
@@ -88,12 +89,7 @@ class BlurDrawTest : public ::testing::Test {
 
   static void draw_picture() {
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, SIZE, SIZE);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, SIZE, 0, SIZE, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    gl_test::project_pixels(SIZE, SIZE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glColor3f(1, 1, 1);

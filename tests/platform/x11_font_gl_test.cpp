@@ -12,6 +12,7 @@
 #include "platform/x11_font.h"
 #include "platform/x11_window.h"
 #include "tests/platform/display_required.h"
+#include "tests/platform/pixel_projection.h"
 
 namespace {
 
@@ -42,12 +43,7 @@ class X11FontTest : public ::testing::Test {
     base_ = glGenLists(255);
     ASSERT_TRUE(font_->build_display_lists(0, 255, base_));
 
-    glViewport(0, 0, kWidth, kHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kWidth, 0, kHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    gl_test::project_pixels(kWidth, kHeight);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glColor3f(1, 1, 1);
