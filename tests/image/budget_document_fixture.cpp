@@ -8,8 +8,6 @@
 #include "plugins/image/simple_image_effect.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/file_handle.h"
-#include "runtime/float_param.h"
-#include "runtime/int_param.h"
 #include "runtime/layer.h"
 #include "runtime/mem_chunk_writer.h"
 #include "runtime/opengl_device.h"
@@ -24,6 +22,10 @@
 namespace budget_document {
 
 namespace {
+
+using plugin_fixture::set_float;
+using plugin_fixture::set_int;
+using plugin_fixture::set_vector;
 
 // 120 beats a minute at 1,024 ticks a beat.
 constexpr int TICKS_PER_SECOND = 2048;
@@ -52,18 +54,6 @@ constexpr int STEP_LINEAR = 1;
 void make_visible(TimeSegmentC* segment) {
   segment->add_key(0);
   segment->add_key(LENGTH);
-}
-
-void set_int(ParamGroupC* group, int index, int value) {
-  static_cast<IntParamC*>(group->get_parameter(index))->set_val(0, value);
-}
-
-void set_vector(ParamGroupC* group, int index, const Vector2C& value) {
-  static_cast<Vector2ParamC*>(group->get_parameter(index))->set_val(0, value);
-}
-
-void set_float(ParamGroupC* group, int index, float value) {
-  static_cast<FloatParamC*>(group->get_parameter(index))->set_val(0, value);
 }
 
 // Frames that neither move (a move is scaled with the picture) nor fade.

@@ -15,43 +15,30 @@
 #include "plugins/image/simple_image_effect.h"
 #include "plugins/image/state_param_group.h"
 #include "runtime/chunk_reader.h"
-#include "runtime/color_param.h"
+#include "runtime/color.h"
 #include "runtime/device_context.h"
 #include "runtime/file_list.h"
 #include "runtime/float_param.h"
 #include "runtime/int_param.h"
 #include "runtime/opengl_device.h"
 #include "runtime/time_context.h"
-#include "runtime/vector2_param.h"
+#include "runtime/vector2.h"
 #include "runtime/viewport.h"
 #include "tests/image/image_fixture.h"
 #include "tests/image/plugin_fixture.h"
 #include "tests/platform/display_required.h"
 
 using plugin_fixture::Bytes;
+using plugin_fixture::set_color;
+using plugin_fixture::set_float;
+using plugin_fixture::set_int;
+using plugin_fixture::set_vector;
 using Rgb = std::array<int, 3>;
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-void set_int(ParamGroupC* group, int index, int value) {
-  ASSERT_EQ(group->get_parameter(index)->get_type(), PARAM_TYPE_INT);
-  static_cast<IntParamC*>(group->get_parameter(index))->set_val(0, value);
-}
-void set_float(ParamGroupC* group, int index, float value) {
-  ASSERT_EQ(group->get_parameter(index)->get_type(), PARAM_TYPE_FLOAT);
-  static_cast<FloatParamC*>(group->get_parameter(index))->set_val(0, value);
-}
-void set_vector(ParamGroupC* group, int index, const Vector2C& value) {
-  ASSERT_EQ(group->get_parameter(index)->get_type(), PARAM_TYPE_VECTOR2);
-  static_cast<Vector2ParamC*>(group->get_parameter(index))->set_val(0, value);
-}
-void set_color(ParamGroupC* group, int index, const ColorC& value) {
-  ASSERT_EQ(group->get_parameter(index)->get_type(), PARAM_TYPE_COLOR);
-  static_cast<ColorParamC*>(group->get_parameter(index))->set_val(0, value);
-}
 
 // A 640 x 480 device window whose layout is its pixels, the device in a device context, and
 // a file list for the images; effects are drawn by calling them directly, as the player does.

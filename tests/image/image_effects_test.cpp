@@ -23,29 +23,11 @@
 
 using plugin_fixture::Bytes;
 using plugin_fixture::ChunkBuilder;
+using plugin_fixture::set_float;
+using plugin_fixture::set_int;
+using plugin_fixture::set_vector;
 
 namespace {
-
-void set_int(ParamGroupC* group, int id, int value) {
-  auto* param = static_cast<IntParamC*>(group->get_parameter(id));
-  ASSERT_NE(param, nullptr);
-  ASSERT_EQ(param->get_type(), PARAM_TYPE_INT);
-  param->set_val(0, value);
-}
-
-void set_float(ParamGroupC* group, int id, float value) {
-  auto* param = static_cast<FloatParamC*>(group->get_parameter(id));
-  ASSERT_NE(param, nullptr);
-  ASSERT_EQ(param->get_type(), PARAM_TYPE_FLOAT);
-  param->set_val(0, value);
-}
-
-void set_vector(ParamGroupC* group, int index, const Vector2C& value) {
-  auto* param = static_cast<Vector2ParamC*>(group->get_parameter(index));
-  ASSERT_NE(param, nullptr);
-  ASSERT_EQ(param->get_type(), PARAM_TYPE_VECTOR2);
-  param->set_val(0, value);
-}
 
 // An image importer holding a JPEG of the given size, added to the file list.
 FileHandleC* add_image(FileListC& files, int width, int height) {

@@ -16,28 +16,30 @@
 #include "plugins/image/extended_image_effect.h"
 #include "plugins/image/png_image_importer.h"
 #include "plugins/image/simple_image_effect.h"
-#include "runtime/color_param.h"
+#include "runtime/color.h"
 #include "runtime/device_context.h"
 #include "runtime/effect.h"
 #include "runtime/file_handle.h"
 #include "runtime/file_list.h"
-#include "runtime/float_param.h"
 #include "runtime/frame_budget.h"
 #include "runtime/gl_entry_points.h"
 #include "runtime/importable.h"
-#include "runtime/int_param.h"
 #include "runtime/layer.h"
 #include "runtime/nested_scene_frame.h"
 #include "runtime/opengl_device.h"
 #include "runtime/param_group.h"
 #include "runtime/time_context.h"
-#include "runtime/vector2_param.h"
+#include "runtime/vector2.h"
 #include "runtime/viewport.h"
 #include "tests/image/budget_document_fixture.h"
 #include "tests/image/plugin_fixture.h"
 #include "tests/platform/display_required.h"
 
 using budget_document::DocumentC;
+using plugin_fixture::set_color;
+using plugin_fixture::set_float;
+using plugin_fixture::set_int;
+using plugin_fixture::set_vector;
 using Rgb = std::array<int, 3>;
 
 namespace {
@@ -58,23 +60,6 @@ constexpr int RENDER_CLEAR_COLOR = 6;
 constexpr int RENDER_COLOR_VALUE = 7;
 constexpr int RENDER_CLEAR_DEPTH = 12;
 constexpr int RENDER_CULL_FACE = 45;
-
-void set_int(ParamGroupC* group, int index, int value) {
-  ASSERT_EQ(group->get_parameter(index)->get_type(), PARAM_TYPE_INT);
-  static_cast<IntParamC*>(group->get_parameter(index))->set_val(0, value);
-}
-void set_float(ParamGroupC* group, int index, float value) {
-  ASSERT_EQ(group->get_parameter(index)->get_type(), PARAM_TYPE_FLOAT);
-  static_cast<FloatParamC*>(group->get_parameter(index))->set_val(0, value);
-}
-void set_vector(ParamGroupC* group, int index, const Vector2C& value) {
-  ASSERT_EQ(group->get_parameter(index)->get_type(), PARAM_TYPE_VECTOR2);
-  static_cast<Vector2ParamC*>(group->get_parameter(index))->set_val(0, value);
-}
-void set_color(ParamGroupC* group, int index, const ColorC& value) {
-  ASSERT_EQ(group->get_parameter(index)->get_type(), PARAM_TYPE_COLOR);
-  static_cast<ColorParamC*>(group->get_parameter(index))->set_val(0, value);
-}
 
 // A device window of the documents' size whose layout is its pixels; effects and documents
 // are drawn inside player frames, with the fragments that pass counted.

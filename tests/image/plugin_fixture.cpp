@@ -5,7 +5,14 @@
 #include <cstring>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include "runtime/chunk_reader.h"
+#include "runtime/color_param.h"
+#include "runtime/float_param.h"
+#include "runtime/int_param.h"
+#include "runtime/param_group.h"
+#include "runtime/vector2_param.h"
 #include "tests/image/image_fixture.h"
 
 namespace plugin_fixture {
@@ -51,6 +58,34 @@ std::string write_temp_file(const std::string& name, const Bytes& bytes) {
     std::fclose(file);
   }
   return path;
+}
+
+namespace {
+
+template <class Param, class Value>
+void set_param(ParamGroupC* group, int index, int type, const Value& value) {
+  ParamC* param = group->get_parameter(index);
+  ASSERT_NE(param, nullptr) << "no parameter " << index;
+  ASSERT_EQ(param->get_type(), type) << "parameter " << index;
+  static_cast<Param*>(param)->set_val(0, value);
+}
+
+}  // namespace
+
+void set_int(ParamGroupC* group, int index, int value) {
+  set_param<IntParamC>(group, index, PARAM_TYPE_INT, value);
+}
+
+void set_float(ParamGroupC* group, int index, float value) {
+  set_param<FloatParamC>(group, index, PARAM_TYPE_FLOAT, value);
+}
+
+void set_vector(ParamGroupC* group, int index, const Vector2C& value) {
+  set_param<Vector2ParamC>(group, index, PARAM_TYPE_VECTOR2, value);
+}
+
+void set_color(ParamGroupC* group, int index, const ColorC& value) {
+  set_param<ColorParamC>(group, index, PARAM_TYPE_COLOR, value);
 }
 
 }  // namespace plugin_fixture

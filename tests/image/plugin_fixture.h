@@ -1,13 +1,17 @@
 #pragma once
 
 // Helpers for the plug-in class tests: documents in memory around one object, crafted
-// chunks, pictures of one colour and temporary files.
+// chunks, pictures of one colour, temporary files and parameters set by index.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tests/runtime/object_document.h"
+
+class ColorC;
+class ParamGroupC;
+class Vector2C;
 
 namespace plugin_fixture {
 
@@ -25,5 +29,12 @@ Bytes solid_j2k(int width, int height, bool jp2, uint8_t r, uint8_t g, uint8_t b
 
 // Writes the bytes to a new file under the test's temporary folder and returns its path.
 std::string write_temp_file(const std::string& name, const Bytes& bytes);
+
+// Set the group's parameter `index` from time 0 on; the test fails where the group has no such
+// parameter or it is of another kind.
+void set_int(ParamGroupC* group, int index, int value);
+void set_float(ParamGroupC* group, int index, float value);
+void set_vector(ParamGroupC* group, int index, const Vector2C& value);
+void set_color(ParamGroupC* group, int index, const ColorC& value);
 
 }  // namespace plugin_fixture
