@@ -2,11 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
-#include <string>
 #include <vector>
 
-#include "platform/x11_display.h"
 #include "plugins/image/extended_image_effect.h"
 #include "plugins/image/jpg_image_importer.h"
 #include "plugins/image/png_image_importer.h"
@@ -20,44 +17,28 @@
 #include "runtime/file_list.h"
 #include "runtime/float_param.h"
 #include "runtime/int_param.h"
-#include "runtime/opengl_device.h"
 #include "runtime/time_context.h"
 #include "runtime/vector2.h"
-#include "runtime/viewport.h"
 #include "tests/image/image_fixture.h"
+#include "tests/image/image_window_fixture.h"
 #include "tests/image/plugin_fixture.h"
-#include "tests/platform/display_required.h"
 
 using plugin_fixture::Bytes;
 using plugin_fixture::set_color;
 using plugin_fixture::set_float;
 using plugin_fixture::set_int;
 using plugin_fixture::set_vector;
-using Rgb = std::array<int, 3>;
+using image_window::Rgb;
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-// A 640 x 480 device window whose layout is its pixels, the device in a device context, and
-// a file list for the images; effects are drawn by calling them directly, as the player does.
-class ImageEffectsGlTest : public ::testing::Test {
+// A 640 x 480 window; effects are drawn by calling them directly, as the player does.
+class ImageEffectsGlTest : public image_window::ImageWindowTest {
  protected:
-  void SetUp() override {
-    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
-    auto* device = new OpenGLDeviceC();
-    m_context.add_device(device);
-    ASSERT_TRUE(device->create_window(nullptr, nullptr, 0, 2, kWidth, kHeight, 0, nullptr));
-    device->activate();
-    m_viewport = static_cast<ViewportC*>(device->query_interface(SUPERCLASS_VIEWPORT));
-    ASSERT_NE(m_viewport, nullptr);
-    const Box2C screen(Vector2C(0, 0), Vector2C(kWidth, kHeight));
-    m_viewport->set_dimension(0, 0, kWidth, kHeight);
-    m_viewport->set_layout(screen);
-    m_viewport->set_frame(screen);
-    glViewport(0, 0, kWidth, kHeight);
-  }
+  ImageEffectsGlTest() : ImageWindowTest(kWidth, kHeight, 0) {}
 
   void begin_frame() {
     glClearColor(0, 0, 0, 0);
@@ -68,19 +49,8 @@ class ImageEffectsGlTest : public ::testing::Test {
   }
   void end_frame() {
     glFinish();
-    m_pixels.resize(static_cast<size_t>(kWidth) * kHeight * 4);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
+    read_pixels();
     glPopAttrib();
-  }
-  Rgb pixel(int x, int y) const {
-    const uint8_t* p = &m_pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
-    return {p[0], p[1], p[2]};
-  }
-  bool lit(int x, int y) const {
-    const Rgb p = pixel(x, y);
-    return p[0] + p[1] + p[2] > 0;
   }
   int lit_in_row(int y) const {
     int n = 0;
@@ -93,23 +63,7 @@ class ImageEffectsGlTest : public ::testing::Test {
     return n;
   }
 
-  // Imports the file through the importer (taken over by the file list), creates the
-  // texture as the initialise walk does and returns the handle.
-  FileHandleC* add_image(TextureImageImportable* importer, const Bytes& file, bool expect_ok = true) {
-    const std::string path = plugin_fixture::write_temp_file("gl_picture", file);
-    EXPECT_EQ(importer->load_file(path.c_str(), nullptr), expect_ok);
-    std::remove(path.c_str());
-    importer->initialize(1, &m_context, &m_time);
-    return m_files.add_file(importer, 0);
-  }
-
   void draw(EffectC& effect) { effect.do_frame(0, &m_context, &m_time); }
-
-  DeviceContextC m_context;
-  TimeContextC m_time{120, 4, 0};
-  FileListC m_files;
-  ViewportC* m_viewport = nullptr;
-  std::vector<uint8_t> m_pixels;
 };
 
 void expect_near(const Rgb& actual, const Rgb& expected, int tolerance) {

@@ -12,7 +12,6 @@
 #include <functional>
 #include <string>
 
-#include "platform/x11_display.h"
 #include "plugins/image/extended_image_effect.h"
 #include "plugins/image/png_image_importer.h"
 #include "plugins/image/simple_image_effect.h"
@@ -30,17 +29,16 @@
 #include "runtime/param_group.h"
 #include "runtime/time_context.h"
 #include "runtime/vector2.h"
-#include "runtime/viewport.h"
 #include "tests/image/budget_document_fixture.h"
+#include "tests/image/image_window_fixture.h"
 #include "tests/image/plugin_fixture.h"
-#include "tests/platform/display_required.h"
 
 using budget_document::DocumentC;
 using plugin_fixture::set_color;
 using plugin_fixture::set_float;
 using plugin_fixture::set_int;
 using plugin_fixture::set_vector;
-using Rgb = std::array<int, 3>;
+using image_window::Rgb;
 
 namespace {
 
@@ -63,22 +61,14 @@ constexpr int RENDER_CULL_FACE = 45;
 
 // A device window of the documents' size whose layout is its pixels; effects and documents
 // are drawn inside player frames, with the fragments that pass counted.
-class ImageFrameBudgetGlTest : public ::testing::Test {
+class ImageFrameBudgetGlTest : public image_window::ImageWindowTest {
  protected:
+  ImageFrameBudgetGlTest() : ImageWindowTest(kWidth, kHeight, 2) {}
+
   void SetUp() override {
-    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
-    m_device = new OpenGLDeviceC();
-    m_context.add_device(m_device);
-    ASSERT_TRUE(m_device->create_window(nullptr, nullptr, 0, 2, kWidth, kHeight, 0, nullptr));
-    m_device->activate();
+    ImageWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(load_gl_entry_points());
-    ViewportC* viewport = static_cast<ViewportC*>(m_device->query_interface(SUPERCLASS_VIEWPORT));
-    ASSERT_NE(viewport, nullptr);
-    const Box2C screen(Vector2C(0, 0), Vector2C(kWidth, kHeight));
-    viewport->set_dimension(0, 0, kWidth, kHeight);
-    viewport->set_layout(screen);
-    viewport->set_frame(screen);
-    glViewport(0, 0, kWidth, kHeight);
     glGenQueries(1, &m_query);
   }
 
@@ -120,10 +110,7 @@ class ImageFrameBudgetGlTest : public ::testing::Test {
     glEndQuery(GL_SAMPLES_PASSED);
     GLuint64 samples = 0;
     glGetQueryObjectui64v(m_query, GL_QUERY_RESULT, &samples);
-    m_pixels.resize(static_cast<size_t>(kWidth) * kHeight * 4);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
+    read_pixels();
     return samples;
   }
   uint64_t draw_effect(EffectC& effect, int64_t left = kFrame) {
@@ -134,29 +121,11 @@ class ImageFrameBudgetGlTest : public ::testing::Test {
         [&] { NestedSceneFrameC::draw_layers(&document.scene(), 0, &m_context, &m_time); });
   }
 
-  Rgb pixel(int x, int y) const {
-    const uint8_t* p = &m_pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
-    return {p[0], p[1], p[2]};
-  }
-  bool lit(int x, int y) const {
-    const Rgb p = pixel(x, y);
-    return p[0] + p[1] + p[2] > 0;
+  // A PNG of one colour.
+  FileHandleC* add_png(int width, int height, const std::vector<uint8_t>& rgb) {
+    return add_image(new PngImageImporter(), plugin_fixture::solid_png_file(width, height, 2, rgb));
   }
 
-  FileHandleC* add_image(int width, int height, const std::vector<uint8_t>& rgb) {
-    const std::string path = plugin_fixture::write_temp_file(
-        "budget_picture.png", plugin_fixture::solid_png_file(width, height, 2, rgb));
-    auto* importer = new PngImageImporter();
-    EXPECT_TRUE(importer->load_file(path.c_str(), nullptr));
-    std::remove(path.c_str());
-    importer->initialize(1, &m_context, &m_time);
-    return m_files.add_file(importer, 0);
-  }
-
-  OpenGLDeviceC* m_device = nullptr;
-  DeviceContextC m_context;
-  TimeContextC m_time{120, 4, 2};
-  FileListC m_files;
   GLuint m_query = 0;
   int64_t m_used = 0;
   std::vector<uint8_t> m_pixels;
@@ -265,7 +234,7 @@ TEST_F(ImageFrameBudgetGlTest, BordersAndTheClearComeBeforeTheImage) {
   // A green 120 x 60 picture (7,200 pixels: 57) in a red 10-pixel border (140 x 80 = 11,200
   // pixels: 88). With the border the scissor is off: the Render group's clear of colour (blue)
   // covers the whole view (3,750).
-  FileHandleC* green = add_image(120, 60, {0, 255, 0});
+  FileHandleC* green = add_png(120, 60, {0, 255, 0});
   ExtendedImageEffect effect;
   effect.set_default_file(0, green);
   set_vector(effect.get_param_group(TRANSFORM), 0, Vector2C(400, 300));
@@ -315,7 +284,7 @@ TEST_F(ImageFrameBudgetGlTest, BordersAndTheClearComeBeforeTheImage) {
 TEST_F(ImageFrameBudgetGlTest, TheClearUnderTheScissorWeighsTheImagesBox) {
   // A 100 x 100 white picture: the scissor is its box, so the blue clear covers 10,000 pixels
   // (79) and the picture as many.
-  FileHandleC* white = add_image(100, 100, {255, 255, 255});
+  FileHandleC* white = add_png(100, 100, {255, 255, 255});
   ExtendedImageEffect effect;
   effect.set_default_file(0, white);
   set_vector(effect.get_param_group(TRANSFORM), 0, Vector2C(400, 300));
@@ -337,7 +306,7 @@ TEST_F(ImageFrameBudgetGlTest, TheClearUnderTheScissorWeighsTheImagesBox) {
 
 TEST_F(ImageFrameBudgetGlTest, ASimpleImageQuadIsDrawnWhenItsPixelsFit) {
   // 300 x 200 = 60,000 pixels: 469.
-  FileHandleC* white = add_image(300, 200, {255, 255, 255});
+  FileHandleC* white = add_png(300, 200, {255, 255, 255});
   SimpleImageEffect effect;
   effect.set_default_file(0, white);
   set_vector(effect.get_param_group(TRANSFORM), 0, Vector2C(400, 300));
