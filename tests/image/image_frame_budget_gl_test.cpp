@@ -230,23 +230,29 @@ TEST_F(ImageFrameBudgetGlTest, TrailSamplesDrawInOrderWhileTheyFit) {
   }
 }
 
+// The picture in the middle of the view, neither culled nor clearing depth, the Render group
+// clearing colour to blue before it.
+void show_over_blue(ExtendedImageEffect& effect, FileHandleC* picture) {
+  effect.set_default_file(0, picture);
+  set_vector(effect.get_param_group(TRANSFORM), 0, Vector2C(400, 300));
+  ParamGroupC* render = effect.get_param_group(RENDER);
+  set_int(render, RENDER_CULL_FACE, 0);
+  set_int(render, RENDER_CLEAR_DEPTH, 0);
+  set_int(render, RENDER_CLEAR_COLOR, 1);
+  set_color(render, RENDER_COLOR_VALUE, ColorC(0, 0, 1, 1));
+}
+
 TEST_F(ImageFrameBudgetGlTest, BordersAndTheClearComeBeforeTheImage) {
   // A green 120 x 60 picture (7,200 pixels: 57) in a red 10-pixel border (140 x 80 = 11,200
   // pixels: 88). With the border the scissor is off: the Render group's clear of colour (blue)
   // covers the whole view (3,750).
   FileHandleC* green = add_png(120, 60, {0, 255, 0});
   ExtendedImageEffect effect;
-  effect.set_default_file(0, green);
-  set_vector(effect.get_param_group(TRANSFORM), 0, Vector2C(400, 300));
+  show_over_blue(effect, green);
   ParamGroupC* border = effect.get_param_group(BORDER);
   set_int(border, 0, 1);
   set_int(border, 2, 10);
   set_color(border, 1, ColorC(1, 0, 0, 1));
-  ParamGroupC* render = effect.get_param_group(RENDER);
-  set_int(render, RENDER_CULL_FACE, 0);
-  set_int(render, RENDER_CLEAR_DEPTH, 0);
-  set_int(render, RENDER_CLEAR_COLOR, 1);
-  set_color(render, RENDER_COLOR_VALUE, ColorC(0, 0, 1, 1));
 
   struct Case {
     int64_t left_after_frame_clear;
@@ -286,13 +292,7 @@ TEST_F(ImageFrameBudgetGlTest, TheClearUnderTheScissorWeighsTheImagesBox) {
   // (79) and the picture as many.
   FileHandleC* white = add_png(100, 100, {255, 255, 255});
   ExtendedImageEffect effect;
-  effect.set_default_file(0, white);
-  set_vector(effect.get_param_group(TRANSFORM), 0, Vector2C(400, 300));
-  ParamGroupC* render = effect.get_param_group(RENDER);
-  set_int(render, RENDER_CULL_FACE, 0);
-  set_int(render, RENDER_CLEAR_DEPTH, 0);
-  set_int(render, RENDER_CLEAR_COLOR, 1);
-  set_color(render, RENDER_COLOR_VALUE, ColorC(0, 0, 1, 1));
+  show_over_blue(effect, white);
   draw_effect(effect);
   EXPECT_EQ(m_used, kView + 79 + 79);
   EXPECT_GT(pixel(400, 300)[0], 200);
