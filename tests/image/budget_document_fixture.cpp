@@ -10,7 +10,6 @@
 #include "runtime/file_handle.h"
 #include "runtime/layer.h"
 #include "runtime/mem_chunk_writer.h"
-#include "runtime/opengl_device.h"
 #include "runtime/param_group.h"
 #include "runtime/scene_effect.h"
 #include "runtime/scene_import.h"
@@ -18,6 +17,7 @@
 #include "runtime/time_segment.h"
 #include "runtime/vector2_param.h"
 #include "tests/image/plugin_fixture.h"
+#include "tools/document_writing/document_writing.h"
 
 namespace budget_document {
 
@@ -30,12 +30,6 @@ using plugin_fixture::set_vector;
 // 120 beats a minute at 1,024 ticks a beat.
 constexpr int TICKS_PER_SECOND = 2048;
 constexpr int LENGTH = 60 * TICKS_PER_SECOND;
-
-constexpr uint32_t CHUNK_FILE_ENTRY = 0x1000;
-constexpr uint32_t FILE_ENTRY_VERSION = 0x10001;
-constexpr uint32_t CHUNK_SCENE = 0x2000;
-constexpr uint32_t CHUNK_MUSIC_NAME = 0x4000;
-constexpr uint32_t CHUNK_DEVICE = 0x5000;
 
 // Extended Image groups and parameters by index.
 constexpr int GROUP_TRANSFORM = 0;
@@ -115,33 +109,9 @@ LayerC* DocumentC::add_layer(SceneC& scene, EffectC* effect) {
 }
 
 std::vector<uint8_t> DocumentC::save() {
-  for (int i = 0; i < m_files.get_file_count(); ++i) m_files.get_file(i)->set_host_value(i);
   MemChunkWriterC writer;
   writer.open_memory(DOCUMENT_MAGIC, DOCUMENT_MAGIC_LENGTH);
-  for (int i = 0; i < m_files.get_file_count(); ++i) {
-    ImportableC* importable = m_files.get_file(i)->get_importable();
-    writer.begin_chunk(CHUNK_FILE_ENTRY, FILE_ENTRY_VERSION);
-    writer.write_u32(0);
-    writer.write_i32(-1);
-    writer.write_u32(importable->get_class_id().get_id_a());
-    writer.write_u32(importable->get_class_id().get_id_b());
-    writer.write_string(importable->get_class_name());
-    importable->save(&writer);
-    writer.end_chunk();
-  }
-  writer.begin_chunk(CHUNK_SCENE, 0x10000);
-  m_scene.save(&writer);
-  writer.end_chunk();
-  writer.begin_chunk(CHUNK_MUSIC_NAME, 0x10000);
-  writer.write_string("music.mp3");
-  writer.end_chunk();
-  OpenGLDeviceC device;
-  writer.begin_chunk(CHUNK_DEVICE, 0x10000);
-  writer.write_u32(device.get_class_id().get_id_a());
-  writer.write_u32(device.get_class_id().get_id_b());
-  writer.write_string("OpenGL Device Driver");
-  device.save(&writer);
-  writer.end_chunk();
+  document_writing::write_document(writer, m_scene, m_files);
   writer.close();
   return writer.get_bytes();
 }

@@ -9,30 +9,17 @@
 
 #include "runtime/chunk_reader.h"
 #include "runtime/file_chunk_writer.h"
+#include "runtime/file_list.h"
 #include "runtime/layer.h"
-#include "runtime/opengl_device.h"
 #include "runtime/scene.h"
 #include "runtime/time_segment.h"
+#include "tools/document_writing/document_writing.h"
 
 namespace {
 
-constexpr uint32_t CHUNK_FILE_ENTRY = 0x1000;
-constexpr uint32_t CHUNK_SCENE = 0x2000;
-constexpr uint32_t CHUNK_MUSIC_NAME = 0x4000;
-constexpr uint32_t CHUNK_DEVICE = 0x5000;
-constexpr uint32_t FILE_ENTRY_VERSION = 0x10001;
-constexpr uint32_t FILE_ENTRY_FOLDER = 1;
-
 int write_document(const char* path, int length_ticks) {
-  FileChunkWriterC writer;
-  int status = writer.open(path, DOCUMENT_MAGIC, DOCUMENT_MAGIC_LENGTH);
-  if (status != IO_OK) return status;
-
-  writer.begin_chunk(CHUNK_FILE_ENTRY, FILE_ENTRY_VERSION);
-  writer.write_u32(FILE_ENTRY_FOLDER);
-  writer.write_i32(-1);
-  writer.write_string("media");
-  writer.end_chunk();
+  FileListC files;
+  files.add_folder("media", 0);
 
   SceneC scene;
   scene.set_name("Sorvante");
@@ -45,22 +32,11 @@ int write_document(const char* path, int length_ticks) {
   layer->get_time_segment()->add_key(0);
   layer->get_time_segment()->add_key(length_ticks);
   scene.add_layer(layer);
-  writer.begin_chunk(CHUNK_SCENE, 0x10000);
-  scene.save(&writer);
-  writer.end_chunk();
 
-  writer.begin_chunk(CHUNK_MUSIC_NAME, 0x10000);
-  writer.write_string("music.mp3");
-  writer.end_chunk();
-
-  OpenGLDeviceC device;
-  writer.begin_chunk(CHUNK_DEVICE, 0x10000);
-  writer.write_u32(device.get_class_id().get_id_a());
-  writer.write_u32(device.get_class_id().get_id_b());
-  writer.write_string("OpenGL Device Driver");
-  device.save(&writer);
-  writer.end_chunk();
-
+  FileChunkWriterC writer;
+  const int status = writer.open(path, DOCUMENT_MAGIC, DOCUMENT_MAGIC_LENGTH);
+  if (status != IO_OK) return status;
+  document_writing::write_document(writer, scene, files);
   return writer.close();
 }
 

@@ -15,17 +15,10 @@
 #include "runtime/import_interface.h"
 #include "runtime/importable.h"
 #include "runtime/layer.h"
-#include "runtime/opengl_device.h"
 #include "runtime/time_segment.h"
+#include "tools/document_writing/document_writing.h"
 
 namespace {
-
-constexpr uint32_t CHUNK_FILE_ENTRY = 0x1000;
-constexpr uint32_t CHUNK_SCENE = 0x2000;
-constexpr uint32_t CHUNK_MUSIC_NAME = 0x4000;
-constexpr uint32_t CHUNK_DEVICE = 0x5000;
-constexpr uint32_t FILE_ENTRY_VERSION = 0x10001;
-constexpr uint32_t FILE_ENTRY_FOLDER = 1;
 
 void make_visible(TimeSegmentC* segment, int from, int to) {
   segment->add_key(from);
@@ -152,46 +145,9 @@ void ShowDocumentC::finish_nested(SceneC* scene, std::vector<LayerC*>& layers) {
 
 int ShowDocumentC::write(const char* path) {
   finish_nested(&m_scene, m_layers);
-  // Stored references are file-list indices: every handle is numbered before anything that
-  // refers to one is saved.
-  for (int i = 0; i < m_files.get_file_count(); ++i) m_files.get_file(i)->set_host_value(i);
-
   FileChunkWriterC writer;
-  int status = writer.open(path, DOCUMENT_MAGIC, DOCUMENT_MAGIC_LENGTH);
+  const int status = writer.open(path, DOCUMENT_MAGIC, DOCUMENT_MAGIC_LENGTH);
   if (status != IO_OK) return status;
-  for (int i = 0; i < m_files.get_file_count(); ++i) {
-    FileHandleC* handle = m_files.get_file(i);
-    writer.begin_chunk(CHUNK_FILE_ENTRY, FILE_ENTRY_VERSION);
-    if ((handle->get_kind() & FILE_KIND_FOLDER) != 0) {
-      writer.write_u32(FILE_ENTRY_FOLDER);
-      writer.write_i32(handle->get_folder_index());
-      writer.write_string(handle->get_name());
-    } else {
-      ImportableC* importable = handle->get_importable();
-      writer.write_u32(0);
-      writer.write_i32(handle->get_folder_index());
-      writer.write_u32(importable->get_class_id().get_id_a());
-      writer.write_u32(importable->get_class_id().get_id_b());
-      writer.write_string(importable->get_class_name());
-      importable->save(&writer);
-    }
-    writer.end_chunk();
-  }
-
-  writer.begin_chunk(CHUNK_SCENE, 0x10000);
-  m_scene.save(&writer);
-  writer.end_chunk();
-
-  writer.begin_chunk(CHUNK_MUSIC_NAME, 0x10000);
-  writer.write_string("music.mp3");
-  writer.end_chunk();
-
-  OpenGLDeviceC device;
-  writer.begin_chunk(CHUNK_DEVICE, 0x10000);
-  writer.write_u32(device.get_class_id().get_id_a());
-  writer.write_u32(device.get_class_id().get_id_b());
-  writer.write_string("OpenGL Device Driver");
-  device.save(&writer);
-  writer.end_chunk();
+  document_writing::write_document(writer, m_scene, m_files);
   return writer.close();
 }
