@@ -6,6 +6,10 @@ find_package(GTest REQUIRED)
 # flags ask for them, so that the tests that take those flags still match the precompiled
 # headers.
 set(SORVANTE_TEST_COMPILE_OPTIONS -O0 -g1 -pthread)
+# No fuzzer runs test code: it is sanitized, not instrumented for the fuzzers' coverage.
+if(SORVANTE_FUZZ)
+  list(APPEND SORVANTE_TEST_COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+endif()
 
 # sorvante_compile_as_test(TARGET): compiles the target's sources as test code.
 function(sorvante_compile_as_test target)
