@@ -6,6 +6,10 @@ find_package(GTest REQUIRED)
 # flags ask for them, so that the tests that take those flags still match the precompiled
 # headers.
 set(SORVANTE_TEST_COMPILE_OPTIONS -O0 -g1 -pthread)
+# No fuzzer runs test code: it is sanitized, not instrumented for the fuzzers' coverage.
+if(SORVANTE_FUZZ)
+  list(APPEND SORVANTE_TEST_COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+endif()
 
 # sorvante_compile_as_test(TARGET): compiles the target's sources as test code.
 function(sorvante_compile_as_test target)
@@ -66,7 +70,8 @@ endfunction()
 # run until CI's limit. In seconds, by kind: a test that does not draw takes 11 s at most here
 # (most well under one), a drawing test 3 s, and the three that play a show or drive a dialog
 # about 65 s; the limits leave room for the sanitizers' slowdown and a busy two-core machine.
-# A test that needs more says so where it is declared (set_tests_properties ... TIMEOUT).
+# sorvante_register_test gives each test the limit of its kind; a test that needs another says
+# so where it is declared (sorvante_test_time_limit).
 set(SORVANTE_TEST_TIMEOUT 180)
 set(SORVANTE_GL_TEST_TIMEOUT 300)
 
@@ -87,22 +92,14 @@ function(sorvante_register_test name program)
   endif()
 endfunction()
 
-# sorvante_limit_test_times(): deferred to the end of a test folder, gives every test of the
-# folder that has no time limit yet the limit of its kind.
-function(sorvante_limit_test_times)
-  get_property(tests DIRECTORY PROPERTY TESTS)
-  foreach(test ${tests})
-    get_test_property(${test} TIMEOUT timeout)
-    if(timeout)
-      continue()
-    endif()
-    get_test_property(${test} LABELS labels)
-    if(labels AND "gl" IN_LIST labels)
-      set_tests_properties(${test} PROPERTIES TIMEOUT ${SORVANTE_GL_TEST_TIMEOUT})
-    else()
-      set_tests_properties(${test} PROPERTIES TIMEOUT ${SORVANTE_TEST_TIMEOUT})
-    endif()
-  endforeach()
+# sorvante_test_time_limit(NAME SECONDS): test NAME, declared just before, needs a limit other
+# than that of its kind. The limits so given are listed in SORVANTE_OWN_TIME_LIMITS_FILE once
+# every test is declared (sorvante_add_test_groups); tests_have_time_limits fails for any other
+# test whose limit is not its kind's.
+set(SORVANTE_OWN_TIME_LIMITS_FILE ${CMAKE_BINARY_DIR}/own_time_limits.txt)
+function(sorvante_test_time_limit name seconds)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${seconds})
+  set_property(GLOBAL APPEND PROPERTY SORVANTE_OWN_TIME_LIMITS ${name}=${seconds})
 endfunction()
 
 # sorvante_test_program(NAME VAR): VAR is the program that runs test NAME, for what must be
@@ -173,6 +170,11 @@ function(sorvante_add_test_groups)
     set_tests_properties(drawing_tests_without_x_server PROPERTIES LABELS gl
                          TIMEOUT ${SORVANTE_GL_TEST_TIMEOUT})
   endif()
+
+  # Every test is declared now: the limits of their own that tests were given.
+  get_property(own_limits GLOBAL PROPERTY SORVANTE_OWN_TIME_LIMITS)
+  list(JOIN own_limits "\n" own_limits)
+  file(CONFIGURE OUTPUT ${SORVANTE_OWN_TIME_LIMITS_FILE} CONTENT "${own_limits}\n")
 endfunction()
 
 # sorvante_add_benchmark(NAME SOURCES ... LIBS ...)
@@ -233,7 +235,8 @@ function(sorvante_add_fuzzer name)
       COMMAND ${CMAKE_SOURCE_DIR}/cmake/fuzz_timeout_test.sh $<TARGET_FILE:${name}>
               ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name} ${CMAKE_BINARY_DIR}/fuzz/seeds/${name})
     # The slow input would run 120 s; the fuzzer must stop it after 2.
-    set_tests_properties(${name}_reports_timeouts PROPERTIES LABELS fuzz TIMEOUT 300)
+    set_tests_properties(${name}_reports_timeouts PROPERTIES LABELS fuzz)
+    sorvante_test_time_limit(${name}_reports_timeouts 300)
   else()
     file(REMOVE ${CMAKE_BINARY_DIR}/fuzz/${name}.display)
   endif()

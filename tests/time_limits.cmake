@@ -1,6 +1,10 @@
-# Every test of the build has a time limit, so that none that hangs can hold the run: reads the
-# build's test list as ctest gives it (--show-only=json-v1) and names each test without one.
-#   cmake -DCTEST=ctest -DBUILD=folder -P time_limits.cmake
+# Every test of the build has the time limit of its kind, or one that its declaration gave it,
+# so that none that hangs can hold the run and none runs under a limit meant for another kind:
+# reads the build's test list as ctest gives it (--show-only=json-v1) and names each test whose
+# limit is neither. A test labelled "gl" draws; its kind's limit is GL_LIMIT, every other's LIMIT.
+# OWN_LIMITS is the file that lists the limits given on purpose (sorvante_test_time_limit), a
+# line NAME=SECONDS each.
+#   cmake -DCTEST=ctest -DBUILD=folder -DLIMIT=s -DGL_LIMIT=s -DOWN_LIMITS=file -P time_limits.cmake
 
 cmake_minimum_required(VERSION 3.19)
 execute_process(COMMAND ${CTEST} --test-dir ${BUILD} --show-only=json-v1
@@ -8,15 +12,17 @@ execute_process(COMMAND ${CTEST} --test-dir ${BUILD} --show-only=json-v1
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "ctest could not list the tests: ${errors}")
 endif()
+file(STRINGS ${OWN_LIMITS} own_limits)
 string(JSON count LENGTH "${json}" tests)
 if(count EQUAL 0)
   message(FATAL_ERROR "ctest lists no test")
 endif()
-set(unlimited "")
+set(wrong "")
 math(EXPR last "${count} - 1")
 foreach(i RANGE ${last})
   string(JSON name GET "${json}" tests ${i} name)
-  set(limit "")
+  set(limit "none")
+  set(expected ${LIMIT})
   string(JSON properties ERROR_VARIABLE none LENGTH "${json}" tests ${i} properties)
   if(NOT none)
     math(EXPR last_property "${properties} - 1")
@@ -24,15 +30,27 @@ foreach(i RANGE ${last})
       string(JSON property GET "${json}" tests ${i} properties ${p} name)
       if(property STREQUAL "TIMEOUT")
         string(JSON limit GET "${json}" tests ${i} properties ${p} value)
+      elseif(property STREQUAL "LABELS")
+        string(JSON labels GET "${json}" tests ${i} properties ${p} value)
+        if(labels MATCHES "\"gl\"")
+          set(expected ${GL_LIMIT})
+        endif()
       endif()
     endforeach()
   endif()
-  if(limit STREQUAL "" OR limit LESS_EQUAL 0)
-    list(APPEND unlimited ${name})
+  foreach(own ${own_limits})
+    if(own MATCHES "^${name}=(.*)$")
+      set(expected ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  # ctest gives seconds as a real number.
+  if(limit STREQUAL "none" OR NOT limit EQUAL expected)
+    list(APPEND wrong "${name} (${limit}, not ${expected})")
   endif()
 endforeach()
-if(unlimited)
-  list(JOIN unlimited ", " unlimited)
-  message(FATAL_ERROR "Tests without a time limit (TIMEOUT): ${unlimited}")
+if(wrong)
+  list(JOIN wrong ", " wrong)
+  message(FATAL_ERROR "Tests whose time limit (TIMEOUT, s) is not that of their kind nor one "
+                      "given with sorvante_test_time_limit: ${wrong}")
 endif()
-message(STATUS "${count} tests, each with a time limit")
+message(STATUS "${count} tests, each with the time limit of its kind or its own")

@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, playing and testing need; quick when all are there.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxrandr-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libglew-dev mesa-utils
   libgtk-3-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libopenjp2-7-dev
