@@ -9,10 +9,11 @@
 // that a few stored kilobytes could otherwise take a frame for minutes. Past a count a draw
 // draws less or nothing, and a debug line says so once.
 //
-// A frame is open while any FrameC is: the player opens one around each frame it draws, and
-// everything that draws opens one too, so that outside playback (a tool or a test drawing one
-// layer) the outermost one is a frame of its own. The counts apply inside a frame only.
-// Main thread only.
+// A frame is open while any FrameC is: the player opens one around each frame it draws, and a
+// 3D layer, a nested scene pass and an effect node each open one too, so that outside
+// playback (a tool or a test drawing one of them) the outermost one is a frame of its own. The
+// counts apply inside a frame only: outside any, a draw (an image layer that a tool draws on
+// its own) takes what it wants. Main thread only.
 class FrameBudgetC {
  public:
   enum KindE : int32_t {

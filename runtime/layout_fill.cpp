@@ -24,34 +24,12 @@ double overlap(double from, double length, double low, double high) {
 
 }  // namespace
 
-LayoutFillC LayoutFillC::current() {
-  LayoutFillC fill(ScreenFillC::current());
-  GLint modes[2] = {GL_FILL, GL_FILL};
-  glGetIntegerv(GL_POLYGON_MODE, modes);
-  fill.m_fills = modes[0] == GL_FILL || modes[1] == GL_FILL;
-  fill.m_outlines = modes[0] == GL_LINE || modes[1] == GL_LINE;
-  fill.m_corners = modes[0] == GL_POINT || modes[1] == GL_POINT;
-  return fill;
-}
+LayoutFillC LayoutFillC::current() { return LayoutFillC(ScreenFillC::current()); }
 
 double LayoutFillC::get_quad_pixels(const Vector2C corners[4]) const {
   float points[4][3];
   for (int i = 0; i < 4; ++i) to_point(corners[i], points[i]);
-  double pixels = 0.0;
-  if (m_fills) pixels = m_fill.get_polygon_pixels(points, 4);
-  if (m_outlines) {
-    double outline = 0.0;
-    for (int i = 0; i < 4; ++i) {
-      outline += m_fill.get_segment_pixels(points[i], points[(i + 1) % 4]);
-    }
-    pixels = std::max(pixels, outline);
-  }
-  if (m_corners) {
-    double dots = 0.0;
-    for (const float* point : points) dots += m_fill.get_point_pixels(point);
-    pixels = std::max(pixels, dots);
-  }
-  return rounded(pixels);
+  return rounded(m_fill.get_polygon_pixels(points, 4));
 }
 
 double LayoutFillC::get_segment_pixels(const Vector2C& from, const Vector2C& to) const {

@@ -9,9 +9,8 @@ class Vector2C;
 // What the flat draws of the runtime and the image plug-ins fill on screen, and their weight
 // from the frame's budget (FrameBudgetC): quads, lines and points given in the current
 // projection's coordinates at depth 0 (layout coordinates, as the viewport and the GUI draw
-// interface set them up), and clears. A quad is measured in the polygon mode in effect, since
-// a Render State layer may leave outlines of wide lines or corners of large points in place
-// of fills.
+// interface set them up), and clears. A quad is measured in the polygon modes in effect
+// (ScreenFillC).
 class LayoutFillC {
  public:
   // From OpenGL's current matrices, viewport, line width, point sizing and polygon modes.
@@ -42,8 +41,4 @@ class LayoutFillC {
   explicit LayoutFillC(const ScreenFillC& fill) : m_fill(fill) {}
 
   ScreenFillC m_fill;
-  // Whether either side of a polygon is drawn filled, outlined or as corner points.
-  bool m_fills = true;
-  bool m_outlines = false;
-  bool m_corners = false;
 };

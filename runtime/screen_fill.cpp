@@ -77,6 +77,13 @@ ScreenFillC ScreenFillC::current() {
     point.largest = std::min(point.largest, largest);
   }
   fill.set_point_sizing(point);
+  GLint modes[2] = {GL_FILL, GL_FILL};
+  glGetIntegerv(GL_POLYGON_MODE, modes);
+  PolygonModesT polygons;
+  polygons.fills = modes[0] == GL_FILL || modes[1] == GL_FILL;
+  polygons.outlines = modes[0] == GL_LINE || modes[1] == GL_LINE;
+  polygons.corners = modes[0] == GL_POINT || modes[1] == GL_POINT;
+  fill.set_polygon_modes(polygons);
   return fill;
 }
 
@@ -92,6 +99,24 @@ bool ScreenFillC::to_clip(const float v[3], ClipPointT& out) const {
 }
 
 double ScreenFillC::get_polygon_pixels(const float (*corners)[3], int32_t count) const {
+  if (corners == nullptr || count < 3 || count > kInputCorners) return 0.0;
+  double pixels = m_modes.fills ? get_area_pixels(corners, count) : 0.0;
+  if (m_modes.outlines) {
+    double outline = 0.0;
+    for (int32_t i = 0; i < count; ++i) {
+      outline += get_segment_pixels(corners[i], corners[(i + 1) % count]);
+    }
+    pixels = std::max(pixels, outline);
+  }
+  if (m_modes.corners) {
+    double dots = 0.0;
+    for (int32_t i = 0; i < count; ++i) dots += get_point_pixels(corners[i]);
+    pixels = std::max(pixels, dots);
+  }
+  return pixels;
+}
+
+double ScreenFillC::get_area_pixels(const float (*corners)[3], int32_t count) const {
   if (corners == nullptr || count < 3 || count > kInputCorners) return 0.0;
   ClipPointT polygon[kMostCorners];
   for (int32_t i = 0; i < count; ++i) {

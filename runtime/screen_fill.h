@@ -5,7 +5,9 @@
 // Where the view puts a primitive on the screen, so that it is weighed by the pixels it fills
 // (FrameBudgetC): under a software rasteriser a quad that covers the window costs as much as
 // tens of thousands of small ones, and a wide line or a large point as much as a quad of its
-// size.
+// size. A polygon is measured as the polygon modes draw it, since a Render State layer may
+// leave outlines of wide lines or corners of large points in place of fills for the layers
+// after it.
 class ScreenFillC {
  public:
   // How points are sized: OpenGL's point size and point parameters.
@@ -16,18 +18,27 @@ class ScreenFillC {
     // The distance attenuation's constant, linear and quadratic coefficients.
     float attenuation[3] = {1.0f, 0.0f, 0.0f};
   };
+  // Whether either side of a polygon is drawn filled, outlined or as corner points.
+  struct PolygonModesT {
+    bool fills = true;
+    bool outlines = false;
+    bool corners = false;
+  };
 
   // From column-major modelview and projection matrices and the viewport's size in pixels;
-  // lines one pixel wide and points one pixel in size.
+  // lines one pixel wide, points one pixel in size and polygons filled.
   ScreenFillC(const float modelview[16], const float projection[16], int32_t width,
               int32_t height);
-  // From OpenGL's current matrices, viewport, line width and point sizing.
+  // From OpenGL's current matrices, viewport, line width, point sizing and polygon modes.
   static ScreenFillC current();
 
   // The pixels a convex polygon of 3 or 4 corners (x, y, z each), in order in the modelview's
-  // coordinates, covers: its area on screen of what lies inside the view volume (0 for one
-  // wholly outside it, the whole viewport for a corner that is not finite).
+  // coordinates, covers as the polygon modes draw it: its area, its outline at the line width
+  // or its corners at the point sizing, whichever of the modes of its two sides draws the most.
   double get_polygon_pixels(const float (*corners)[3], int32_t count) const;
+  // The area on screen of what lies inside the view volume of such a polygon (0 for one wholly
+  // outside it, the whole viewport for a corner that is not finite).
+  double get_area_pixels(const float (*corners)[3], int32_t count) const;
   // The pixels a line segment covers: the length on screen of what lies inside the view
   // volume times the line width (0 for one wholly outside it, the viewport's diagonal for an
   // end that is not finite).
@@ -40,6 +51,7 @@ class ScreenFillC {
   void set_line_width(float width) { m_line_width = width > 0.0f ? width : 0.0f; }
   float get_line_width() const { return m_line_width; }
   void set_point_sizing(const PointSizingT& sizing) { m_point = sizing; }
+  void set_polygon_modes(const PolygonModesT& modes) { m_modes = modes; }
 
  private:
   struct ClipPointT {
@@ -55,4 +67,5 @@ class ScreenFillC {
   double m_height;
   float m_line_width = 1.0f;
   PointSizingT m_point;
+  PolygonModesT m_modes;
 };

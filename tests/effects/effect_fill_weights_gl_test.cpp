@@ -326,6 +326,41 @@ TEST_F(EffectFillWeightsGlTest, AModelDrawnAgainDrawsTheTrianglesThatFitAndSaysW
   }
 }
 
+TEST_F(EffectFillWeightsGlTest, TrianglesWeighWhatTheirPolygonModeDraws) {
+  // A Render State layer may leave outlines or corner points in place of fills. Each triangle
+  // of the unit quad has sides of 400, 300 and 500 px: outlined 10 px wide 12,000 px (94),
+  // 255 px wide 306,000 (2,391); its corners as points of 255 px 3 x 65,025 = 195,075 (1,525);
+  // filled 60,000 (469), whatever the line width and point size.
+  Pointer<TriMesh> quad = effects_test::MakeQuadMesh(TriMesh::TRIANGLES, 2, {0, 1, 2, 1, 3, 2});
+  struct Row {
+    const char* name;
+    GLenum mode;
+    float width;
+    int64_t weight;
+    int64_t sent;  // feedback primitives a triangle sends
+  };
+  const Row rows[] = {{"outlined", GL_LINE, 10.0f, 94, 3},
+                      {"wide outlines", GL_LINE, 255.0f, 2391, 3},
+                      {"corners", GL_POINT, 10.0f, 1525, 3},
+                      {"filled", GL_FILL, 255.0f, 469, 1}};
+  glPointSize(255.0f);
+  for (const Row& row : rows) {
+    glPolygonMode(GL_FRONT_AND_BACK, row.mode);
+    glLineWidth(row.width);
+    for (const int64_t drawn : {2, 1}) {
+      SCOPED_TRACE(testing::Message() << row.name << ", room for " << drawn);
+      EffectBudget::Frame frame;
+      const int64_t left = 2 * row.weight - (drawn == 2 ? 0 : 1);
+      FillLeave(left);
+      EXPECT_EQ(DrawAgain(*quad).All(), drawn * row.sent);
+      EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), left - drawn * row.weight);
+    }
+  }
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glLineWidth(1.0f);
+  glPointSize(1.0f);
+}
+
 TEST_F(EffectFillWeightsGlTest, AStripDrawnAgainDrawsEveryTriangleThatFits) {
   // Four triangles from six indices, each half the unit quad: 469 each.
   Pointer<TriMesh> strip =

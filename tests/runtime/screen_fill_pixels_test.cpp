@@ -96,3 +96,40 @@ TEST(ScreenFillCTest, APointFillsTheSquareOfItsSizeAsAttenuationAndClampsDeriveI
     EXPECT_NEAR(fill.get_point_pixels(row.at), row.pixels, 1e-3);
   }
 }
+
+TEST(ScreenFillCTest, APolygonFillsWhatItsPolygonModesDraw) {
+  // On the 200 x 100 view, a quad of 1 x 1 units about the middle: 100 x 50 px, 5,000 of
+  // area; its outline at width 4, (100 + 50) x 2 x 4 = 1,200; its corners as points of 20 px,
+  // 4 x 400 = 1,600. A triangle of half of it: 2,500, its outline (100 + 50 + 111.80) x 4 =
+  // 1,047.2, its corners 1,200.
+  const float quad[4][3] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0},
+                            {-0.5f, 0.5f, 0}};
+  const double diagonal = std::sqrt(100.0 * 100.0 + 50.0 * 50.0);
+  struct Row {
+    const char* name;
+    ScreenFillC::PolygonModesT modes;
+    double quad_pixels;
+    double triangle_pixels;
+  };
+  const Row rows[] = {
+      {"filled", {true, false, false}, 5000.0, 2500.0},
+      {"outlined", {false, true, false}, 1200.0, (150.0 + diagonal) * 4},
+      {"corners", {false, false, true}, 1600.0, 1200.0},
+      // The two sides in different modes: whichever draws the most.
+      {"filled and outlined", {true, true, false}, 5000.0, 2500.0},
+      {"outlined and corners", {false, true, true}, 1600.0, 1200.0},
+  };
+  ScreenFillC::PointSizingT points;
+  points.size = 20.0f;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScreenFillC fill(kIdentity, kIdentity, 200, 100);
+    fill.set_line_width(4.0f);
+    fill.set_point_sizing(points);
+    fill.set_polygon_modes(row.modes);
+    EXPECT_NEAR(fill.get_polygon_pixels(quad, 4), row.quad_pixels, 1e-3);
+    EXPECT_NEAR(fill.get_polygon_pixels(quad, 3), row.triangle_pixels, 1e-3);
+    // The area stays the area.
+    EXPECT_NEAR(fill.get_area_pixels(quad, 4), 5000.0, 1e-3);
+  }
+}
