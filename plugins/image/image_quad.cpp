@@ -40,6 +40,16 @@ void add_transform_parameters(ParamListGroupC* group) {
                                              true, none, none, 0.01f));
 }
 
+ParamC* find_transform_default(ParamListGroupC* group, int kind) {
+  switch (kind) {
+    case 1: return group->find_parameter(TRANSFORM_POSITION);
+    case 2: return group->find_parameter(TRANSFORM_ROTATION);
+    case 3: return group->find_parameter(TRANSFORM_SCALE);
+    case 4: return group->find_parameter(TRANSFORM_PIVOT);
+    default: return nullptr;
+  }
+}
+
 Matrix2x3C read_layout_transform(ParamListGroupC* group, int time) {
   const Vector2C position = read_vector2(group, TRANSFORM_POSITION, Vector2C(0, 0), time);
   const Vector2C pivot = read_vector2(group, TRANSFORM_PIVOT, Vector2C(0, 0), time);

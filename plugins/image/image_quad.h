@@ -5,6 +5,7 @@
 
 class ImageImportableC;
 class ImageMapImportableC;
+class ParamC;
 class ParamListGroupC;
 
 // Pieces the two image effects share: the layout transform of the "Transform" group, the
@@ -21,6 +22,10 @@ inline constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 
 // Adds "Position", "Pivot", "Rotation" and "Scale" to the group.
 void add_transform_parameters(ParamListGroupC* group);
+
+// The group's parameter that a default kind names: 1 "Position", 2 "Rotation", 3 "Scale",
+// 4 "Pivot"; null for any other kind.
+ParamC* find_transform_default(ParamListGroupC* group, int kind);
 
 // Pivot, then rotation, then scale, then position, all read from the group at time.
 Matrix2x3C read_layout_transform(ParamListGroupC* group, int time);

@@ -63,6 +63,14 @@ ImageMapImportableC* SimpleImageAttributesGroup::get_image_map(int time) {
       find_parameter(PARAM_IMAGE_MAPS), time, SUPERCLASS_IMAGE_MAP_IMPORT, local_time));
 }
 
+void SimpleImageAttributesGroup::set_image_source(int time, FileHandleC* file, UndoC* undo) {
+  ParamC* param = find_parameter(PARAM_IMAGE_SOURCE);
+  if (param == nullptr || param->get_type() != PARAM_TYPE_FILE) return;
+  UndoC* previous = param->begin_undo(undo);
+  static_cast<FileParamC*>(param)->set_file(time, file);
+  param->set_undo(previous);
+}
+
 int SimpleImageAttributesGroup::notify_parent(int param_id, int time) {
   ParamC* param = find_parameter(PARAM_SELECTION);
   if (param_id == PARAM_IMAGE_MAPS && param != nullptr && param->get_type() == PARAM_TYPE_INT) {

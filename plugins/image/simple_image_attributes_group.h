@@ -3,10 +3,12 @@
 #include "runtime/param_list_group.h"
 
 class EffectC;
+class FileHandleC;
 class FileParamC;
 class ImageImportableC;
 class ImageMapImportableC;
 class IntParamC;
+class UndoC;
 
 // The "Attributes" group of the image effects: "Fill Color", "Image Source", "Image Maps",
 // "Selection" and "Filter mode". When "Image Maps" changes it rebuilds the choices of
@@ -37,4 +39,6 @@ class SimpleImageAttributesGroup : public ParamListGroupC {
   ImageImportableC* get_image(int time, int& local_time);
   // The image-map file in force at time when it is one (null otherwise).
   ImageMapImportableC* get_image_map(int time);
+  // Sets "Image Source" to the file at time, as one step of the effect's undo.
+  void set_image_source(int time, FileHandleC* file, UndoC* undo);
 };

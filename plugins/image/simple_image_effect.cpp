@@ -11,7 +11,6 @@
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/color_param.h"
-#include "runtime/file_param.h"
 #include "runtime/image_importable.h"
 #include "runtime/int_param.h"
 #include "runtime/layout_fill.h"
@@ -119,22 +118,10 @@ ClassIdC SimpleImageEffect::get_class_id() { return CLASS_SIMPLE_IMAGE_EFFECT; }
 const char* SimpleImageEffect::get_class_name() { return "VRK Simple Image"; }
 
 void SimpleImageEffect::set_default_file(int time, FileHandleC* file) {
-  ParamC* param = m_attributes->find_parameter(SimpleImageAttributesGroup::PARAM_IMAGE_SOURCE);
-  if (param == nullptr || param->get_type() != PARAM_TYPE_FILE) return;
-  UndoC* previous = param->begin_undo(get_undo());
-  static_cast<FileParamC*>(param)->set_file(time, file);
-  param->set_undo(previous);
+  m_attributes->set_image_source(time, file, get_undo());
 }
 
-ParamC* SimpleImageEffect::get_default_param(int kind) {
-  switch (kind) {
-    case 1: return m_transform->find_parameter(TRANSFORM_POSITION);
-    case 2: return m_transform->find_parameter(TRANSFORM_ROTATION);
-    case 3: return m_transform->find_parameter(TRANSFORM_SCALE);
-    case 4: return m_transform->find_parameter(TRANSFORM_PIVOT);
-    default: return nullptr;
-  }
-}
+ParamC* SimpleImageEffect::get_default_param(int kind) { return find_transform_default(m_transform, kind); }
 
 bool SimpleImageEffect::hit_test(const Vector2C& point) { return quad_contains(m_corners, point); }
 
