@@ -19,8 +19,9 @@ constexpr double kToBeat = 48;
 
 // Colours are 0-255 as read back; points are fractions of the layer's width and height from
 // its upper-left corner, where the named thing lies from beat 45.5 to the stretch's end. The
-// camera still drifts nearer then, tilting down, but slowly (the plaza's near edge, what moves
-// most, sinks some 40 pixels of 600): each point lies far enough inside its thing to stay on it.
+// camera still drifts nearer then, tilting down, but slowly (the plaza's near edge sinks some 40
+// pixels of 600; the near trees move farther): each point lies far enough inside its thing to
+// stay on it.
 // The sky of the backdrop above the horizon.
 constexpr int kSkyRed = 71, kSkyGreen = 42, kSkyBlue = 50;
 constexpr float kSkyX = 0.5f, kSkyY = 0.02f;
