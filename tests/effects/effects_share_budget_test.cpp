@@ -166,6 +166,8 @@ TEST(EffectBudgetTest, FlaresPastTheBudgetAreTheLastOnesNotOthers) {
   stream->GenerateFlares(ViewAxes::FromModelview(kBudgetIdentity), kBudgetSmallView,
                          ColorRGB{1.0f, 1.0f, 1.0f},
                          [&](const EffectStream::Flare& f) { whole.push_back(f.Corners[0].Z); });
+  // Outside a frame the whole draw, so that the cut one below is compared within it.
+  ASSERT_EQ(whole.size(), size_t{EffectStream::MAX_THREADS} * EffectStream::MAX_FLARES);
   EffectBudget::Frame frame;
   // 80,002 primitives left: 2,500 flares of 32, and two left over.
   ASSERT_EQ(EffectBudget::Take(EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES - 80002),

@@ -1,11 +1,12 @@
 // The one budget of a player frame: frames that open inside one another share the counts of the
 // outermost, which starts them afresh; fills weighed by their pixels; stored geometry noted as
-// drawn once a frame.
+// drawn once a frame; the debug line of a used-up kind said once.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 #include "runtime/frame_budget.h"
@@ -99,4 +100,40 @@ TEST(FrameBudgetTest, StoredGeometryIsNotedAsDrawnOnceAFrame) {
     EXPECT_TRUE(mark.mark());
     EXPECT_TRUE(other.mark());
   }
+}
+
+TEST(FrameBudgetTest, EachKindSaysOnceOnTheDebugOutputThatItIsUsedUp) {
+  // Whether the debug output is on, and what was said, are the process's own: the child is
+  // a process of its own (threadsafe style), not a copy of this one after earlier refusals.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::setenv("SORVANTE_DEBUG", "1", 1);
+        {
+          const FrameBudgetC::FrameC frame;
+          FrameBudgetC::take_all(FrameBudgetC::PRIMITIVES, 1048577);
+          FrameBudgetC::take(FrameBudgetC::PRIMITIVES, 1048577);
+          FrameBudgetC::take(FrameBudgetC::STEPS, 33554433);
+        }
+        // Refused again in a later frame, a kind says nothing more.
+        {
+          const FrameBudgetC::FrameC frame;
+          FrameBudgetC::take(FrameBudgetC::PRIMITIVES, 1048577);
+          FrameBudgetC::take(FrameBudgetC::STEPS, 33554433);
+          FrameBudgetC::take_all(FrameBudgetC::NESTED_SCENES, 257);
+          FrameBudgetC::take(FrameBudgetC::NODE_DRAWS, 4097);
+          FrameBudgetC::take(FrameBudgetC::NODE_DRAWS, 1);
+        }
+        // Outside a frame nothing is refused.
+        FrameBudgetC::take(FrameBudgetC::PRIMITIVES, 1048577);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "^Frame budget: the frame's 1048576 primitives are used up, further draws draw less\n"
+      "Frame budget: the frame's 33554432 steps of effect work are used up, further effects do "
+      "less\n"
+      "Frame budget: the frame's 256 nested scene draws are used up, further nested scenes draw "
+      "nothing\n"
+      "Frame budget: the frame's 4096 effect node draws are used up, further effect nodes draw "
+      "nothing\n$");
 }
