@@ -163,12 +163,13 @@ function(sorvante_add_test_groups)
     foreach(program ${drawing})
       list(APPEND files "$<TARGET_FILE:${program}>")
     endforeach()
-    add_test(NAME drawing_tests_without_x_server
-      COMMAND ${CMAKE_COMMAND} "-DPROGRAMS=${files}" "-DLEAVE_OUT=${own_server}"
-              -DWORK=${CMAKE_BINARY_DIR}/tests/platform/without_x_server
-              -P ${CMAKE_SOURCE_DIR}/tests/platform/without_x_server.cmake)
-    set_tests_properties(drawing_tests_without_x_server PROPERTIES LABELS gl
-                         TIMEOUT ${SORVANTE_GL_TEST_TIMEOUT})
+    # Joined, so that the list stays one argument through sorvante_register_test.
+    list(JOIN files "$<SEMICOLON>" files)
+    sorvante_register_test(drawing_tests_without_x_server ${CMAKE_COMMAND}
+      ARGS "-DPROGRAMS=${files}" "-DLEAVE_OUT=${own_server}"
+           -DWORK=${CMAKE_BINARY_DIR}/tests/platform/without_x_server
+           -P ${CMAKE_SOURCE_DIR}/tests/platform/without_x_server.cmake
+      GL)
   endif()
 
   # Every test is declared now: the limits of their own that tests were given.

@@ -24,9 +24,11 @@ passed=""   # set once a signal has been passed on to the group
 group_runs() {
   pgrep -g "$command" -r D,I,R,S,T,t,W >/dev/null
 }
-# Waits up to N tenths of a second for the command's group to end; true once it has.
+# Waits up to N seconds for the command's group to end; true once it has. Timed by the clock,
+# not by a count of looks: on a busy machine a look (pgrep) takes longer than the pause.
 group_ends_within() {
-  for _ in $(seq "$1"); do
+  local deadline=$((SECONDS + $1))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     group_runs || return 0
     sleep 0.1
   done
@@ -37,9 +39,9 @@ group_ends_within() {
 # and given 10 s; then it is made to (KILL).
 end_group() {
   if [ -z "$passed" ]; then kill -TERM -- "-$command" 2>/dev/null || true; fi
-  group_ends_within 100 && return 0
+  group_ends_within 10 && return 0
   kill -KILL -- "-$command" 2>/dev/null || true
-  group_ends_within 50 || true
+  group_ends_within 5 || true
 }
 stop_server() {
   if [ -n "$command" ]; then end_group; fi

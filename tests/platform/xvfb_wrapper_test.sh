@@ -71,18 +71,17 @@ case $typed in
   *) fail "at a terminal the command read it, or what ran the script did not have it back: $typed" ;;
 esac
 
-# Starts the script as a shell starts a command, not with INT ignored as a background command
-# of this shell would be; `started` is its process. With "own group" first, in a process group
-# of its own, as a shell at a terminal starts a command.
+# Starts the script as a shell starts a command, with the signals it passes on at their default
+# actions: not with INT ignored as a background command of this shell would be, nor with what
+# this test was started ignoring (HUP under nohup, INT in a background job), which no trap
+# could undo; `started` is its process. With "own group" first, in a process group of its own,
+# as a shell at a terminal starts a command.
 start_wrapper() {
   if [ "$1" = "own group" ]; then
     shift
     set -m
   fi
-  (
-    trap - INT QUIT
-    exec "$wrapper" "$@"
-  ) </dev/null >/dev/null 2>&1 &
+  env --default-signal=INT,QUIT,TERM,HUP "$wrapper" "$@" </dev/null >/dev/null 2>&1 &
   started=$!
   set +m
   left=("$started")
