@@ -68,8 +68,15 @@ double LayoutFillC::get_clear_pixels() {
   }
   GLint box[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_SCISSOR_BOX, box);
-  return overlap(box[0], box[2], viewport[0], static_cast<double>(viewport[0]) + viewport[2]) *
-         overlap(box[1], box[3], viewport[1], static_cast<double>(viewport[1]) + viewport[3]);
+  return get_rectangle_pixels(box[0], box[1], box[2], box[3], viewport[0], viewport[1],
+                              viewport[2], viewport[3]);
+}
+
+double LayoutFillC::get_rectangle_pixels(int32_t x, int32_t y, int32_t width, int32_t height,
+                                         int32_t surface_x, int32_t surface_y,
+                                         int32_t surface_width, int32_t surface_height) {
+  return overlap(x, width, surface_x, static_cast<double>(surface_x) + surface_width) *
+         overlap(y, height, surface_y, static_cast<double>(surface_y) + surface_height);
 }
 
 bool LayoutFillC::take_clear() {

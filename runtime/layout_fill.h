@@ -33,6 +33,11 @@ class LayoutFillC {
   // The pixels glClear fills now: the viewport, or the part of it inside the scissor box
   // while the scissor test is on.
   static double get_clear_pixels();
+  // The pixels of the rectangle (x, y, width, height) that lie on the surface of the given
+  // size whose lower-left corner is (surface_x, surface_y).
+  static double get_rectangle_pixels(int32_t x, int32_t y, int32_t width, int32_t height,
+                                     int32_t surface_x, int32_t surface_y, int32_t surface_width,
+                                     int32_t surface_height);
   // Takes the weight of a clear of those pixels (at least FrameBudgetC::QUAD_WEIGHT): true
   // when it fits and may be done.
   static bool take_clear();

@@ -16,6 +16,7 @@
 #include "plugins/scene/opengl_extensions.h"
 #include "runtime/frame_budget.h"
 #include "runtime/gl_entry_points.h"
+#include "runtime/layout_fill.h"
 
 namespace zel {
 
@@ -25,13 +26,6 @@ using Shadow = OpenGLRendererStateShadow;
 
 Shadow::Capability ProgramCapability(uint32_t target) {
   return target == GL_VERTEX_PROGRAM_ARB ? Shadow::VERTEX_PROGRAM : Shadow::FRAGMENT_PROGRAM;
-}
-
-// How much of [start, start + length) lies on [0, all).
-double OverlapLength(int32_t start, int32_t length, int32_t all) {
-  const int64_t from = std::max<int64_t>(start, 0);
-  const int64_t to = std::min<int64_t>(static_cast<int64_t>(start) + length, all);
-  return static_cast<double>(std::max<int64_t>(to - from, 0));
 }
 
 }  // namespace
@@ -101,8 +95,9 @@ void OpenGLRenderer::SetBackgroundColor(const ColorRGB& color) {
 }
 
 bool OpenGLRenderer::BeginClear(int32_t x, int32_t y, int32_t width, int32_t height) {
-  if (!FrameBudgetC::take_fill(OverlapLength(x, width, Width) * OverlapLength(y, height, Height),
-                               FrameBudgetC::QUAD_WEIGHT)) {
+  if (!FrameBudgetC::take_fill(
+          LayoutFillC::get_rectangle_pixels(x, y, width, height, 0, 0, Width, Height),
+          FrameBudgetC::QUAD_WEIGHT)) {
     return false;
   }
   m_gl.Enable(Shadow::DITHER, false);
