@@ -186,7 +186,9 @@ void ExtendedImageEffect::set_default_file(int time, FileHandleC* file) {
   m_attributes->set_image_source(time, file, get_undo());
 }
 
-ParamC* ExtendedImageEffect::get_default_param(int kind) { return find_transform_default(m_transform, kind); }
+ParamC* ExtendedImageEffect::get_default_param(int kind) {
+  return find_transform_default(m_transform, kind);
+}
 
 bool ExtendedImageEffect::hit_test(const Vector2C& point) {
   if (m_samples.empty()) return false;

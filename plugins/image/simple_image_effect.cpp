@@ -121,7 +121,9 @@ void SimpleImageEffect::set_default_file(int time, FileHandleC* file) {
   m_attributes->set_image_source(time, file, get_undo());
 }
 
-ParamC* SimpleImageEffect::get_default_param(int kind) { return find_transform_default(m_transform, kind); }
+ParamC* SimpleImageEffect::get_default_param(int kind) {
+  return find_transform_default(m_transform, kind);
+}
 
 bool SimpleImageEffect::hit_test(const Vector2C& point) { return quad_contains(m_corners, point); }
 
