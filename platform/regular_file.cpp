@@ -5,8 +5,24 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace platform {
+
+namespace {
+
+bool write_all(int fd, const unsigned char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
 
 int open_regular_file(const char* path) {
   if (path == nullptr) return -1;
@@ -36,6 +52,26 @@ bool read_regular_file(const char* path, std::vector<unsigned char>& bytes) {
   }
   ::close(fd);
   return got == 0;
+}
+
+bool write_regular_file(const char* path, const void* bytes, std::size_t size) {
+  if (path == nullptr || (bytes == nullptr && size > 0)) return false;
+  struct stat status;
+  if (::lstat(path, &status) == 0 && S_ISLNK(status.st_mode)) return false;
+  std::string partial;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    partial = std::string(path) + ".part-" + std::to_string(::getpid()) + "-" +
+              std::to_string(attempt);
+    fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  bool ok = write_all(fd, static_cast<const unsigned char*>(bytes), size) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(partial.c_str(), path) == 0;
+  if (!ok) ::unlink(partial.c_str());
+  return ok;
 }
 
 }  // namespace platform

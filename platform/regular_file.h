@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace platform {
@@ -13,5 +14,13 @@ int open_regular_file(const char* path);
 // Appends the whole of the regular file at path to `bytes`, opened as above; false when it is
 // no regular file or a read fails (a read error is a failure, not the end of the file).
 bool read_regular_file(const char* path, std::vector<unsigned char>& bytes);
+
+// Writes the bytes as the regular file at path: under a name of its own beside it, renamed
+// over it once they are all on disk, so that a write that fails (a full disk) leaves no part
+// of a file and a file that is replaced stays whole until the new one is. Nothing at the name
+// of its own can make it wait (a FIFO) or write elsewhere (a link), and a link planted at the
+// path is refused, never written through nor replaced. False on any failure, with nothing left
+// behind.
+bool write_regular_file(const char* path, const void* bytes, std::size_t size);
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/debug_sink.h"
+#include "platform/regular_file.h"
 #include "platform/x11_window.h"
 #include "runtime/graphics_device.h"
 #include "runtime/player.h"
@@ -148,20 +149,18 @@ void FrameCapture::capture(GraphicsDeviceC& device, int32_t tick) {
 }
 
 bool FrameCapture::write_picture(const std::string& path, int width, int height,
-                                 int32_t tick) const {
-  // Written under another name and renamed, so a reader never sees half a picture.
-  const std::string partial = path + ".part";
-  std::FILE* file = std::fopen(partial.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool ok = std::fprintf(file, "P6\n# tick %d\n%d %d\n255\n", static_cast<int>(tick), width,
-                         height) > 0;
+                                 int32_t tick) {
+  char header[64];
+  const int length = std::snprintf(header, sizeof(header), "P6\n# tick %d\n%d %d\n255\n",
+                                   static_cast<int>(tick), width, height);
+  if (length <= 0 || length >= static_cast<int>(sizeof(header))) return false;
   const std::size_t row = static_cast<std::size_t>(width) * 3;
+  m_picture.assign(header, header + length);
   // GL's rows run bottom up, a picture's top down.
-  for (int y = height - 1; ok && y >= 0; --y) {
-    ok = std::fwrite(m_pixels.data() + static_cast<std::size_t>(y) * row, 1, row, file) == row;
+  for (int y = height - 1; y >= 0; --y) {
+    const uint8_t* first = m_pixels.data() + static_cast<std::size_t>(y) * row;
+    m_picture.insert(m_picture.end(), first, first + row);
   }
-  ok = std::fclose(file) == 0 && ok;
-  if (ok) ok = std::rename(partial.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(partial.c_str());
-  return ok;
+  // Written whole under a name of its own and renamed, so a reader never sees half a picture.
+  return platform::write_regular_file(path.c_str(), m_picture.data(), m_picture.size());
 }

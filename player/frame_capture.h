@@ -38,10 +38,11 @@ class FrameCapture {
  private:
   static void on_frame(void* user, GraphicsDeviceC& device, int32_t tick);
   void capture(GraphicsDeviceC& device, int32_t tick);
-  bool write_picture(const std::string& path, int width, int height, int32_t tick) const;
+  bool write_picture(const std::string& path, int width, int height, int32_t tick);
 
   std::vector<int32_t> m_ticks;  // ascending; captured ones are removed from the front
   std::string m_folder;
   std::string m_problem;
   std::vector<uint8_t> m_pixels;  // the last frame read back, bottom row first
+  std::vector<uint8_t> m_picture;  // its picture file, kept for the next capture
 };

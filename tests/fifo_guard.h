@@ -2,7 +2,8 @@
 
 // For tests of code that must never wait on a FIFO: the call runs while a watcher waits; when it
 // has not returned in time, the watcher opens and closes the FIFO's writing end until it does,
-// so a call held in open() for a writer (or in a read) ends instead of hanging the test.
+// so a call held in open() for a writer (or in a read) ends instead of hanging the test, and
+// holds its reading end open, so a call held in open() for a reader (or in a write) ends too.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@ bool returns_without_a_writer(const std::string& fifo, Call call,
     while (!done && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    int reader = -1;
     while (!done) {
       // Succeeds only while a reader has the FIFO open: that reader then sees a writer come
       // and go, and reads the end of the data.
@@ -33,8 +35,11 @@ bool returns_without_a_writer(const std::string& fifo, Call call,
         let_go = true;
         ::close(fd);
       }
+      // A writer waiting for a reader is let in, and what it writes fits the pipe.
+      if (reader < 0) reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    if (reader >= 0) ::close(reader);
   });
   call();
   done = true;

@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,3 +88,53 @@ TEST(RegularFile, ReadsNothingElse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names in the folder, sorted.
+std::vector<std::string> names_in(const test_files::TempFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string contents_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(RegularFile, WritesAWholeFileUnderANameOfItsOwnAndRenamesIt) {
+  const test_files::TempFolder folder;
+  const std::string path = folder / "frame.ppm";
+  // A FIFO at the name a writer of one fixed side name would take, and the file replaced.
+  ASSERT_EQ(::mkfifo((path + ".part").c_str(), 0600), 0);
+  std::ofstream(path, std::ios::binary) << "old";
+  bool written = false;
+  EXPECT_TRUE(test_files::returns_without_a_writer(path + ".part", [&] {
+    written = platform::write_regular_file(path.c_str(), "new bytes", 9);
+  }));
+  EXPECT_TRUE(written);
+  // Read only as a regular file: a FIFO left there would hold the read.
+  struct stat status;
+  ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+  ASSERT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(contents_of(path), "new bytes");
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"frame.ppm", "frame.ppm.part"}));
+}
+
+TEST(RegularFile, AWriteThatCannotBeDoneLeavesNothing) {
+  const test_files::TempFolder folder;
+  std::ofstream(folder / "target", std::ios::binary) << "kept";
+  ASSERT_EQ(::symlink((folder / "target").c_str(), (folder / "link").c_str()), 0);
+  // A link at the name is neither written through nor replaced; a folder that is not there
+  // takes nothing.
+  EXPECT_FALSE(platform::write_regular_file((folder / "link").c_str(), "bytes", 5));
+  EXPECT_FALSE(platform::write_regular_file((folder / "none/file").c_str(), "bytes", 5));
+  EXPECT_EQ(contents_of(folder / "target"), "kept");
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"link", "target"}));
+}

@@ -381,8 +381,8 @@ TEST(PlayerRun, AFrameThatCannotBeCapturedIsSaid) {
   TempDir dir;
   const std::string demo = player_test::install_demo(dir);
   ASSERT_TRUE(make_files(dir, 1.0));
-  // A folder where the picture's file would be made.
-  std::filesystem::create_directories(dir / "frames/frame-0.ppm.part");
+  // A folder, not empty, where the picture would be: no file can be renamed over it.
+  std::filesystem::create_directories(dir / "frames/frame-0.ppm/inside");
   const DemoRun run = run_demo(
       dir, demo, {"/sa"}, dir.path(),
       {{"SORVANTE_DEBUG", std::nullopt},
