@@ -4,10 +4,10 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev libxrandr-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libglew-dev mesa-utils
+  libx11-dev libxrandr-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libglew-dev
   libgtk-3-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libopenjp2-7-dev
   libmpg123-dev libsdl2-dev lame libmp3lame-dev
-  xvfb xauth x11-utils x11-apps xdotool imagemagick xserver-xorg-video-dummy procps
+  xvfb xauth x11-utils xdotool procps
   fonts-liberation2 fonts-dejavu-core
 )
 missing=()
