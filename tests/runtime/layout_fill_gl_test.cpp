@@ -25,6 +25,8 @@ class LayoutFillGlTest : public device_window_test::DeviceWindowTest {
     gl_test::project_pixels(WIDTH, HEIGHT);
   }
   void TearDown() override {
+    // A skipped SetUp made no context to put back.
+    if (IsSkipped()) return;
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glLineWidth(1.0f);
     glPointSize(1.0f);
