@@ -128,7 +128,6 @@ class ImageFrameBudgetGlTest : public image_window::ImageWindowTest {
 
   GLuint m_query = 0;
   int64_t m_used = 0;
-  std::vector<uint8_t> m_pixels;
 };
 
 // One row of the table of documents: what a player frame of it takes, and what it draws.
