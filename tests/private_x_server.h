@@ -1,11 +1,10 @@
 #pragma once
 
 // A virtual X server (Xvfb) of a test's own, for tests whose windows must not meet those of
-// tests running alongside, or that need a server set up in a way of their own. It takes a free
-// display number itself; stopped by its pid, and in the test's process group, so that a signal
-// to the group (tools/with-xvfb.sh passes one on) stops it with the test. It never starts
-// afresh when its last client leaves: a server that does drops, without a word, a client that
-// connects meanwhile.
+// tests running alongside. It takes a free display number itself; stopped by its pid, and in
+// the test's process group, so that a signal to the group (tools/with-xvfb.sh passes one on)
+// stops it with the test. It never starts afresh when its last client leaves: a server that
+// does drops, without a word, a client that connects meanwhile.
 //
 // The run of the drawing tests without a server (tests/platform/without_x_server.cmake)
 // leaves out the tests that start servers of their own, and sets SORVANTE_RUN_WITHOUT_X_SERVER:
@@ -36,17 +35,14 @@ class PrivateXServer {
     }
   }
 
-  // Starts the server with `options` after its display and screen; true once it accepts
-  // clients.
-  bool start(const std::string& screen = "1280x1024x24",
-             const std::vector<std::string>& options = {}) {
+  // Starts the server with one 1280 x 1024 screen; true once it accepts clients.
+  bool start() {
     if (std::getenv("SORVANTE_RUN_WITHOUT_X_SERVER") != nullptr) {
       std::fprintf(stderr, "a test started an X server of its own in the run without one\n");
       return false;
     }
-    std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", screen,
+    std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24",
                                   "-nolisten", "tcp", "-noreset"};
-    args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

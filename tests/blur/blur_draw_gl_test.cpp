@@ -18,6 +18,7 @@
 #include "runtime/vector2_param.h"
 #include "runtime/viewport.h"
 #include "tests/platform/display_required.h"
+#include "tests/platform/frame_with_left.h"
 #include "tests/platform/pixel_projection.h"
 
 using namespace blur_test;
@@ -265,8 +266,7 @@ TEST_F(BlurDrawTest, ABlurWeighsItsPassesFromThePlayersFrame) {
     set_blur(4, c.direction);
     for (const int64_t left : {c.weight, c.weight - 1}) {
       SCOPED_TRACE(left);
-      const FrameBudgetC::FrameC frame;
-      FrameBudgetC::take(FrameBudgetC::PRIMITIVES, FrameBudgetC::FRAME_PRIMITIVES - left);
+      const gl_test::FrameWithLeft frame(left);
       const auto [before, after] = blur();
       const bool drawn = left == c.weight;
       EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), drawn ? 0 : left);

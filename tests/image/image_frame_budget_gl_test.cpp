@@ -32,6 +32,7 @@
 #include "tests/image/budget_document_fixture.h"
 #include "tests/image/image_window_fixture.h"
 #include "tests/image/plugin_fixture.h"
+#include "tests/platform/frame_with_left.h"
 
 using budget_document::DocumentC;
 using plugin_fixture::set_color;
@@ -96,8 +97,7 @@ class ImageFrameBudgetGlTest : public image_window::ImageWindowTest {
   uint64_t draw_frame(const std::function<void()>& draw, int64_t left = kFrame) {
     glBeginQuery(GL_SAMPLES_PASSED, m_query);
     {
-      const FrameBudgetC::FrameC frame;
-      FrameBudgetC::take(FrameBudgetC::PRIMITIVES, kFrame - left);
+      const gl_test::FrameWithLeft frame(left);
       m_device->activate();
       m_device->begin_frame();
       m_device->clear(15, ColorC(0, 0, 0, 1), 1.0f, 0);
@@ -105,7 +105,7 @@ class ImageFrameBudgetGlTest : public image_window::ImageWindowTest {
       draw();
       m_device->end_effects();
       m_device->end_frame();
-      m_used = FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES) - (kFrame - left);
+      m_used = frame.used();
     }
     glEndQuery(GL_SAMPLES_PASSED);
     GLuint64 samples = 0;
@@ -128,7 +128,6 @@ class ImageFrameBudgetGlTest : public image_window::ImageWindowTest {
 
   GLuint m_query = 0;
   int64_t m_used = 0;
-  std::vector<uint8_t> m_pixels;
 };
 
 // One row of the table of documents: what a player frame of it takes, and what it draws.

@@ -23,12 +23,12 @@ void ImageWindowTest::SetUp() {
   m_context.add_device(m_device);
   ASSERT_TRUE(m_device->create_window(nullptr, nullptr, 0, 2, m_width, m_height, 0, nullptr));
   m_device->activate();
-  m_viewport = static_cast<ViewportC*>(m_device->query_interface(SUPERCLASS_VIEWPORT));
-  ASSERT_NE(m_viewport, nullptr);
+  auto* viewport = static_cast<ViewportC*>(m_device->query_interface(SUPERCLASS_VIEWPORT));
+  ASSERT_NE(viewport, nullptr);
   const Box2C screen(Vector2C(0, 0), Vector2C(m_width, m_height));
-  m_viewport->set_dimension(0, 0, m_width, m_height);
-  m_viewport->set_layout(screen);
-  m_viewport->set_frame(screen);
+  viewport->set_dimension(0, 0, m_width, m_height);
+  viewport->set_layout(screen);
+  viewport->set_frame(screen);
   glViewport(0, 0, m_width, m_height);
 }
 

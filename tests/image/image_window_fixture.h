@@ -17,7 +17,6 @@
 class FileHandleC;
 class OpenGLDeviceC;
 class TextureImageImportable;
-class ViewportC;
 
 namespace image_window {
 
@@ -45,7 +44,6 @@ class ImageWindowTest : public ::testing::Test {
   const int m_height;
   // Owned by m_context.
   OpenGLDeviceC* m_device = nullptr;
-  ViewportC* m_viewport = nullptr;
   DeviceContextC m_context;
   TimeContextC m_time;
   FileListC m_files;

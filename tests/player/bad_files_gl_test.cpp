@@ -20,7 +20,7 @@ using player_test::TempDir;
 
 // Runs that end before playback take about a second, now and then ten on a busy machine; a
 // player that waits is stopped here. (The open functions' own tests see a wait in seconds.)
-constexpr int QUICK_END_SECONDS = 60;
+constexpr int QUICK_END_SECONDS = 20;
 
 // A file placed in the run's folder: a copy of `source`, its first `length` bytes, or a FIFO.
 struct Placed {

@@ -9,6 +9,7 @@
 #include "runtime/layout_fill.h"
 #include "runtime/opengl_device.h"
 #include "runtime/vector2.h"
+#include "tests/platform/frame_with_left.h"
 #include "tests/platform/pixel_projection.h"
 
 namespace {
@@ -25,6 +26,8 @@ class LayoutFillGlTest : public device_window_test::DeviceWindowTest {
     gl_test::project_pixels(WIDTH, HEIGHT);
   }
   void TearDown() override {
+    // A skipped SetUp made no context to put back.
+    if (IsSkipped()) return;
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glLineWidth(1.0f);
     glPointSize(1.0f);
@@ -77,8 +80,7 @@ TEST_F(LayoutFillGlTest, AClearFillsTheViewportOrItsPartUnderTheScissor) {
   glScissor(700, 10, 100, 20);
   EXPECT_EQ(LayoutFillC::get_clear_pixels(), 0.0);
   // A clear of nothing still weighs the least a quad does.
-  const FrameBudgetC::FrameC frame;
-  FrameBudgetC::take(FrameBudgetC::PRIMITIVES, FrameBudgetC::FRAME_PRIMITIVES - 63);
+  const gl_test::FrameWithLeft frame(63);
   EXPECT_TRUE(LayoutFillC::take_clear());
   EXPECT_FALSE(LayoutFillC::take_clear());
   EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), 31);

@@ -32,6 +32,7 @@
 #include "runtime/viewport.h"
 #include "tests/platform/back_buffer_pixel.h"
 #include "tests/platform/display_required.h"
+#include "tests/platform/frame_with_left.h"
 
 using namespace nested_scene_test;
 using gl_test::Pixel;
@@ -65,10 +66,9 @@ class NestedSceneBudgetTest : public NestedSceneWindowTest {
   // One player frame with at most `left` of its primitives left for it: its own clear, then
   // the layers. m_used is what it took.
   void draw_frame(int64_t left = kFrame) {
-    const FrameBudgetC::FrameC frame;
-    FrameBudgetC::take(FrameBudgetC::PRIMITIVES, kFrame - left);
+    const gl_test::FrameWithLeft frame(left);
     draw(0);
-    m_used = FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES) - (kFrame - left);
+    m_used = frame.used();
   }
 
   // The importer's texture's pixel at (x, y).
@@ -191,14 +191,13 @@ class GuiDrawBudgetTest : public NestedSceneBudgetTest {
     glClearColor(0, 0, 0, 1);
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT);
-    const FrameBudgetC::FrameC frame;
-    FrameBudgetC::take(FrameBudgetC::PRIMITIVES, kFrame - left);
+    const gl_test::FrameWithLeft frame(left);
     gui()->begin_draw();
     gui()->set_color(ColorC(1, 1, 1, 1));
     what(*gui());
     gui()->end_draw();
     glFinish();
-    return FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES) - (kFrame - left);
+    return frame.used();
   }
   // The pixels drawn in columns from..to - 1.
   int lit_pixels(int from = 0, int to = kWidth) {

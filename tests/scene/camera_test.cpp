@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -314,16 +315,26 @@ TEST(CameraStream, ADrawnFrameLeavesTheStoredPlanesAndTheSavedStreamAsLoaded) {
   EXPECT_EQ(zel_test::SaveObjects({camera}), loaded);
 }
 
+namespace {
+
+// A camera storing four planes draws the identity's view (in `drawn`) through a portal, which
+// pushes its first plane as plane 4, where the drawn view's far plane would be: the pushed plane
+// culls z > 0.5, the drawn far plane only z > 1.
+void DrawThroughAPortal(Camera& camera, std::optional<Camera::DrawnViewScope>& drawn) {
+  ASSERT_TRUE(camera.SetPlaneQuantity(4));
+  drawn.emplace(camera, Matrix4f::IDENTITY);
+  ASSERT_TRUE(drawn->IsSet());
+  ASSERT_TRUE(camera.SetPlane(4, Plane(Vector3f(0, 0, -1), -0.5f)));
+  ASSERT_TRUE(camera.SetPlaneQuantity(5));
+}
+
+}  // namespace
+
 TEST(CameraPlanes, APlaneSetDuringADrawnViewIsCulledAgainst) {
-  // A camera storing four planes draws through a portal, which pushes its first plane as plane
-  // 4, where the drawn view's far plane would be: the pushed plane culls z > 0.5, the drawn far
-  // plane (of the identity) only z > 1. The point (0, 0, 0.8) is inside the drawn sides.
+  // The point (0, 0, 0.8) is inside the drawn sides.
   Pointer<Camera> camera = new Camera();
-  ASSERT_TRUE(camera->SetPlaneQuantity(4));
-  const Camera::DrawnViewScope drawn(*camera, Matrix4f::IDENTITY);
-  ASSERT_TRUE(drawn.IsSet());
-  ASSERT_TRUE(camera->SetPlane(4, Plane(Vector3f(0, 0, -1), -0.5f)));
-  ASSERT_TRUE(camera->SetPlaneQuantity(5));
+  std::optional<Camera::DrawnViewScope> drawn;
+  ASSERT_NO_FATAL_FAILURE(DrawThroughAPortal(*camera, drawn));
   const Vector3f point(0, 0, 0.8f);
   EXPECT_TRUE(camera->IsPolygonCulled(1, &point, false));
   ExpectPlane(camera->GetCullingPlane(Camera::RIGHT_PLANE), Vector3f(-1, 0, 0), -1);
@@ -339,14 +350,11 @@ const Vector3f kIdentityNormals[Camera::FRUSTUM_PLANES] = {
 }  // namespace
 
 TEST(CameraPlanes, APoppedPlaneGivesTheDrawnPlaneBack) {
-  // The portal of the test above is done and pops its plane: the far plane culling sees (and
-  // a terrain block is tested against) is the drawn view's again, z <= 1, not z <= 0.5.
+  // The portal is done and pops its plane: the far plane culling sees (and a terrain block is
+  // tested against) is the drawn view's again, z <= 1, not z <= 0.5.
   Pointer<Camera> camera = new Camera();
-  ASSERT_TRUE(camera->SetPlaneQuantity(4));
-  const Camera::DrawnViewScope drawn(*camera, Matrix4f::IDENTITY);
-  ASSERT_TRUE(drawn.IsSet());
-  ASSERT_TRUE(camera->SetPlane(4, Plane(Vector3f(0, 0, -1), -0.5f)));
-  ASSERT_TRUE(camera->SetPlaneQuantity(5));
+  std::optional<Camera::DrawnViewScope> drawn;
+  ASSERT_NO_FATAL_FAILURE(DrawThroughAPortal(*camera, drawn));
   ExpectPlane(camera->GetCullingPlane(Camera::FAR_PLANE), Vector3f(0, 0, -1), -0.5f);
   ASSERT_TRUE(camera->SetPlaneQuantity(4));
   ExpectPlane(camera->GetCullingPlane(Camera::FAR_PLANE), Vector3f(0, 0, -1), -1);

@@ -18,6 +18,7 @@
 #include "plugins/scene/vant_ogl_renderer.h"
 #include "runtime/frame_budget.h"
 #include "tests/scene_plugin/opengl_context_fixture.h"
+#include "tests/platform/frame_with_left.h"
 
 namespace {
 
@@ -249,8 +250,7 @@ TEST_F(OpenGLRendererGlTest, ClearsAndPixelDrawsWeighWhatTheyCoverOfTheRenderer)
   glClear(GL_COLOR_BUFFER_BIT);
   renderer->SetBackgroundColor(zel::ColorRGB(1.0f, 0.0f, 0.0f));
   {
-    const FrameBudgetC::FrameC frame;
-    FrameBudgetC::take(FrameBudgetC::PRIMITIVES, FrameBudgetC::FRAME_PRIMITIVES - 4095);
+    const gl_test::FrameWithLeft frame(4095);
     renderer->ClearColorBuffer();
     EXPECT_EQ(Pixel(0, 0), (std::vector<uint8_t>{0, 0, 0, 255}));
     EXPECT_FALSE(IsOn(GL_SCISSOR_TEST));

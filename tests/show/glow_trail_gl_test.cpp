@@ -11,23 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11_display.h"
 #include "plugins/image/extended_image_effect.h"
 #include "plugins/image/png_image_importer.h"
-#include "player_fixture.h"
-#include "runtime/color_param.h"
-#include "runtime/device_context.h"
-#include "runtime/file_list.h"
-#include "runtime/float_param.h"
-#include "runtime/int_param.h"
-#include "runtime/opengl_device.h"
+#include "runtime/color.h"
+#include "runtime/param.h"
 #include "runtime/param_group.h"
-#include "runtime/time_context.h"
-#include "runtime/vector2_param.h"
-#include "runtime/viewport.h"
-#include "tests/platform/display_required.h"
+#include "runtime/vector2.h"
+#include "tests/image/image_window_fixture.h"
+#include "tests/image/plugin_fixture.h"
 #include "tools/show_builder/picture_writer.h"
 #include "tools/show_builder/trail_picture.h"
+
+using plugin_fixture::set_color;
+using plugin_fixture::set_float;
+using plugin_fixture::set_int;
+using plugin_fixture::set_vector;
 
 namespace {
 
@@ -37,32 +35,13 @@ constexpr int ATTRIBUTES = 1;
 constexpr int RENDER = 2;
 constexpr int BLUR = 4;
 
-ParamC* named(ParamGroupC* group, const char* name) {
+// The index of the group's parameter of that name; -1, failing the test, where it has none.
+int named(ParamGroupC* group, const char* name) {
   for (int i = 0; i < group->get_parameter_count(); ++i) {
-    if (std::string(group->get_parameter(i)->get_name()) == name) return group->get_parameter(i);
+    if (std::string(group->get_parameter(i)->get_name()) == name) return i;
   }
   ADD_FAILURE() << "no parameter " << name;
-  return nullptr;
-}
-void set_int(ParamC* param, int value) {
-  ASSERT_NE(param, nullptr);
-  ASSERT_EQ(param->get_type(), PARAM_TYPE_INT);
-  static_cast<IntParamC*>(param)->set_val(0, value);
-}
-void set_float(ParamC* param, float value) {
-  ASSERT_NE(param, nullptr);
-  ASSERT_EQ(param->get_type(), PARAM_TYPE_FLOAT);
-  static_cast<FloatParamC*>(param)->set_val(0, value);
-}
-void set_vector(ParamC* param, float x, float y) {
-  ASSERT_NE(param, nullptr);
-  ASSERT_EQ(param->get_type(), PARAM_TYPE_VECTOR2);
-  static_cast<Vector2ParamC*>(param)->set_val(0, Vector2C(x, y));
-}
-void set_colour(ParamC* param, float r, float g, float b) {
-  ASSERT_NE(param, nullptr);
-  ASSERT_EQ(param->get_type(), PARAM_TYPE_COLOR);
-  static_cast<ColorParamC*>(param)->set_val(0, ColorC(r, g, b, 1.0f));
+  return -1;
 }
 
 // A picture that differs along both axes and in every channel, so a copy turned, flipped or
@@ -81,45 +60,26 @@ show_pictures::Picture source_picture() {
   return p;
 }
 
-class GlowTrailGlTest : public ::testing::Test {
+class GlowTrailGlTest : public image_window::ImageWindowTest {
  protected:
-  void SetUp() override {
-    if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
-    auto* device = new OpenGLDeviceC();
-    m_context.add_device(device);
-    ASSERT_TRUE(device->create_window(nullptr, nullptr, 0, 2, SIZE, SIZE, 0, nullptr));
-    device->activate();
-    auto* viewport = static_cast<ViewportC*>(device->query_interface(SUPERCLASS_VIEWPORT));
-    ASSERT_NE(viewport, nullptr);
-    const Box2C screen(Vector2C(0, 0), Vector2C(SIZE, SIZE));
-    viewport->set_dimension(0, 0, SIZE, SIZE);
-    viewport->set_layout(screen);
-    viewport->set_frame(screen);
-    glViewport(0, 0, SIZE, SIZE);
-  }
+  GlowTrailGlTest() : ImageWindowTest(SIZE, SIZE, 0) {}
 
   FileHandleC* add_picture(const show_pictures::Picture& picture) {
-    const show_pictures::Bytes png = show_pictures::encode_png(picture);
-    player_test::TempDir folder;
-    const std::string path = folder / "picture.png";
-    EXPECT_TRUE(player_test::write_file(path, png));
-    auto* importer = new PngImageImporter();
-    EXPECT_TRUE(importer->load_file(path.c_str(), nullptr));
-    importer->initialize(1, &m_context, &m_time);
-    return m_files.add_file(importer, 0);
+    return add_image(new PngImageImporter(), show_pictures::encode_png(picture));
   }
 
   // The effect drawn alone over black, turned and scaled as the glow is, added on.
   std::vector<uint8_t> draw(ExtendedImageEffect& effect, float scale) {
-    set_vector(effect.get_param_group(TRANSFORM)->get_parameter(0), SIZE / 2.0f, SIZE / 2.0f);
-    set_float(effect.get_param_group(TRANSFORM)->get_parameter(2), 30.0f);
-    set_vector(effect.get_param_group(TRANSFORM)->get_parameter(3), scale, scale);
+    ParamGroupC* transform = effect.get_param_group(TRANSFORM);
+    set_vector(transform, 0, Vector2C(SIZE / 2.0f, SIZE / 2.0f));
+    set_float(transform, 2, 30.0f);
+    set_vector(transform, 3, Vector2C(scale, scale));
     ParamGroupC* render = effect.get_param_group(RENDER);
-    set_int(named(render, "Blending"), 1);
-    set_int(named(render, "Src Blend Factor"), 5);
-    set_int(named(render, "Dst Blend Factor"), 1);
+    set_int(render, named(render, "Blending"), 1);
+    set_int(render, named(render, "Src Blend Factor"), 5);
+    set_int(render, named(render, "Dst Blend Factor"), 1);
     // This window's layout runs upwards, the show's downwards: no culling, either way round.
-    set_int(render->get_parameter(45), 0);
+    set_int(render, 45, 0);
     glClearColor(0, 0, 0, 0);
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -133,21 +93,17 @@ class GlowTrailGlTest : public ::testing::Test {
     glPopAttrib();
     return pixels;
   }
-
-  DeviceContextC m_context;
-  TimeContextC m_time{120, 4, 0};
-  FileListC m_files;
 };
 
 // One of the blur group's sub-groups, from its toggle's id on: toggle, frames, start, end,
 // step type, alpha step (0: every copy fully opaque).
 void set_sub_group(ParamGroupC* blur, int toggle, const trail_picture::Axis& axis) {
-  set_int(blur->get_parameter(toggle), 1);
-  set_int(blur->get_parameter(toggle + 1), axis.frames);
-  set_float(blur->get_parameter(toggle + 2), axis.start);
-  set_float(blur->get_parameter(toggle + 3), axis.end);
-  set_int(blur->get_parameter(toggle + 4), axis.step_type);
-  set_float(blur->get_parameter(toggle + 5), 0.0f);
+  set_int(blur, toggle, 1);
+  set_int(blur, toggle + 1, axis.frames);
+  set_float(blur, toggle + 2, axis.start);
+  set_float(blur, toggle + 3, axis.end);
+  set_int(blur, toggle + 4, axis.step_type);
+  set_float(blur, toggle + 5, 0.0f);
 }
 
 TEST_F(GlowTrailGlTest, TheBakedPictureDrawsWhatTheTrailsCopiesDraw) {
@@ -165,12 +121,12 @@ TEST_F(GlowTrailGlTest, TheBakedPictureDrawsWhatTheTrailsCopiesDraw) {
   ExtendedImageEffect copies;
   copies.set_default_file(0, add_picture(source));
   ParamGroupC* blur = copies.get_param_group(BLUR);
-  set_int(blur->get_parameter(0), 1);
+  set_int(blur, 0, 1);
   set_sub_group(blur, 14, trail.move_x);
   set_sub_group(blur, 21, trail.move_y);
   set_sub_group(blur, 28, trail.scale_x);
   set_sub_group(blur, 35, trail.scale_y);
-  set_colour(copies.get_param_group(ATTRIBUTES)->get_parameter(0), 0.6f, 0.45f, 0.3f);
+  set_color(copies.get_param_group(ATTRIBUTES), 0, ColorC(0.6f, 0.45f, 0.3f, 1.0f));
   const std::vector<uint8_t> expected = draw(copies, 10.0f);
 
   // The baked picture, once, its centre and scale put where the copies were.
@@ -178,8 +134,7 @@ TEST_F(GlowTrailGlTest, TheBakedPictureDrawsWhatTheTrailsCopiesDraw) {
   ExtendedImageEffect once;
   once.set_default_file(0, add_picture(baked.picture));
   const float r = baked.pixels_per_unit;
-  set_vector(once.get_param_group(TRANSFORM)->get_parameter(1), baked.centre_x * r,
-             baked.centre_y * r);
+  set_vector(once.get_param_group(TRANSFORM), 1, Vector2C(baked.centre_x * r, baked.centre_y * r));
   const std::vector<uint8_t> actual = draw(once, 10.0f / r);
 
   // The copies overlap and saturate in places, so a wrong sum shows as much as a wrong place.
