@@ -14,6 +14,7 @@
 #include "platform/x11_display.h"
 #include "plugins/image/extended_image_effect.h"
 #include "plugins/image/png_image_importer.h"
+#include "plugins/image/render_param_group.h"
 #include "player_fixture.h"
 #include "runtime/color_param.h"
 #include "runtime/device_context.h"
@@ -32,10 +33,10 @@
 namespace {
 
 constexpr int SIZE = 400;
-constexpr int TRANSFORM = 0;
-constexpr int ATTRIBUTES = 1;
-constexpr int RENDER = 2;
-constexpr int BLUR = 4;
+constexpr int TRANSFORM = ExtendedImageEffect::GROUP_TRANSFORM;
+constexpr int ATTRIBUTES = ExtendedImageEffect::GROUP_ATTRIBUTES;
+constexpr int RENDER = ExtendedImageEffect::GROUP_RENDER;
+constexpr int BLUR = ExtendedImageEffect::GROUP_BLUR;
 
 ParamC* named(ParamGroupC* group, const char* name) {
   for (int i = 0; i < group->get_parameter_count(); ++i) {
@@ -119,7 +120,7 @@ class GlowTrailGlTest : public ::testing::Test {
     set_int(named(render, "Src Blend Factor"), 5);
     set_int(named(render, "Dst Blend Factor"), 1);
     // This window's layout runs upwards, the show's downwards: no culling, either way round.
-    set_int(render->get_parameter(45), 0);
+    set_int(render->get_parameter(RenderParamGroup::CULL_FACE), 0);
     glClearColor(0, 0, 0, 0);
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
