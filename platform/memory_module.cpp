@@ -31,22 +31,12 @@ struct MemoryModule {
 
 namespace {
 
-// True when [offset, offset + length) lies inside a buffer of `size` bytes; written so that
-// no sum can overflow.
-bool in_range(std::uint64_t offset, std::uint64_t length, std::size_t size) {
-  return offset <= size && length <= size - offset;
-}
-
 bool valid_header(const unsigned char* bytes, std::size_t size, Elf64_Ehdr& header) {
   if (bytes == nullptr || size < sizeof(Elf64_Ehdr)) return false;
   std::memcpy(&header, bytes, sizeof(header));
-  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return false;
-  if (header.e_ident[EI_CLASS] != ELFCLASS64) return false;
-  if (header.e_ident[EI_DATA] != ELFDATA2LSB) return false;
-  if (header.e_ident[EI_VERSION] != EV_CURRENT) return false;
-  if (header.e_type != ET_DYN || header.e_machine != EM_X86_64) return false;
+  if (!is_x86_64_shared_object(header)) return false;
   if (header.e_shnum == 0 || header.e_shentsize != sizeof(Elf64_Shdr)) return false;
-  return in_range(header.e_shoff, std::uint64_t{header.e_shnum} * sizeof(Elf64_Shdr), size);
+  return within_size(header.e_shoff, std::uint64_t{header.e_shnum} * sizeof(Elf64_Shdr), size);
 }
 
 Elf64_Shdr section(const unsigned char* bytes, const Elf64_Ehdr& header, unsigned index) {
@@ -64,11 +54,11 @@ bool read_export_names(const unsigned char* bytes, std::size_t size, const Elf64
     const Elf64_Shdr symbols = section(bytes, header, i);
     if (symbols.sh_type != SHT_DYNSYM) continue;
     if (symbols.sh_entsize != sizeof(Elf64_Sym)) return false;
-    if (!in_range(symbols.sh_offset, symbols.sh_size, size)) return false;
+    if (!within_size(symbols.sh_offset, symbols.sh_size, size)) return false;
     if (symbols.sh_link >= header.e_shnum) return false;
     const Elf64_Shdr strings = section(bytes, header, symbols.sh_link);
     if (strings.sh_type != SHT_STRTAB) return false;
-    if (!in_range(strings.sh_offset, strings.sh_size, size)) return false;
+    if (!within_size(strings.sh_offset, strings.sh_size, size)) return false;
     const char* string_table = reinterpret_cast<const char*>(bytes + strings.sh_offset);
     const std::uint64_t count = symbols.sh_size / sizeof(Elf64_Sym);
     for (std::uint64_t s = 0; s < count; ++s) {

@@ -11,11 +11,6 @@ namespace platform {
 
 namespace {
 
-// True when [offset, offset + length) lies inside `size` bytes; no sum can overflow.
-bool within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
-  return offset <= size && length <= size - offset;
-}
-
 // `read(offset, out, length)` fills `out` with bytes of the module, which is `size` long; it is
 // asked only for ranges within the size.
 template <typename Read>
@@ -24,28 +19,30 @@ const char* layout_problem(std::uint64_t size, Read read) {
   if (size < sizeof(header) || !read(0, &header, sizeof(header))) {
     return "too short for an ELF header";
   }
-  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-      header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
-      header.e_ident[EI_VERSION] != EV_CURRENT || header.e_type != ET_DYN ||
-      header.e_machine != EM_X86_64) {
-    return "not a 64-bit x86-64 shared object";
-  }
+  if (!is_x86_64_shared_object(header)) return "not a 64-bit x86-64 shared object";
   if (header.e_ehsize != sizeof(Elf64_Ehdr) || header.e_phentsize != sizeof(Elf64_Phdr)) {
     return "headers of the wrong size";
   }
   // PN_XNUM would move the count elsewhere; no module of ours has that many.
   if (header.e_phnum == 0 || header.e_phnum >= PN_XNUM) return "no usable program headers";
   const std::uint64_t table_size = std::uint64_t{header.e_phnum} * sizeof(Elf64_Phdr);
-  if (!within(header.e_phoff, table_size, size)) return "program headers beyond its end";
+  if (!within_size(header.e_phoff, table_size, size)) return "program headers beyond its end";
   std::vector<Elf64_Phdr> segments(header.e_phnum);
   if (!read(header.e_phoff, segments.data(), table_size)) return "program headers unreadable";
   for (const Elf64_Phdr& segment : segments) {
-    if (!within(segment.p_offset, segment.p_filesz, size)) return "a segment beyond its end";
+    if (!within_size(segment.p_offset, segment.p_filesz, size)) return "a segment beyond its end";
   }
   return nullptr;
 }
 
 }  // namespace
+
+bool is_x86_64_shared_object(const Elf64_Ehdr& header) {
+  return std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+         header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_ident[EI_DATA] == ELFDATA2LSB &&
+         header.e_ident[EI_VERSION] == EV_CURRENT && header.e_type == ET_DYN &&
+         header.e_machine == EM_X86_64;
+}
 
 const char* module_layout_problem(const void* bytes, std::size_t size) {
   if (bytes == nullptr) return "no bytes";

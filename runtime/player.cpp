@@ -13,6 +13,7 @@
 #include "runtime/chunk_reader.h"
 #include "runtime/class_desc.h"
 #include "runtime/device_context.h"
+#include "runtime/document_chunks.h"
 #include "runtime/effect.h"
 #include "runtime/file_handle.h"
 #include "runtime/file_list.h"
@@ -34,16 +35,10 @@
 
 namespace {
 
-// Top-level chunk ids of a document.
-constexpr uint32_t CHUNK_FILE_ENTRY = 0x1000;
-constexpr uint32_t CHUNK_SCENE = 0x2000;
-constexpr uint32_t CHUNK_MUSIC_NAME = 0x4000;
-constexpr uint32_t CHUNK_DEVICE = 0x5000;
 // Newer layouts than these are passed over unread.
 constexpr uint32_t NEWEST_CHUNK_VERSION = 0x10001;
 // A file entry of this version has no flags and no folder.
 constexpr uint32_t PLAIN_FILE_ENTRY_VERSION = 0x10000;
-constexpr uint32_t FILE_ENTRY_FOLDER = 1;
 // Class names, folder names, the music name and device names of the top level.
 constexpr uint32_t TOP_LEVEL_STRING_SIZE = 2048;
 

@@ -12,10 +12,10 @@ namespace {
 
 enum SubGroupIndex : int { TIME, ROTATION, MOVE_X, MOVE_Y, SCALE_X, SCALE_Y };
 
-// The first parameter id of each sub-group (its toggle); the rest follow in the order
-// frames, start (or step), end, step type, alpha step, alpha step type. Time has no end.
-constexpr int FIRST_ID[6] = {1, 7, 14, 21, 28, 35};
-constexpr int PARAM_ENABLED = 0;
+// The first parameter id of each sub-group (its toggle).
+constexpr int FIRST_ID[6] = {
+    BlurParamGroup::PARAM_TIME,  BlurParamGroup::PARAM_ROTATION, BlurParamGroup::PARAM_MOVE_X,
+    BlurParamGroup::PARAM_MOVE_Y, BlurParamGroup::PARAM_SCALE_X, BlurParamGroup::PARAM_SCALE_Y};
 
 constexpr float RAND_SCALE = 1.0f / 32767.0f;
 constexpr float DEGREES_TO_RADIANS_BLUR = 0.0055555557f * 3.1415926536f;

@@ -15,6 +15,17 @@ class BlurParamGroup : public FixedParamGroup {
  public:
   static constexpr int PARAM_COUNT = 42;
 
+  // The parameters by index (which is also their id): the blur's toggle, then each
+  // sub-group's toggle followed by its frames, start (or step), end, step type, alpha step and
+  // alpha step type. Time has no end.
+  static constexpr int PARAM_ENABLED = 0;
+  static constexpr int PARAM_TIME = 1;
+  static constexpr int PARAM_ROTATION = 7;
+  static constexpr int PARAM_MOVE_X = 14;
+  static constexpr int PARAM_MOVE_Y = 21;
+  static constexpr int PARAM_SCALE_X = 28;
+  static constexpr int PARAM_SCALE_Y = 35;
+
   // Step types, the labels of every step-type parameter.
   enum StepType : int { RANDOM = 0, LINEAR = 1, QUADRATIC = 2, KUBIC = 3, EXPONENTIAL = 4 };
 

@@ -33,11 +33,6 @@ constexpr uint32_t CHUNK_RENDER = 0x4000;
 constexpr uint32_t CHUNK_BORDER = 0x5000;
 constexpr uint32_t CHUNK_BLUR = 0x6000;
 
-constexpr int TRANSFORM_UL_SHIFT = 4;
-constexpr int TRANSFORM_UR_SHIFT = 5;
-constexpr int TRANSFORM_BR_SHIFT = 6;
-constexpr int TRANSFORM_BL_SHIFT = 7;
-
 constexpr float FLOAT_MAX = 3.4028235e38f;
 
 int read_int(ParamListGroupC* group, int id, int time, int fallback) {
@@ -170,11 +165,11 @@ int ExtendedImageEffect::get_param_group_count() { return 5; }
 
 ParamGroupC* ExtendedImageEffect::get_param_group(int index) {
   switch (index) {
-    case 0: return m_transform;
-    case 1: return m_attributes;
-    case 2: return m_render;
-    case 3: return m_border;
-    case 4: return m_blur;
+    case GROUP_TRANSFORM: return m_transform;
+    case GROUP_ATTRIBUTES: return m_attributes;
+    case GROUP_RENDER: return m_render;
+    case GROUP_BORDER: return m_border;
+    case GROUP_BLUR: return m_blur;
     default: return nullptr;
   }
 }

@@ -35,6 +35,18 @@ class ExtendedImageEffect : public EffectC {
   // many, the most recent ones (about 50 ms of work).
   static constexpr int MAX_SAMPLES = 16384;
 
+  // The groups by index.
+  static constexpr int GROUP_TRANSFORM = 0;
+  static constexpr int GROUP_ATTRIBUTES = 1;
+  static constexpr int GROUP_RENDER = 2;
+  static constexpr int GROUP_BORDER = 3;
+  static constexpr int GROUP_BLUR = 4;
+  // The corner shifts the Transform group has after the parameters of image_quad.h.
+  static constexpr int TRANSFORM_UL_SHIFT = 4;
+  static constexpr int TRANSFORM_UR_SHIFT = 5;
+  static constexpr int TRANSFORM_BR_SHIFT = 6;
+  static constexpr int TRANSFORM_BL_SHIFT = 7;
+
   // The five groups with their parameters.
   ExtendedImageEffect();
   // An undo copy: no groups until restore() hands them over.

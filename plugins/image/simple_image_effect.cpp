@@ -109,8 +109,8 @@ int SimpleImageEffect::load(ChunkReaderC* reader) {
 int SimpleImageEffect::get_param_group_count() { return 2; }
 
 ParamGroupC* SimpleImageEffect::get_param_group(int index) {
-  if (index == 0) return m_transform;
-  if (index == 1) return m_attributes;
+  if (index == GROUP_TRANSFORM) return m_transform;
+  if (index == GROUP_ATTRIBUTES) return m_attributes;
   return nullptr;
 }
 

@@ -14,6 +14,10 @@ class SimpleImageAttributesGroup;
 // in the fill colour.
 class SimpleImageEffect : public EffectC {
  public:
+  // The groups by index.
+  static constexpr int GROUP_TRANSFORM = 0;
+  static constexpr int GROUP_ATTRIBUTES = 1;
+
   // Both groups with their parameters.
   SimpleImageEffect();
   // An undo copy: no groups until restore() hands them over.

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "plugins/image/blur_param_group.h"
 #include "plugins/image/extended_image_effect.h"
+#include "plugins/image/image_quad.h"
 #include "plugins/image/png_image_importer.h"
+#include "plugins/image/render_param_group.h"
 #include "plugins/image/simple_image_effect.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/file_handle.h"
@@ -31,20 +34,6 @@ using plugin_fixture::set_vector;
 constexpr int TICKS_PER_SECOND = 2048;
 constexpr int LENGTH = 60 * TICKS_PER_SECOND;
 
-// Extended Image groups and parameters by index.
-constexpr int GROUP_TRANSFORM = 0;
-constexpr int GROUP_RENDER = 2;
-constexpr int GROUP_BLUR = 4;
-constexpr int TRANSFORM_POSITION = 0;
-constexpr int TRANSFORM_SCALE = 3;
-constexpr int RENDER_DEPTH_TEST = 15;
-constexpr int RENDER_CULL_FACE = 45;
-constexpr int BLUR_ON = 0;
-// The toggles of Move X and Move Y; frames, start, end and step type follow each.
-constexpr int BLUR_MOVE_X = 14;
-constexpr int BLUR_MOVE_Y = 21;
-constexpr int STEP_LINEAR = 1;
-
 void make_visible(TimeSegmentC* segment) {
   segment->add_key(0);
   segment->add_key(LENGTH);
@@ -56,7 +45,7 @@ void set_frames(ParamGroupC* blur, int toggle, int frames) {
   set_int(blur, toggle + 1, frames);
   set_float(blur, toggle + 2, 0.0f);
   set_float(blur, toggle + 3, 0.0f);
-  set_int(blur, toggle + 4, STEP_LINEAR);
+  set_int(blur, toggle + 4, BlurParamGroup::LINEAR);
   set_float(blur, toggle + 5, 0.0f);
 }
 
@@ -132,15 +121,16 @@ ExtendedImageEffect* make_trail(FileHandleC* image, float width, float height, i
   auto* effect = new ExtendedImageEffect();
   if (image != nullptr) effect->set_default_file(0, image);
   const float side = image != nullptr ? static_cast<float>(PICTURE_SIDE) : 50.0f;
-  set_vector(effect->get_param_group(GROUP_TRANSFORM), TRANSFORM_POSITION, CENTRE);
-  set_vector(effect->get_param_group(GROUP_TRANSFORM), TRANSFORM_SCALE,
-             Vector2C(width / side, height / side));
-  set_int(effect->get_param_group(GROUP_RENDER), RENDER_DEPTH_TEST, 0);
-  set_int(effect->get_param_group(GROUP_RENDER), RENDER_CULL_FACE, 0);
-  ParamGroupC* blur = effect->get_param_group(GROUP_BLUR);
-  set_int(blur, BLUR_ON, 1);
-  set_frames(blur, BLUR_MOVE_X, columns);
-  set_frames(blur, BLUR_MOVE_Y, rows);
+  ParamGroupC* transform = effect->get_param_group(ExtendedImageEffect::GROUP_TRANSFORM);
+  set_vector(transform, TRANSFORM_POSITION, CENTRE);
+  set_vector(transform, TRANSFORM_SCALE, Vector2C(width / side, height / side));
+  ParamGroupC* render = effect->get_param_group(ExtendedImageEffect::GROUP_RENDER);
+  set_int(render, RenderParamGroup::DEPTH_TEST, 0);
+  set_int(render, RenderParamGroup::CULL_FACE, 0);
+  ParamGroupC* blur = effect->get_param_group(ExtendedImageEffect::GROUP_BLUR);
+  set_int(blur, BlurParamGroup::PARAM_ENABLED, 1);
+  set_frames(blur, BlurParamGroup::PARAM_MOVE_X, columns);
+  set_frames(blur, BlurParamGroup::PARAM_MOVE_Y, rows);
   return effect;
 }
 
@@ -178,7 +168,8 @@ void build_scene_to_image_importers(DocumentC& document, int count, int side) {
     FileHandleC* image = document.files().add_file(importer, 0);
     auto* shown = new SimpleImageEffect();
     shown->set_default_file(0, image);
-    set_vector(shown->get_param_group(GROUP_TRANSFORM), TRANSFORM_POSITION, CENTRE);
+    set_vector(shown->get_param_group(SimpleImageEffect::GROUP_TRANSFORM), TRANSFORM_POSITION,
+               CENTRE);
     DocumentC::add_layer(document.scene(), shown);
   }
 }

@@ -14,6 +14,7 @@
 
 #include "plugins/image/extended_image_effect.h"
 #include "plugins/image/png_image_importer.h"
+#include "plugins/image/render_param_group.h"
 #include "plugins/image/simple_image_effect.h"
 #include "runtime/color.h"
 #include "runtime/device_context.h"
@@ -51,14 +52,14 @@ constexpr int64_t kViewPixels = int64_t{kWidth} * kHeight;
 constexpr int64_t kFrame = FrameBudgetC::FRAME_PRIMITIVES;
 
 // Extended Image groups and parameters by index.
-constexpr int TRANSFORM = 0;
-constexpr int RENDER = 2;
-constexpr int BORDER = 3;
-constexpr int BLUR = 4;
-constexpr int RENDER_CLEAR_COLOR = 6;
-constexpr int RENDER_COLOR_VALUE = 7;
-constexpr int RENDER_CLEAR_DEPTH = 12;
-constexpr int RENDER_CULL_FACE = 45;
+constexpr int TRANSFORM = ExtendedImageEffect::GROUP_TRANSFORM;
+constexpr int RENDER = ExtendedImageEffect::GROUP_RENDER;
+constexpr int BORDER = ExtendedImageEffect::GROUP_BORDER;
+constexpr int BLUR = ExtendedImageEffect::GROUP_BLUR;
+constexpr int RENDER_CLEAR_COLOR = RenderParamGroup::CLEAR_COLOR;
+constexpr int RENDER_COLOR_VALUE = RenderParamGroup::COLOR_VALUE;
+constexpr int RENDER_CLEAR_DEPTH = RenderParamGroup::CLEAR_DEPTH;
+constexpr int RENDER_CULL_FACE = RenderParamGroup::CULL_FACE;
 
 // A device window of the documents' size whose layout is its pixels; effects and documents
 // are drawn inside player frames, with the fragments that pass counted.

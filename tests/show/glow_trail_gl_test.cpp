@@ -13,6 +13,7 @@
 
 #include "plugins/image/extended_image_effect.h"
 #include "plugins/image/png_image_importer.h"
+#include "plugins/image/render_param_group.h"
 #include "runtime/color.h"
 #include "runtime/param.h"
 #include "runtime/param_group.h"
@@ -30,10 +31,10 @@ using plugin_fixture::set_vector;
 namespace {
 
 constexpr int SIZE = 400;
-constexpr int TRANSFORM = 0;
-constexpr int ATTRIBUTES = 1;
-constexpr int RENDER = 2;
-constexpr int BLUR = 4;
+constexpr int TRANSFORM = ExtendedImageEffect::GROUP_TRANSFORM;
+constexpr int ATTRIBUTES = ExtendedImageEffect::GROUP_ATTRIBUTES;
+constexpr int RENDER = ExtendedImageEffect::GROUP_RENDER;
+constexpr int BLUR = ExtendedImageEffect::GROUP_BLUR;
 
 // The index of the group's parameter of that name; -1, failing the test, where it has none.
 int named(ParamGroupC* group, const char* name) {
@@ -79,7 +80,7 @@ class GlowTrailGlTest : public image_window::ImageWindowTest {
     set_int(render, named(render, "Src Blend Factor"), 5);
     set_int(render, named(render, "Dst Blend Factor"), 1);
     // This window's layout runs upwards, the show's downwards: no culling, either way round.
-    set_int(render, 45, 0);
+    set_int(render, RenderParamGroup::CULL_FACE, 0);
     glClearColor(0, 0, 0, 0);
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

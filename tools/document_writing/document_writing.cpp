@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "runtime/chunk_writer.h"
+#include "runtime/document_chunks.h"
 #include "runtime/file_handle.h"
 #include "runtime/file_list.h"
 #include "runtime/importable.h"
@@ -13,13 +14,8 @@ namespace document_writing {
 
 namespace {
 
-constexpr uint32_t CHUNK_FILE_ENTRY = 0x1000;
-constexpr uint32_t CHUNK_SCENE = 0x2000;
-constexpr uint32_t CHUNK_MUSIC_NAME = 0x4000;
-constexpr uint32_t CHUNK_DEVICE = 0x5000;
 constexpr uint32_t FILE_ENTRY_VERSION = 0x10001;
 constexpr uint32_t CHUNK_VERSION = 0x10000;
-constexpr uint32_t FILE_ENTRY_FOLDER = 1;
 
 void write_file_entry(ChunkWriterC& writer, FileHandleC& handle) {
   writer.begin_chunk(CHUNK_FILE_ENTRY, FILE_ENTRY_VERSION);
@@ -57,7 +53,7 @@ void write_document(ChunkWriterC& writer, SceneC& scene, FileListC& files) {
   writer.begin_chunk(CHUNK_DEVICE, CHUNK_VERSION);
   writer.write_u32(device.get_class_id().get_id_a());
   writer.write_u32(device.get_class_id().get_id_b());
-  writer.write_string("OpenGL Device Driver");
+  writer.write_string(device.get_name());
   device.save(&writer);
   writer.end_chunk();
 }

@@ -3,15 +3,16 @@
 #include <initializer_list>
 #include <vector>
 
+#include "plugins/image/extended_image_effect.h"
+#include "plugins/image/image_quad.h"
+#include "plugins/image/simple_image_effect.h"
 #include "runtime/key_controller.h"
 #include "runtime/float_key.h"
 
 class EffectC;
-class ExtendedImageEffect;
 class FileHandleC;
 class ParamC;
 class RenderStateEffect;
-class SimpleImageEffect;
 class UlkPlayerEffect;
 
 // The layer effects of the show and their keyframes, timed in beats of the 120 bpm tune
@@ -21,19 +22,21 @@ namespace show_layers {
 constexpr int BEAT = 1024;
 constexpr int SHOW_BEATS = 120;
 
-// Group indices of the Extended Image effect.
-constexpr int GROUP_TRANSFORM = 0;
-constexpr int GROUP_ATTRIBUTES = 1;
-constexpr int GROUP_RENDER = 2;
-constexpr int GROUP_BORDER = 3;
-constexpr int GROUP_BLUR = 4;
+// Group indices of the Extended Image effect; the Simple Image's two groups come first alike.
+constexpr int GROUP_TRANSFORM = ExtendedImageEffect::GROUP_TRANSFORM;
+constexpr int GROUP_ATTRIBUTES = ExtendedImageEffect::GROUP_ATTRIBUTES;
+constexpr int GROUP_RENDER = ExtendedImageEffect::GROUP_RENDER;
+constexpr int GROUP_BORDER = ExtendedImageEffect::GROUP_BORDER;
+constexpr int GROUP_BLUR = ExtendedImageEffect::GROUP_BLUR;
+static_assert(SimpleImageEffect::GROUP_TRANSFORM == GROUP_TRANSFORM &&
+              SimpleImageEffect::GROUP_ATTRIBUTES == GROUP_ATTRIBUTES);
 
 // Transform parameters by index; the Extended Image adds the four corner shifts.
-constexpr int T_POSITION = 0;
-constexpr int T_PIVOT = 1;
-constexpr int T_ROTATION = 2;
-constexpr int T_SCALE = 3;
-constexpr int T_UL_SHIFT = 4;
+constexpr int T_POSITION = TRANSFORM_POSITION;
+constexpr int T_PIVOT = TRANSFORM_PIVOT;
+constexpr int T_ROTATION = TRANSFORM_ROTATION;
+constexpr int T_SCALE = TRANSFORM_SCALE;
+constexpr int T_UL_SHIFT = ExtendedImageEffect::TRANSFORM_UL_SHIFT;
 
 // One keyframe: time in beats, up to four values and the shape of the curve through it.
 struct Key {
