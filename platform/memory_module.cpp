@@ -16,6 +16,7 @@
 
 #include "platform/debug_sink.h"
 #include "platform/module_layout.h"
+#include "platform/regular_file.h"
 
 namespace platform {
 
@@ -83,17 +84,6 @@ bool read_export_names(const unsigned char* bytes, std::size_t size, const Elf64
     return true;
   }
   return false;  // no dynamic symbol table: nothing could be called
-}
-
-bool write_all(int fd, const unsigned char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 }  // namespace

@@ -9,21 +9,6 @@
 
 namespace platform {
 
-namespace {
-
-bool write_all(int fd, const unsigned char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-}  // namespace
-
 int open_regular_file(const char* path) {
   if (path == nullptr) return -1;
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -38,6 +23,18 @@ int open_regular_file(const char* path) {
     return -1;
   }
   return fd;
+}
+
+bool write_all(int fd, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    const ssize_t written = ::write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
 }
 
 bool read_regular_file(const char* path, std::vector<unsigned char>& bytes) {
@@ -67,7 +64,7 @@ bool write_regular_file(const char* path, const void* bytes, std::size_t size) {
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
-  bool ok = write_all(fd, static_cast<const unsigned char*>(bytes), size) && ::fsync(fd) == 0;
+  bool ok = write_all(fd, bytes, size) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(partial.c_str(), path) == 0;
   if (!ok) ::unlink(partial.c_str());

@@ -15,6 +15,10 @@ int open_regular_file(const char* path);
 // no regular file or a read fails (a read error is a failure, not the end of the file).
 bool read_regular_file(const char* path, std::vector<unsigned char>& bytes);
 
+// Writes all of the bytes to the descriptor, going on after partial writes and interruptions;
+// false on an error.
+bool write_all(int fd, const void* bytes, std::size_t size);
+
 // Writes the bytes as the regular file at path: under a name of its own beside it, renamed
 // over it once they are all on disk, so that a write that fails (a full disk) leaves no part
 // of a file and a file that is replaced stays whole until the new one is. Nothing at the name
