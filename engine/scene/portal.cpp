@@ -39,7 +39,6 @@ void Portal::Load(SceneStream& stream, LinkRecord& record) {
   StreamFields(f);
   m_open = m_open ? 1 : 0;
   m_world_vertices.assign(m_model_vertices.size(), Vector3f());
-  m_world_current = false;
 }
 
 void Portal::Link(SceneStream& stream, LinkRecord& record) {

@@ -502,6 +502,30 @@ TEST(ConvexRegionTest, WorldUpdateMovesThePortalsButNotThePlane) {
   zel_test::ExpectVectorNear(world[0], Vector3f(10, 22, 30));
   zel_test::ExpectVectorNear(world[1], Vector3f(8, 20, 30));
   zel_test::ExpectVectorNear(world[2], Vector3f(10, 20, 32));
+
+  // Each part of the triple changed alone moves the portal again, listed twice or not.
+  region->AddPortal(portal.Get());
+  struct Row {
+    const char* name;
+    Vector3f translate;
+    float scale;
+    float angle;
+    Vector3f first;  // where (1, 0, 0) lands
+  };
+  const Row rows[] = {
+      {"translated", {0, 0, 0}, 2, 1.5707964f, {0, 2, 0}},
+      {"scaled", {0, 0, 0}, 3, 1.5707964f, {0, 3, 0}},
+      {"turned", {0, 0, 0}, 3, 0.0f, {3, 0, 0}},
+      {"as it was", {10, 20, 30}, 2, 1.5707964f, {10, 22, 30}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    parent->SetLocalTranslate(row.translate);
+    parent->SetLocalScale(Vector3f(row.scale, row.scale, row.scale));
+    region->SetLocalRotate(Quaternion::FromAxisAngle(row.angle, Vector3f(0, 0, 1)));
+    parent->UpdateWorldState(0.0f);
+    zel_test::ExpectVectorNear(world[0], row.first);
+  }
 }
 
 TEST(ConvexRegionTest, NameSearchReachesThePortalsAfterTheChildren) {

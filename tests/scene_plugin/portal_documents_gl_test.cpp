@@ -47,8 +47,8 @@ enum class Portals {
 };
 
 // The square scene without its square, and in slot 2 a node of `count` siblings, each holding
-// a square of its own colour in a 10 x 10 grid across the view. As regions, each lists its
-// portal `repeats` times.
+// a square of its own colour (drawn by its model effect) in a 10 x 10 grid across the view.
+// As regions, each lists its portal `repeats` times.
 zel::Node* SiblingScene(int32_t count, int32_t repeats, Portals portals) {
   zel::Node* root = square_scene(SceneSetup{});
   root->DetachChildAt(1);
@@ -57,12 +57,13 @@ zel::Node* SiblingScene(int32_t count, int32_t repeats, Portals portals) {
   for (int32_t i = 0; i < count; ++i) {
     SceneSetup setup;
     setup.half_side = 0.3f;
+    setup.model_effect = true;
     setup.color = zel::ColorRGB(static_cast<float>(i % 10) / 9.0f,
                                 static_cast<float>(i / 10) / 9.0f, 0.5f);
     zel::Pointer<zel::Node> holder = square_scene(setup);
     zel::Pointer<zel::Spatial> square = holder->DetachChildAt(1);
     square->SetLocalTranslate(zel::Vector3f(-4.5f + static_cast<float>(i % 10),
-                                            -4.5f + static_cast<float>(i / 10), 0.0f));
+                                            -3.375f + 0.75f * static_cast<float>(i / 10), 0.0f));
     if (portals == Portals::NONE) {
       siblings->SetChild(i, square.Get());
       continue;
@@ -116,7 +117,7 @@ class PortalDocumentsGlTest : public PlayerLayerTest {
   }
   void Open(zel::Node* root) {
     close();
-    open(square_document(root, LayerSetup{}, kBackground, 4096));
+    open(square_document(root, LayerSetup{}, kBackground, 100000));
   }
 };
 
