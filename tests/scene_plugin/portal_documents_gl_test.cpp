@@ -9,9 +9,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "engine/foundation/pointer.h"
@@ -20,6 +17,7 @@
 #include "engine/scene/portal.h"
 #include "engine/scene/spatial.h"
 #include "runtime/frame_budget.h"
+#include "tests/scene_plugin/kept_document_fixture.h"
 #include "tests/scene_plugin/ulk_player_fixture.h"
 
 using namespace ulk_player_fixture;
@@ -87,22 +85,6 @@ zel::Node* SiblingScene(int32_t count, int32_t repeats, Portals portals) {
   return root;
 }
 
-// With SORVANTE_KEEP_DOCUMENTS naming a folder, the document is written there too, as
-// <name>.dmo, to be played by the player: a minute long, its scene and layer 800 x 600.
-void KeepDocument(const char* name, zel::Node* root, const ColorC& background) {
-  const char* folder = std::getenv("SORVANTE_KEEP_DOCUMENTS");
-  if (folder == nullptr || *folder == '\0') return;
-  LayerSetup layer;
-  layer.scene_width = 800;
-  layer.scene_height = 600;
-  layer.position = Vector2C(400.0f, 300.0f);
-  layer.size = Vector2C(800.0f, 600.0f);
-  const Bytes bytes = square_document(root, layer, background, 120000);
-  std::ofstream out(std::string(folder) + "/" + name + ".dmo", std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
 class PortalDocumentsGlTest : public PlayerLayerTest {
  protected:
   // The frame of the document open at the tick, read back whole; the frame's steps in `steps`.
@@ -148,7 +130,9 @@ TEST_F(PortalDocumentsGlTest, SiblingRegionsShareTheFramesPortalWorkAndShowWhatT
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     zel::Pointer<zel::Node> regions = SiblingScene(row.count, row.repeats, row.portals);
-    KeepDocument(row.name, regions.Get(), kBackground);
+    keep_document(row.name, [&](const LayerSetup& layer, int ticks) {
+      return square_document(regions.Get(), layer, kBackground, ticks);
+    });
     zel::Pointer<zel::Node> plain = SiblingScene(row.count, row.repeats, Portals::NONE);
     Open(plain.Get());
     int64_t steps = -1;
