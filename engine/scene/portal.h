@@ -45,7 +45,9 @@ class Portal : public Object {
   // the camera has room for), draws the neighbour and takes exactly the pushed planes off.
   void Draw(Renderer& renderer);
   // The steps of the frame a draw takes: one, and one a vertex when it tests the polygon.
-  int64_t GetDrawSteps() const { return m_open && m_adjacent_region ? 1 + GetVertexCount() : 1; }
+  int64_t GetDrawSteps() const {
+    return m_open && m_adjacent_region ? 1 + int64_t{GetVertexCount()} : 1;
+  }
 
   int32_t GetVertexCount() const { return static_cast<int32_t>(m_model_vertices.size()); }
   const std::vector<Vector3f>& GetModelVertices() const { return m_model_vertices; }
