@@ -351,7 +351,7 @@ TEST(ConvexRegionTest, RegionsReachedAgainAreDrawnAgainWithinTheBudget) {
   const size_t drawn = view.Draw(*large.regions[0]).size();
   EXPECT_GE(drawn, static_cast<size_t>(ConvexRegion::MAX_REGION_ENTRIES));
   EXPECT_LE(drawn, static_cast<size_t>(ConvexRegion::MAX_REGION_ENTRIES + 2 * 20));
-  // The budget belongs to one draw: the next one gets it whole again.
+  // Outside a frame the budget belongs to one draw: the next one gets it whole again.
   EXPECT_EQ(view.Draw(*large.regions[0]).size(), drawn);
   EXPECT_EQ(view.Draw(*small.regions[0]).size(), 255u);
 }
