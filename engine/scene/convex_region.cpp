@@ -6,6 +6,8 @@
 #include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/renderer.h"
+#include "platform/debug_sink.h"
+#include "runtime/frame_budget.h"
 
 namespace zel {
 
@@ -92,23 +94,47 @@ void ConvexRegion::UpdateWorldState(float time) {
   }
 }
 
+namespace {
+
+void SayPortalWorkUsedUp() {
+  static bool s_said = false;
+  if (s_said) return;
+  s_said = true;
+  platform::debug_printf(
+      "Frame budget: the frame's %d region entries or its steps are used up, further portals "
+      "draw nothing\n",
+      static_cast<int>(ConvexRegion::MAX_REGION_ENTRIES));
+}
+
+}  // namespace
+
 void ConvexRegion::Draw(Renderer& renderer) {
-  // Regions being drawn, outermost first, and the entries of the outermost one's draw (main
-  // thread only).
+  // Regions being drawn, outermost first, and the entries of the frame they belong to (of the
+  // outermost draw outside a frame). Main thread only.
   static int32_t s_depth = 0;
   static int32_t s_entries = 0;
+  static uint64_t s_frame = 0;
   if (m_drawing) return;
   m_drawing = 1;
-  if (s_depth == 0) s_entries = 0;
+  if (s_depth == 0 &&
+      (!FrameBudgetC::in_frame() || s_frame != FrameBudgetC::get_frame_number())) {
+    s_entries = 0;
+    s_frame = FrameBudgetC::get_frame_number();
+  }
   ++s_depth;
   ++s_entries;
   // The deepest region still draws its own children; only its portals are passed over. The
-  // budget is checked before every portal: a region's list may hold any number of them, and
-  // each may enter a region again.
+  // work is checked before every portal: a region's list may hold any number of them (the
+  // same one again and again), and each may enter a region again.
   if (s_depth < MAX_PORTAL_DEPTH) {
     for (const Pointer<Portal>& portal : m_portals) {
-      if (s_entries >= MAX_REGION_ENTRIES) break;
-      if (portal) portal->Draw(renderer);
+      if (!portal) continue;
+      if (s_entries >= MAX_REGION_ENTRIES ||
+          !FrameBudgetC::take_all(FrameBudgetC::STEPS, portal->GetDrawSteps())) {
+        SayPortalWorkUsedUp();
+        break;
+      }
+      portal->Draw(renderer);
     }
   }
   DrawChildren(renderer);

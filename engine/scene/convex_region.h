@@ -42,11 +42,13 @@ class ConvexRegion : public BspNode {
   // How many regions one draw may pass through, portal after portal: a stored chain of
   // regions longer than any scene needs would otherwise recurse until the stack runs out.
   static constexpr int32_t MAX_PORTAL_DEPTH = 64;
-  // How many region entries one draw (the manager's, or a region's drawn from outside any
-  // region) may make in all: every region reached again by another chain is drawn again, so a
-  // stored row of regions with two portals into the next would be entered 2^n - 1 times.
-  // Once the budget is spent no further portal is drawn; the regions entered still draw their
-  // own children.
+  // How many region entries a frame may make in all, over every region drawn from outside any
+  // region (outside a frame, each such draw on its own): every region reached again by another
+  // chain is drawn again, so a stored row of regions with two portals into the next would be
+  // entered 2^n - 1 times, and each of a hundred sibling regions could make as many. Every
+  // portal's draw also takes its culling work from the frame's steps (Portal::GetDrawSteps).
+  // Once either is spent no further portal is drawn; the regions entered still draw their own
+  // children.
   static constexpr int32_t MAX_REGION_ENTRIES = 4096;
   // Node's world update, then the portals' world vertices from the world triple. The world
   // plane stays as it is: nothing consults a leaf's plane.

@@ -78,9 +78,18 @@ std::unique_ptr<TextTree> Portal::BuildTextTree(bool expanded) {
 void Portal::SetModelVertices(const std::vector<Vector3f>& vertices) {
   m_model_vertices = vertices;
   m_world_vertices.assign(vertices.size(), Vector3f());
+  m_world_current = false;
 }
 
 void Portal::UpdateWorldData(const Matrix3f& rotate, const Vector3f& translate, float scale) {
+  if (m_world_current && rotate == m_world_rotate && translate == m_world_translate &&
+      scale == m_world_scale) {
+    return;
+  }
+  m_world_current = true;
+  m_world_rotate = rotate;
+  m_world_translate = translate;
+  m_world_scale = scale;
   for (size_t i = 0; i < m_model_vertices.size(); ++i) {
     m_world_vertices[i] = Vector3f::Add(
         Vector3f::Scale(Matrix3f::Transform(rotate, m_model_vertices[i]), scale), translate);

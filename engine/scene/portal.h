@@ -36,12 +36,18 @@ class Portal : public Object {
   ~Portal() override;
 
  public:
-  // World vertex i = scale * (rotate * model vertex i) + translate.
+  // World vertex i = scale * (rotate * model vertex i) + translate. Nothing is computed again
+  // for the triple of the last update: a region's world update runs once a frame over every
+  // portal it lists, and a list may hold one portal of many vertices many times.
   void UpdateWorldData(const Matrix3f& rotate, const Vector3f& translate, float scale);
   // Nothing when closed, without a neighbour, or when the polygon lies wholly outside one of
   // the camera's planes (the near plane aside). Otherwise pushes one plane an edge (as many as
   // the camera has room for), draws the neighbour and takes exactly the pushed planes off.
   void Draw(Renderer& renderer);
+  // The steps of the frame a draw takes: one, and one a vertex when it tests the polygon.
+  int64_t GetDrawSteps() const {
+    return m_open && m_adjacent_region ? 1 + int64_t{GetVertexCount()} : 1;
+  }
 
   int32_t GetVertexCount() const { return static_cast<int32_t>(m_model_vertices.size()); }
   const std::vector<Vector3f>& GetModelVertices() const { return m_model_vertices; }
@@ -61,6 +67,12 @@ class Portal : public Object {
  private:
   std::vector<Vector3f> m_model_vertices;
   std::vector<Vector3f> m_world_vertices;  // as many as the model vertices
+  // The triple the world vertices were computed from, when they were since the model vertices
+  // were last set.
+  bool m_world_current = false;
+  Matrix3f m_world_rotate;
+  Vector3f m_world_translate;
+  float m_world_scale = 0.0f;
   ConvexRegion* m_adjacent_region = nullptr;  // not held
   uint8_t m_open = 0;
 };

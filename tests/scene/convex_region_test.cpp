@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "engine/scene/convex_region_manager.h"
 #include "engine/scene/portal.h"
 #include "engine/scene/tri_mesh.h"
+#include "runtime/frame_budget.h"
 #include "tests/foundation/stream_builder.h"
 #include "tests/scene/recording_renderer.h"
 #include "tests/scene/scene_test_util.h"
@@ -347,7 +351,7 @@ TEST(ConvexRegionTest, RegionsReachedAgainAreDrawnAgainWithinTheBudget) {
   const size_t drawn = view.Draw(*large.regions[0]).size();
   EXPECT_GE(drawn, static_cast<size_t>(ConvexRegion::MAX_REGION_ENTRIES));
   EXPECT_LE(drawn, static_cast<size_t>(ConvexRegion::MAX_REGION_ENTRIES + 2 * 20));
-  // The budget belongs to one draw: the next one gets it whole again.
+  // Outside a frame the budget belongs to one draw: the next one gets it whole again.
   EXPECT_EQ(view.Draw(*large.regions[0]).size(), drawn);
   EXPECT_EQ(view.Draw(*small.regions[0]).size(), 255u);
 }
@@ -382,6 +386,102 @@ TEST(ConvexRegionTest, NoRegionIsEnteredPastTheBudgetHoweverManyPortalsARegionHa
   EXPECT_EQ(probes[2]->planes_seen.size(), 4092u);
 }
 
+namespace {
+
+// `count` sibling regions under one node, each listing one open portal `repeats` times: a
+// polygon of `vertices` corners on the unit circle in the plane x = 0 (wound as SquarePortal),
+// into a region of its own that holds a probe and lists no portal. Each sibling holds a probe
+// too.
+struct Siblings {
+  Pointer<Node> root = new Node();
+  std::vector<Pointer<ConvexRegion>> regions;
+  std::vector<Pointer<ConvexRegion>> beyond;
+  Siblings(int32_t count, int32_t vertices, int32_t repeats) {
+    std::vector<Vector3f> circle;
+    for (int32_t i = 0; i < vertices; ++i) {
+      const double angle = -2.0 * M_PI * i / vertices;
+      circle.emplace_back(0.0f, static_cast<float>(std::cos(angle)),
+                          static_cast<float>(std::sin(angle)));
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      regions.push_back(new ConvexRegion());
+      beyond.push_back(new ConvexRegion());
+      regions.back()->SetChild(BspNode::THIRD_CHILD, new PlaneProbe());
+      beyond.back()->SetChild(BspNode::THIRD_CHILD, new PlaneProbe());
+      Pointer<Portal> portal = new Portal();
+      portal->SetModelVertices(circle);
+      portal->SetAdjacentRegion(beyond.back().Get());
+      portal->SetOpen(true);
+      for (int32_t k = 0; k < repeats; ++k) regions.back()->AddPortal(portal.Get());
+      root->SetChild(i, regions.back().Get());
+    }
+    root->UpdateWorldState(0.0f);
+    for (const Pointer<ConvexRegion>& region : beyond) region->UpdateWorldState(0.0f);
+  }
+};
+
+}  // namespace
+
+// 100 siblings each listing its portal 256 times would enter 100 x 257 regions. In a frame the
+// entries of all of them are one count; each portal drawn takes 1 + its vertices of the frame's
+// steps.
+// - Squares: siblings 1 to 15 enter 257 regions each (3,855), the 16th itself and 240 regions
+//   through its portals, reaching 4,096; the 84 after it enter only themselves. 15 x 256 + 240
+//   = 4,080 portals drawn, 5 steps each.
+// - Polygons of 9,999 vertices: 10,000 steps a portal, 3,355 of them fit in the 33,554,432
+//   steps (4,432 left): 13 siblings' 256 each and 27 of the 14th's; the 86 after it enter only
+//   themselves. 13 x 257 + 28 + 86 = 3,455 entries, under the 4,096.
+// Outside a frame each sibling counts on its own, and no step is counted.
+TEST(ConvexRegionTest, SiblingRegionsOfAFrameShareOneCountOfEntriesAndSteps) {
+  struct Row {
+    const char* name;
+    int32_t vertices;
+    bool in_frame;
+    size_t drawn;
+    int64_t steps;
+  };
+  const Row rows[] = {
+      {"squares in a frame", 4, true, 100 + 4080, 4080 * 5},
+      {"polygons of 9,999 vertices in a frame", 9999, true, 100 + 3355, 3355 * 10000},
+      {"squares outside a frame", 4, false, 100 * 257, 0},
+  };
+  ASSERT_EQ(ConvexRegion::MAX_REGION_ENTRIES, 4096);
+  ASSERT_EQ(FrameBudgetC::get_limit(FrameBudgetC::STEPS), 33554432);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Siblings siblings(100, row.vertices, 256);
+    View view({-5, 0, 0});
+    for (int frame = 0; frame < 2; ++frame) {
+      SCOPED_TRACE(frame);
+      std::unique_ptr<FrameBudgetC::FrameC> scope;
+      if (row.in_frame) scope = std::make_unique<FrameBudgetC::FrameC>();
+      EXPECT_EQ(view.Draw(*siblings.root).size(), row.drawn);
+      if (row.in_frame) EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), row.steps);
+      EXPECT_EQ(view.camera->GetPlaneQuantity(), Camera::FRUSTUM_PLANES);
+    }
+  }
+}
+
+TEST(ConvexRegionTest, AFramesUsedUpPortalWorkIsSaidOnce) {
+  // The line and whether it was said are the process's own: the child is a process of its own.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::setenv("SORVANTE_DEBUG", "1", 1);
+        Siblings siblings(100, 4, 256);
+        View view({-5, 0, 0});
+        for (int frame = 0; frame < 2; ++frame) {
+          const FrameBudgetC::FrameC scope;
+          view.Draw(*siblings.root);
+        }
+        view.Draw(*siblings.root);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "^Frame budget: the frame's 4096 region entries or its steps are used up, further "
+      "portals draw nothing\n$");
+}
+
 TEST(ConvexRegionTest, WorldUpdateMovesThePortalsButNotThePlane) {
   Pointer<ConvexRegion> region = new ConvexRegion();
   region->SetModelPlane(Plane(Vector3f(0, 0, 1), 3.0f));
@@ -402,6 +502,30 @@ TEST(ConvexRegionTest, WorldUpdateMovesThePortalsButNotThePlane) {
   zel_test::ExpectVectorNear(world[0], Vector3f(10, 22, 30));
   zel_test::ExpectVectorNear(world[1], Vector3f(8, 20, 30));
   zel_test::ExpectVectorNear(world[2], Vector3f(10, 20, 32));
+
+  // Each part of the triple changed alone moves the portal again, listed twice or not.
+  region->AddPortal(portal.Get());
+  struct Row {
+    const char* name;
+    Vector3f translate;
+    float scale;
+    float angle;
+    Vector3f first;  // where (1, 0, 0) lands
+  };
+  const Row rows[] = {
+      {"translated", {0, 0, 0}, 2, 1.5707964f, {0, 2, 0}},
+      {"scaled", {0, 0, 0}, 3, 1.5707964f, {0, 3, 0}},
+      {"turned", {0, 0, 0}, 3, 0.0f, {3, 0, 0}},
+      {"as it was", {10, 20, 30}, 2, 1.5707964f, {10, 22, 30}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    parent->SetLocalTranslate(row.translate);
+    parent->SetLocalScale(Vector3f(row.scale, row.scale, row.scale));
+    region->SetLocalRotate(Quaternion::FromAxisAngle(row.angle, Vector3f(0, 0, 1)));
+    parent->UpdateWorldState(0.0f);
+    zel_test::ExpectVectorNear(world[0], row.first);
+  }
 }
 
 TEST(ConvexRegionTest, NameSearchReachesThePortalsAfterTheChildren) {

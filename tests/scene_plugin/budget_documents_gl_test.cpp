@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -25,6 +23,7 @@
 #include "runtime/vector2.h"
 #include "tests/scene_plugin/budget_scene_fixture.h"
 #include "tests/scene_plugin/fill_scene_fixture.h"
+#include "tests/scene_plugin/kept_document_fixture.h"
 #include "tests/scene_plugin/ulk_player_fixture.h"
 #include "tests/scene_plugin/ulk_scene_fixture.h"
 
@@ -40,24 +39,6 @@ class BudgetDocumentsGlTest : public PlayerLayerTest {
     m_player.register_class(RenderStateDesc());
   }
 };
-
-// With SORVANTE_KEEP_DOCUMENTS naming a folder, each document is written there too, as
-// <name>.dmo, to be played by the player: a minute long, its scene and layer 800 x 600 (the
-// player's window takes the scene's size). `document` makes it for a layer set-up and length.
-template <class Document>
-void KeepDocument(const char* name, Document document) {
-  const char* folder = std::getenv("SORVANTE_KEEP_DOCUMENTS");
-  if (folder == nullptr || *folder == '\0') return;
-  LayerSetup layer;
-  layer.scene_width = 800;
-  layer.scene_height = 600;
-  layer.position = Vector2C(400.0f, 300.0f);
-  layer.size = Vector2C(800.0f, 600.0f);
-  const Bytes bytes = document(layer, 120000);
-  std::ofstream out(std::string(folder) + "/" + name + ".dmo", std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
 
 // What a frame of each document takes, worked out from its effects:
 // - the nested gloss nodes: 255 node draws (a step each); 256 draws of a 32,000-flare stream
@@ -139,7 +120,7 @@ TEST_F(BudgetDocumentsGlTest, EachFrameKeepsToTheBudgetAndDrawsWhatFits) {
       auto document = [&](const LayerSetup& layer, int ticks) {
         return square_document(root.Get(), layer, kBackground, ticks);
       };
-      KeepDocument(kind.name, document);
+      keep_document(kind.name, document);
       open(document(LayerSetup{}, 4096));
     }
     ASSERT_NE(importer(), nullptr);
@@ -261,7 +242,7 @@ TEST_F(BudgetDocumentsGlTest, FramesOfPrimitivesFillingTheViewDrawWhatFitsOfThei
                                            ticks)
                    : square_document(root.Get(), layer, kBackground, ticks);
       };
-      KeepDocument(kind.name, document);
+      keep_document(kind.name, document);
       open(document(LayerSetup{}, 4096));
     }
     ASSERT_NE(importer(), nullptr);
