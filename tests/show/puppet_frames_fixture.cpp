@@ -1,9 +1,14 @@
 // What the "puppet" stretch of the show draws at chosen moments: the lantern hangs on the side
 // the document's keyed swing puts it, leaving the other side to the backdrop, and glows in the
 // colour the document keys for that half beat, both through the player's exposed parameters;
-// the skinned body shows the light's diffuse share, not the ambient one alone.
+// the skinned body shows the light's diffuse share, not the ambient one alone, and the head
+// sits on its neck as it nods.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 #include "show_frames.h"
 #include "tools/show_builder/puppet_scene.h"
@@ -31,6 +36,59 @@ bool glows(const Frame& frame, int x, int y) {
          patch_is(frame, x, y, 0, puppet_channel(puppet_scene::kGlowOffRed),
                   puppet_channel(puppet_scene::kGlowOffGreen),
                   puppet_channel(puppet_scene::kGlowOffBlue), 40);
+}
+
+// The part of the frame the head and the top of the body keep to as the figure sways, clear of
+// the lantern and the ball, in fractions of the frame: left, top, right, bottom.
+constexpr double kNeckWindow[4] = {0.425, 0.167, 0.675, 0.6};
+// How far below the head's top a column through the neck is followed, as a share of the
+// frame's height: past the head's bottom, into the body.
+constexpr double kNeckDepth = 0.233;
+
+// The figure's red (lit or in shadow) against the backdrop, where blue leads red.
+bool figure_at(const Frame& frame, int x, int y) {
+  const uint8_t* p = &frame.rgb[(static_cast<size_t>(y) * frame.width + x) * 3];
+  return p[0] > p[2] + 8;
+}
+
+// How many backdrop pixels the worst column through the neck shows between the head and the
+// body: the columns of the middle third of the head's width (the top of its first rows), each
+// from its first figure pixel to its last within the neck's depth.
+int neck_gap(const Frame& frame) {
+  const int left = static_cast<int>(kNeckWindow[0] * frame.width);
+  const int top = static_cast<int>(kNeckWindow[1] * frame.height);
+  const int right = static_cast<int>(kNeckWindow[2] * frame.width);
+  const int bottom = static_cast<int>(kNeckWindow[3] * frame.height);
+  int head_top = -1;
+  for (int y = top; y < bottom && head_top < 0; ++y) {
+    for (int x = left; x < right && head_top < 0; ++x) {
+      if (figure_at(frame, x, y)) head_top = y;
+    }
+  }
+  if (head_top < 0) return frame.height;
+  int head_left = right, head_right = left;
+  const int head_rows = std::min(bottom, head_top + frame.height / 30);
+  for (int y = head_top; y < head_rows; ++y) {
+    for (int x = left; x < right; ++x) {
+      if (!figure_at(frame, x, y)) continue;
+      head_left = std::min(head_left, x);
+      head_right = std::max(head_right, x);
+    }
+  }
+  const int third = (head_right - head_left) / 3;
+  const int depth = std::min(bottom, head_top + static_cast<int>(kNeckDepth * frame.height));
+  int worst = 0;
+  for (int x = head_left + third; x <= head_right - third; ++x) {
+    int first = -1, last = -1, figure = 0;
+    for (int y = head_top; y < depth; ++y) {
+      if (!figure_at(frame, x, y)) continue;
+      if (first < 0) first = y;
+      last = y;
+      ++figure;
+    }
+    if (first >= 0) worst = std::max(worst, last - first + 1 - figure);
+  }
+  return worst;
 }
 
 void check_puppet(const Frame& frame, int asked_tick) {
@@ -65,6 +123,8 @@ void check_puppet(const Frame& frame, int asked_tick) {
                        puppet_channel(puppet_scene::kBodyLitGreen),
                        puppet_channel(puppet_scene::kBodyLitBlue), 24))
       << "lit body at " << frame.tick << " for " << asked_tick << ": " << pixel_at(frame, bx, by);
+  EXPECT_EQ(neck_gap(frame), 0) << "backdrop between the head and the body at " << frame.tick
+                                << " for " << asked_tick;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,8 @@
 #include "runtime/float_param.h"
 #include "runtime/importable.h"
 #include "runtime/int_param.h"
+#include "runtime/key.h"
+#include "runtime/key_controller.h"
 #include "runtime/layer.h"
 #include "runtime/param.h"
 #include "runtime/param_group.h"
@@ -666,6 +669,81 @@ TEST_F(ShowLoad, TheSparksFloorIsRaisedFromItsPicture) {
     highest = std::max<int>(highest, pixels[i * 4 + 3]);
   }
   EXPECT_GE(highest - lowest, 128);
+}
+
+}  // namespace
+
+namespace {
+
+// How far apart two pictures of one size are: the mean difference of their channels.
+double picture_distance(TextureImageImportable* a, TextureImageImportable* b) {
+  const int width = a->get_data_width(), height = a->get_data_height();
+  const int bytes = std::min(a->get_bytes_per_pixel(), 3);
+  const auto* pa = static_cast<const uint8_t*>(a->get_data());
+  const auto* pb = static_cast<const uint8_t*>(b->get_data());
+  if (pa == nullptr || pb == nullptr || b->get_data_width() != width ||
+      b->get_data_height() != height || b->get_bytes_per_pixel() != a->get_bytes_per_pixel()) {
+    ADD_FAILURE() << a->get_file_name() << " and " << b->get_file_name() << " differ in kind";
+    return 0.0;
+  }
+  double sum = 0.0;
+  for (int i = 0; i < width * height; ++i) {
+    for (int c = 0; c < bytes; ++c) {
+      sum += std::abs(pa[i * a->get_bytes_per_pixel() + c] - pb[i * a->get_bytes_per_pixel() + c]);
+    }
+  }
+  return sum / (static_cast<double>(width) * height * bytes);
+}
+
+// A flipbook of the show goes from its last picture back to its first as smoothly as from one
+// picture to the next: over two rounds of its loop, no step between the pictures it shows, one
+// key apart, is half as large again as the middle step. A loop that drops its last picture, or
+// pictures that do not come round with the loop, show a jump where the loop starts again.
+TEST_F(ShowLoad, FlipbooksLoopWithoutASeam) {
+  const std::vector<uint8_t> document = player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo");
+  ASSERT_EQ(player->load_document_from_memory(document.data(), document.size()), IO_OK);
+  SceneC* scene = player->get_scene();
+  int flipbooks = 0;
+  for (int i = 0; i < scene->get_layer_count(); ++i) {
+    LayerC* layer = scene->get_layer(i);
+    for (int j = 0; j < layer->get_effect_count(); ++j) {
+      EffectC* effect = layer->get_effect(j);
+      for (int g = 0; g < effect->get_param_group_count(); ++g) {
+        ParamGroupC* group = effect->get_param_group(g);
+        for (int p = 0; p < group->get_parameter_count(); ++p) {
+          ParamC* param = group->get_parameter(p);
+          KeyControllerC* keys = param->get_controller();
+          if (param->get_type() != PARAM_TYPE_FILE || keys == nullptr || keys->get_key_count() < 8) {
+            continue;
+          }
+          SCOPED_TRACE(layer->get_name());
+          ++flipbooks;
+          auto* source = static_cast<FileParamC*>(param);
+          const int first = keys->get_min_time(), range = keys->get_max_time() - first;
+          const int step = keys->get_key(1)->time() - first;
+          ASSERT_GT(step, 0);
+          std::vector<double> steps;
+          TextureImageImportable* shown = nullptr;
+          for (int t = first; t <= first + 2 * range; t += step) {
+            FileHandleC* file = source->get_file_handle(t);
+            ASSERT_NE(file, nullptr) << t;
+            auto* picture = dynamic_cast<TextureImageImportable*>(file->get_importable());
+            ASSERT_NE(picture, nullptr) << t;
+            if (shown != nullptr) steps.push_back(picture_distance(shown, picture));
+            shown = picture;
+          }
+          std::vector<double> sorted = steps;
+          std::sort(sorted.begin(), sorted.end());
+          const double middle = sorted[sorted.size() / 2];
+          EXPECT_GT(middle, 0.0);
+          for (size_t s = 0; s < steps.size(); ++s) {
+            EXPECT_LE(steps[s], 1.5 * middle) << "at tick " << first + static_cast<int>(s + 1) * step;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(flipbooks, 3);  // the opening's plasma, the rings, the finale's plasma
 }
 
 }  // namespace

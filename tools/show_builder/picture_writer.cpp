@@ -144,8 +144,10 @@ Picture plasma(int width, int height, double t) {
     for (int x = 0; x < width; ++x) {
       const double u = static_cast<double>(x) / width;
       const double v = static_cast<double>(y) / height;
-      const double value = std::sin(u * 10.0 + t) + std::sin((v * 8.0 - t) * 1.3) +
-                           std::sin((u + v) * 7.0 + t * 0.7) +
+      // Each term turns a whole number of times as t goes once round, so the last picture
+      // of a round leads into the first as smoothly as any two others.
+      const double value = std::sin(u * 10.0 + t) + std::sin(v * 10.4 - t) +
+                           std::sin((u + v) * 7.0 + t) +
                            std::sin(std::sqrt((u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5)) * 14.0 - t);
       const double s = value * PI / 4.0;
       uint8_t* p = pixel(picture, x, y);

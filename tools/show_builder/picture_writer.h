@@ -31,7 +31,7 @@ Picture glow_rings(int width, int height, int hue);
 Picture relief(int width, int height, const uint8_t from[3], const uint8_t to[3]);
 // Checkers of the cell size, tinted by hue.
 Picture checkers(int width, int height, int cell, int hue);
-// A classic sine plasma at time t.
+// A classic sine plasma at phase t, the same again at t + 2 pi.
 Picture plasma(int width, int height, double t);
 // Ground seen from above: soft patches of grass greens and dry ochre that join seamlessly
 // at the edges, the pattern repeated the given times across and down.

@@ -69,6 +69,9 @@ constexpr int kRings = sizeof kRingHeights / sizeof kRingHeights[0];
 constexpr float kBoneHeights[3] = {-2.2f, -0.7f, 0.8f};
 // The head's half sizes at rest.
 constexpr float kHeadHalf[3] = {0.42f, 0.48f, 0.42f};
+// The head stands this far above the neck bone: its bottom a little below the body's top ring,
+// so that no backdrop shows between them however the head is squashed.
+constexpr float kHeadSeat = kRingHeights[kRings - 1] - kBoneHeights[2] - 0.05f;
 
 // A swing about the line of sight, out and back once a period, starting at `from` degrees.
 void swing(zel::Spatial* spatial, float period, float from) {
@@ -202,6 +205,14 @@ zel::Node* arm(zel::Spatial* target) {
   return shoulder;
 }
 
+// The corners of the head at the given half sizes, standing on its origin: squashed, it keeps
+// its bottom where it sits on the neck.
+zel::SmartVector3fDataContainer* head_corners(float hx, float hy, float hz) {
+  zel::SmartVector3fDataContainer* corners = box_corners(hx, hy, hz);
+  for (int32_t v = 0; v < corners->GetElementCount(); ++v) corners->At(v)->Y += hy;
+  return corners;
+}
+
 // The head squashes wide and short on each beat and springs back tall by the half beat: a
 // morph between its own shape and a squashed one, weighted by keys that repeat each beat.
 void nod(zel::TriMesh* head) {
@@ -210,8 +221,8 @@ void nod(zel::TriMesh* head) {
   morph->SetHostLinked(true);
   morph->SetType(zel::VantController::TCB);
   *morph->GetTargets() = {
-      box_corners(kHeadHalf[0], kHeadHalf[1], kHeadHalf[2]),
-      box_corners(kHeadHalf[0] * 1.3f, kHeadHalf[1] * 0.7f, kHeadHalf[2] * 1.3f)};
+      head_corners(kHeadHalf[0], kHeadHalf[1], kHeadHalf[2]),
+      head_corners(kHeadHalf[0] * 1.3f, kHeadHalf[1] * 0.7f, kHeadHalf[2] * 1.3f)};
   auto keys = std::make_unique<zel::MorphRawKeyList>();
   const float beat = kBar / 4;
   const float shapes[3][2] = {{0.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}};
@@ -361,7 +372,8 @@ zel::Node* make(const Media&) {
   bones[0]->SetChild(0, bones[1]);
   bones[1]->SetChild(0, bones[2]);
   zel::TriMesh* head = box("head", kHeadHalf[0], kHeadHalf[1], kHeadHalf[2]);
-  head->SetLocalTranslate(Vector3f(0.0f, 1.05f, 0.0f));
+  head->SetVertexContainer(head_corners(kHeadHalf[0], kHeadHalf[1], kHeadHalf[2]));
+  head->SetLocalTranslate(Vector3f(0.0f, kHeadSeat, 0.0f));
   nod(head);
   bones[2]->SetChild(0, head);
   StateNode* sleeve = group("sleeve", material(ColorRGB(0.95f, 0.8f, 0.3f), kFinish));

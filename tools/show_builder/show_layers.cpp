@@ -103,9 +103,10 @@ void flipbook(EffectC* effect, const std::vector<FileHandleC*>& frames, int star
   if (p == nullptr || p->get_type() != PARAM_TYPE_FILE || frames.empty()) return;
   auto* source = static_cast<FileParamC*>(p);
   source->add_flags(PARAM_ANIMATED);
-  for (size_t i = 0; i < frames.size(); ++i) {
-    source->set_file(start + static_cast<int>(i) * step, frames[i]);
-  }
+  // A repeat spans the first key to the last: the first frame again one step after the last
+  // gives the last frame its step, and the loop leads from it to the first frame.
+  const int count = static_cast<int>(frames.size());
+  for (int i = 0; i <= count; ++i) source->set_file(start + i * step, frames[i % count]);
   if (source->get_controller() != nullptr) source->get_controller()->set_end_ort(ORT_REPEAT);
 }
 
