@@ -42,7 +42,6 @@ class Image {
     loads_.push_back(load);
     return true;
   }
-  bool has_loads() const { return !loads_.empty(); }
 
   // True when every byte of [address, address + length) is in a page that the loader maps for
   // a loadable segment; neighbouring segments may share a page.
@@ -124,20 +123,14 @@ const char* segments_problem(Image& image, Elf64_Phdr& dynamic) {
     // into that range at fixed addresses.
     if (!image.add_load(segment)) return "loadable segments out of order";
   }
-  if (!image.has_loads()) return "no loadable segment";
 
   int dynamic_count = 0;
   for (const Elf64_Phdr& segment : segments) {
     switch (segment.p_type) {
-      case PT_DYNAMIC: {
-        std::uint64_t offset = 0;
-        if (!image.file_offset(segment.p_vaddr, segment.p_memsz, offset)) {
-          return "the dynamic section outside the loaded bytes";
-        }
+      case PT_DYNAMIC:
         dynamic = segment;
         ++dynamic_count;
         break;
-      }
       case PT_GNU_PROPERTY:
         if (!image.mapped(segment.p_vaddr, segment.p_memsz) || !property_notes_fit(image, segment)) {
           return "property notes outside the loaded bytes";
@@ -190,17 +183,20 @@ bool is_name_tag(Elf64_Sxword tag) {
   }
 }
 
-// False when no null entry ends the section within its segment: the loader reads on to one.
-bool read_dynamic(const Image& image, const Elf64_Phdr& segment, Dynamic& dynamic) {
+// The section is read from the file bytes at its address, where the loader reads it, and must
+// end with a null entry within its segment: the loader reads on to one.
+const char* read_dynamic(const Image& image, const Elf64_Phdr& segment, Dynamic& dynamic) {
   std::uint64_t offset = 0;
-  image.file_offset(segment.p_vaddr, segment.p_memsz, offset);
+  if (!image.file_offset(segment.p_vaddr, segment.p_memsz, offset)) {
+    return "the dynamic section outside the loaded bytes";
+  }
   for (std::uint64_t i = 0; i < segment.p_memsz / sizeof(Elf64_Dyn); ++i) {
     const Elf64_Dyn entry = image.at<Elf64_Dyn>(offset + i * sizeof(Elf64_Dyn));
-    if (entry.d_tag == DT_NULL) return true;
+    if (entry.d_tag == DT_NULL) return nullptr;
     dynamic.values[entry.d_tag] = entry.d_un.d_val;
     if (is_name_tag(entry.d_tag)) dynamic.names.push_back(entry.d_un.d_val);
   }
-  return false;
+  return "a dynamic section without its end";
 }
 
 // A table that the dynamic section places: its address, and the entry giving its size or, for
@@ -280,7 +276,7 @@ const char* hash_problem(const Image& image, const Dynamic& dynamic) {
 
 const char* dynamic_problem(const Image& image, const Elf64_Phdr& segment) {
   Dynamic dynamic;
-  if (!read_dynamic(image, segment, dynamic)) return "a dynamic section without its end";
+  if (const char* problem = read_dynamic(image, segment, dynamic)) return problem;
   if (!dynamic.has(DT_STRTAB) || !dynamic.has(DT_STRSZ) || !dynamic.has(DT_SYMTAB)) {
     return "no string or symbol table";
   }

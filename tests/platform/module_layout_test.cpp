@@ -180,7 +180,18 @@ TEST(ModuleLayout, OnlyAWholeSharedObjectPasses) {
 
 TEST(ModuleLayout, LoadableSegmentsMustBeMappable) {
   expect_cases({
-      {"more file bytes than memory", [](Module& m) { m.load().p_memsz = MODULE_SIZE - 1; }, false},
+      {"more file bytes than memory",
+       [](Module& m) {
+         m.load().p_memsz = MODULE_SIZE - 1;
+         m.relocation.r_offset = m.plt_relocation.r_offset = 8;
+       },
+       false},
+      {"as much memory as file bytes",
+       [](Module& m) {
+         m.load().p_memsz = MODULE_SIZE;
+         m.relocation.r_offset = m.plt_relocation.r_offset = 8;
+       },
+       true},
       {"a second one ending past the address space",
        [](Module& m) { m.add_segment(PT_LOAD, (uint64_t{1} << 47) - 4096, 0, 8192); }, false},
       {"a second one ending at the address space's end",
@@ -211,7 +222,12 @@ TEST(ModuleLayout, SegmentsTheLoaderFollowsLieInTheMappedPages) {
       {"dynamic section running out of the file bytes",
        [](Module& m) { m.dynamic_segment().p_memsz = MODULE_SIZE; }, false},
       {"two dynamic sections",
-       [](Module& m) { m.segments.push_back(m.segments[1]); m.segments.back().p_memsz = 16; }, false},
+       [](Module& m) {
+         m.dynamic_segment().p_filesz = m.dynamic_segment().p_memsz =
+             (m.dynamic.size() + 1) * sizeof(Elf64_Dyn);
+         m.segments.push_back(m.dynamic_segment());
+       },
+       false},
       {"no dynamic section", [](Module& m) { m.dynamic_segment().p_type = PT_NULL; }, false},
       {"dynamic section without its null entry", [](Module& m) { m.dynamic_ended = false; }, false},
       {"property notes inside", [](Module& m) { m.add_segment(PT_GNU_PROPERTY, NOTE, 32, 32); }, true},
@@ -222,6 +238,12 @@ TEST(ModuleLayout, SegmentsTheLoaderFollowsLieInTheMappedPages) {
        false},
       {"property notes in the zeroed memory",
        [](Module& m) { m.add_segment(PT_GNU_PROPERTY, MODULE_SIZE, 0, 32); }, false},
+      {"unaligned property notes unmapped",
+       [](Module& m) {
+         m.add_segment(PT_GNU_PROPERTY, FAR, 32, 32);
+         m.segments.back().p_align = 4;
+       },
+       false},
       {"unaligned property notes, which the loader does not read",
        [](Module& m) {
          m.note.n_descsz = 1 << 30;
