@@ -183,6 +183,13 @@ bool is_name_tag(Elf64_Sxword tag) {
   }
 }
 
+// The tags of the entries looked at below: the standard ones, and the hash and version tables.
+// The loader ignores tags it does not know, and so does the check.
+bool is_checked_tag(Elf64_Sxword tag) {
+  return (tag >= 0 && tag < DT_NUM) || tag == DT_GNU_HASH || tag == DT_VERSYM ||
+         tag == DT_VERDEF || tag == DT_VERNEED;
+}
+
 // The section is read from the file bytes at its address, where the loader reads it, and must
 // end with a null entry within its segment: the loader reads on to one.
 const char* read_dynamic(const Image& image, const Elf64_Phdr& segment, Dynamic& dynamic) {
@@ -193,7 +200,7 @@ const char* read_dynamic(const Image& image, const Elf64_Phdr& segment, Dynamic&
   for (std::uint64_t i = 0; i < segment.p_memsz / sizeof(Elf64_Dyn); ++i) {
     const Elf64_Dyn entry = image.at<Elf64_Dyn>(offset + i * sizeof(Elf64_Dyn));
     if (entry.d_tag == DT_NULL) return nullptr;
-    dynamic.values[entry.d_tag] = entry.d_un.d_val;
+    if (is_checked_tag(entry.d_tag)) dynamic.values[entry.d_tag] = entry.d_un.d_val;
     if (is_name_tag(entry.d_tag)) dynamic.names.push_back(entry.d_un.d_val);
   }
   return "a dynamic section without its end";
