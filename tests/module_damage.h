@@ -84,7 +84,12 @@ inline const std::vector<Damage>& damages() {
        [](Bytes& m) {
          set_dynamic(m, DT_NEEDED, DT_NEEDED, dynamic_value(m, DT_STRSZ) + 100);
        }},
-      {"hash table wild", [](Bytes& m) { set_dynamic(m, DT_GNU_HASH, DT_HASH, FAR); }},
+      // The GNU table's entry made one of the old kind where there is none of that kind (the
+      // last entry of a tag is the one taken).
+      {"hash table wild",
+       [](Bytes& m) {
+         set_dynamic(m, dynamic_entry(m, DT_HASH) != 0 ? DT_HASH : DT_GNU_HASH, DT_HASH, FAR);
+       }},
       {"GNU hash table wild", [](Bytes& m) { set_dynamic(m, DT_GNU_HASH, DT_GNU_HASH, FAR); }},
       {"property notes unmapped",
        [](Bytes& m) {
