@@ -1,14 +1,9 @@
 #include "platform/memory_module.h"
 
-#include <dlfcn.h>
 #include <elf.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,13 +11,11 @@
 
 #include "platform/debug_sink.h"
 #include "platform/module_layout.h"
-#include "platform/regular_file.h"
+#include "platform/module_loader.h"
 
 namespace platform {
 
 struct MemoryModule {
-  void* handle = nullptr;
-  int fd = -1;
   struct Export {
     std::string name;
     void* address = nullptr;
@@ -90,46 +83,31 @@ bool read_export_names(const unsigned char* bytes, std::size_t size, const Elf64
 
 MemoryModule* load_memory_module(const void* bytes, std::size_t size, const char* name) {
   const auto* data = static_cast<const unsigned char*>(bytes);
+  const char* label = name != nullptr ? name : "";
   Elf64_Ehdr header;
   if (!valid_header(data, size, header)) {
-    debug_printf("load_memory_module(%s): not a 64-bit x86-64 shared object\n", name ? name : "");
-    return nullptr;
-  }
-  // The loader maps the memory file's segments as declared: bytes that do not hold them all
-  // would fault inside it.
-  if (const char* problem = module_layout_problem(data, size)) {
-    debug_printf("load_memory_module(%s): %s\n", name ? name : "", problem);
+    debug_printf("load_memory_module(%s): not a 64-bit x86-64 shared object\n", label);
     return nullptr;
   }
   std::vector<std::string> names;
   if (!read_export_names(data, size, header, names)) {
-    debug_printf("load_memory_module(%s): unreadable symbol table\n", name ? name : "");
+    debug_printf("load_memory_module(%s): unreadable symbol table\n", label);
     return nullptr;
   }
-  const int fd = ::memfd_create(name != nullptr && name[0] != '\0' ? name : "module", MFD_CLOEXEC);
-  if (fd < 0) return nullptr;
-  if (!write_all(fd, data, size)) {
-    ::close(fd);
+  std::string problem;
+  Module* loaded_module = open_module_bytes(data, size, name, &problem);
+  if (loaded_module == nullptr) {
+    debug_printf("load_memory_module(%s): %s\n", label, problem.c_str());
     return nullptr;
   }
-  char path[64];
-  std::snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
-  void* handle = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* reason = ::dlerror();
-    debug_printf("load_memory_module(%s): %s\n", name ? name : "", reason ? reason : "");
-    ::close(fd);
-    return nullptr;
-  }
-  // Neither the handle nor the descriptor is ever released: mapped modules stay until the
-  // process ends, and their code may still be running from atexit handlers.
+  // Never unloaded: mapped modules stay until the process ends, and their code may still be
+  // running from atexit handlers.
   static std::vector<std::unique_ptr<MemoryModule>> loaded;  // the process-wide list
   loaded.push_back(std::make_unique<MemoryModule>());
   MemoryModule* module = loaded.back().get();
-  module->handle = handle;
-  module->fd = fd;
   for (std::string& export_name : names) {
-    void* address = ::dlsym(handle, export_name.c_str());
+    const char* symbol = export_name.c_str();
+    void* address = find_module_symbol(loaded_module, &symbol, 1);
     module->exports.push_back({std::move(export_name), address});
   }
   return module;

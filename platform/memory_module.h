@@ -7,12 +7,12 @@ namespace platform {
 // A shared object loaded from bytes in memory; opaque to callers.
 struct MemoryModule;
 
-// Loads an ELF shared object (64-bit, x86-64) from the bytes without writing them to any
-// file on disk: they go into an anonymous memory file that the dynamic loader opens by its
-// /proc path. The bytes may be released afterwards. The module is never unloaded and its
-// memory file stays open until the process ends. `name` only labels the memory file.
-// Null when the bytes are no such module or do not hold every segment its headers declare
-// (platform/module_layout.h), its export table cannot be read, or it does not load.
+// Loads an ELF shared object (64-bit, x86-64) from the bytes as open_module_bytes
+// (platform/module_loader.h) does, through an anonymous memory file labelled `name`, never a
+// file on disk. The bytes may be released afterwards. The module is never unloaded and its
+// memory file stays open until the process ends. Null when the bytes fail the module check
+// (platform/module_layout.h), its export table cannot be read, or it does not load; the reason
+// goes to the debug output.
 MemoryModule* load_memory_module(const void* bytes, std::size_t size, const char* name);
 
 // The module's own exported functions, in ascending order of their names (the order a

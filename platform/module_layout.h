@@ -16,12 +16,23 @@ inline bool within_size(std::uint64_t offset, std::uint64_t length, std::uint64_
 // shared object; its sizes and tables are not looked at.
 bool is_x86_64_shared_object(const Elf64_Ehdr& header);
 
-// Why the dynamic loader must not be given a module, or null when it may: the module has to be
-// an ELF 64-bit little-endian x86-64 shared object with headers of their sizes, whose program
-// headers and the file bytes of every segment they declare lie within the module's size. The
-// loader maps segments as declared and writes to them, so a file cut short would fault inside
-// the loader instead of failing to load. The texts are static.
-const char* module_layout_problem(const void* bytes, std::size_t size);  // bytes in memory
-const char* module_file_layout_problem(int fd, std::uint64_t size);      // an open file
+// Why the dynamic loader must not be given the module's bytes, or null when it may. The loader
+// maps the segments as declared, writes to them, and follows the addresses of the program
+// headers and the dynamic section without checking them, so each is checked here first:
+// - an ELF 64-bit little-endian x86-64 shared object with headers of their sizes, whose program
+//   headers and the file bytes of every segment lie within the bytes;
+// - loadable segments in ascending order, apart, inside the address space, each with no more
+//   file bytes than memory;
+// - the dynamic, property, relro and note segments (and the thread-local image) inside the
+//   pages mapped for the loadable segments, the dynamic section in their file bytes and ended by
+//   its null entry;
+// - every address of the dynamic section inside the mapped pages, with the size its table
+//   declares; the string, relocation and hash tables, whose contents the loader reads, in the
+//   file bytes; every name's offset inside a string table that ends with a null; relocation
+//   entries of their size, each writing inside the mapped pages; hash tables whose headers
+//   leave their bucket arrays inside them.
+// What no such check covers (hash chains, symbol indices and names, version chains, code) is
+// trusted. The texts are static.
+const char* module_layout_problem(const void* bytes, std::size_t size);
 
 }  // namespace platform

@@ -1,36 +1,69 @@
-// A module is handed to the dynamic loader only when it holds what its headers declare: hand-made
-// headers, each case one field away from a whole module of 4096 bytes, read from memory and from
-// a file.
+// A module is handed to the dynamic loader only when it holds what its headers declare and its
+// program headers and dynamic section point where the loader can follow them: a hand-made
+// module of 4096 bytes, each case one field away from one that passes.
 
 #include "platform/module_layout.h"
 
 #include <elf.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <vector>
-
-#include "tests/temp_folder.h"
 
 namespace {
 
 constexpr std::size_t MODULE_SIZE = 4096;
+// Where the hand-made module keeps its tables: file offsets and addresses are the same.
+constexpr uint64_t DYNAMIC = 1024;
+constexpr uint64_t STRINGS = 2048;  // "\0libc.so.6\0" padded with nulls to STRINGS_SIZE
+constexpr uint64_t STRINGS_SIZE = 16;
+constexpr uint64_t GNU_HASH = 2304;
+constexpr uint64_t HASH = 2400;
+constexpr uint64_t SYMBOLS = 2560;
+constexpr uint64_t RELOCATIONS = 3072;     // one relative relocation
+constexpr uint64_t PLT_RELOCATIONS = 3096;  // one jump slot
+constexpr uint64_t INIT_ARRAY = 3200;
+constexpr uint64_t NOTE = 608;  // a property note: its header, "GNU", one property of 4 bytes
+constexpr uint64_t FAR = uint64_t{1} << 44;  // far outside anything mapped
 
-struct Image {
+struct Module {
   Elf64_Ehdr header{};
-  Elf64_Phdr load{};     // the whole file, and more memory
-  Elf64_Phdr dynamic{};  // inside the loaded bytes
+  std::vector<Elf64_Phdr> segments;  // [0] the loadable one, [1] the dynamic one
+  std::vector<Elf64_Dyn> dynamic;    // without the null entry that ends it
+  bool dynamic_ended = true;
+  bool counted_segments = true;  // false: e_phnum as the header has it
+  Elf64_Word gnu_hash[5] = {1, 1, 1, 6, 0};  // buckets, symbol offset, bloom words, shift, then
+                                              // the bloom word's low half
+  Elf64_Word hash[4] = {1, 1, 0, 0};         // buckets, chains, a bucket, a chain
+  Elf64_Rela relocation{4096, ELF64_R_INFO(0, R_X86_64_RELATIVE), 0};
+  Elf64_Rela plt_relocation{4104, ELF64_R_INFO(1, R_X86_64_JUMP_SLOT), 0};
+  Elf64_Nhdr note{4, 16, NT_GNU_PROPERTY_TYPE_0};
   std::size_t size = MODULE_SIZE;
+
+  Elf64_Phdr& load() { return segments[0]; }
+  Elf64_Phdr& dynamic_segment() { return segments[1]; }
+  Elf64_Xword& value(Elf64_Sxword tag) {
+    for (Elf64_Dyn& entry : dynamic) {
+      if (entry.d_tag == tag) return entry.d_un.d_val;
+    }
+    ADD_FAILURE() << "no entry " << tag;
+    return dynamic.front().d_un.d_val;
+  }
+  void remove(Elf64_Sxword tag) {
+    std::erase_if(dynamic, [tag](const Elf64_Dyn& entry) { return entry.d_tag == tag; });
+  }
+  void add(Elf64_Sxword tag, Elf64_Xword value) { dynamic.push_back({tag, {value}}); }
+  void add_segment(Elf64_Word type, uint64_t address, uint64_t file_size, uint64_t memory_size) {
+    segments.push_back({type, PF_R, 0, address, address, file_size, memory_size, 8});
+  }
 };
 
-Image whole_module() {
-  Image image;
-  Elf64_Ehdr& h = image.header;
+Module whole_module() {
+  Module m;
+  Elf64_Ehdr& h = m.header;
   std::memcpy(h.e_ident, ELFMAG, SELFMAG);
   h.e_ident[EI_CLASS] = ELFCLASS64;
   h.e_ident[EI_DATA] = ELFDATA2LSB;
@@ -41,96 +74,310 @@ Image whole_module() {
   h.e_phoff = sizeof(Elf64_Ehdr);
   h.e_ehsize = sizeof(Elf64_Ehdr);
   h.e_phentsize = sizeof(Elf64_Phdr);
-  h.e_phnum = 2;
-  image.load = {PT_LOAD, PF_R | PF_W, 0, 0, 0, MODULE_SIZE, 2 * MODULE_SIZE, 4096};
-  image.dynamic = {PT_DYNAMIC, PF_R | PF_W, 1024, 1024, 1024, 256, 256, 8};
-  return image;
+  // The whole file, and a page of zeroed memory after it.
+  m.segments.push_back({PT_LOAD, PF_R | PF_W, 0, 0, 0, MODULE_SIZE, 2 * MODULE_SIZE, 4096});
+  m.segments.push_back({PT_DYNAMIC, PF_R | PF_W, DYNAMIC, DYNAMIC, DYNAMIC, 0, 0, 8});
+  m.dynamic = {{DT_NEEDED, {1}},
+               {DT_STRTAB, {STRINGS}},
+               {DT_STRSZ, {STRINGS_SIZE}},
+               {DT_SYMTAB, {SYMBOLS}},
+               {DT_SYMENT, {sizeof(Elf64_Sym)}},
+               {DT_GNU_HASH, {GNU_HASH}},
+               {DT_HASH, {HASH}},
+               {DT_RELA, {RELOCATIONS}},
+               {DT_RELASZ, {sizeof(Elf64_Rela)}},
+               {DT_RELAENT, {sizeof(Elf64_Rela)}},
+               {DT_JMPREL, {PLT_RELOCATIONS}},
+               {DT_PLTRELSZ, {sizeof(Elf64_Rela)}},
+               {DT_PLTREL, {DT_RELA}},
+               {DT_INIT_ARRAY, {INIT_ARRAY}},
+               {DT_INIT_ARRAYSZ, {8}}};
+  return m;
 }
 
-std::vector<uint8_t> bytes_of(const Image& image) {
-  std::vector<uint8_t> bytes(image.size);
-  const std::size_t phdrs = sizeof(Elf64_Ehdr) + 2 * sizeof(Elf64_Phdr);
-  std::vector<uint8_t> headers(phdrs);
-  std::memcpy(headers.data(), &image.header, sizeof(Elf64_Ehdr));
-  std::memcpy(headers.data() + sizeof(Elf64_Ehdr), &image.load, sizeof(Elf64_Phdr));
-  std::memcpy(headers.data() + sizeof(Elf64_Ehdr) + sizeof(Elf64_Phdr), &image.dynamic,
-              sizeof(Elf64_Phdr));
-  std::memcpy(bytes.data(), headers.data(), std::min(phdrs, bytes.size()));
+template <typename T>
+void put(std::vector<uint8_t>& bytes, uint64_t offset, const T& value) {
+  std::memcpy(bytes.data() + offset, &value, sizeof(value));
+}
+
+std::vector<uint8_t> bytes_of(Module m) {
+  std::vector<Elf64_Dyn> dynamic = m.dynamic;
+  if (m.dynamic_ended) dynamic.push_back({DT_NULL, {0}});
+  const uint64_t dynamic_size = dynamic.size() * sizeof(Elf64_Dyn);
+  if (m.dynamic_segment().p_memsz == 0) {
+    m.dynamic_segment().p_filesz = m.dynamic_segment().p_memsz = dynamic_size;
+  }
+  if (m.counted_segments) m.header.e_phnum = static_cast<Elf64_Half>(m.segments.size());
+  std::vector<uint8_t> bytes(std::max<std::size_t>(m.size, MODULE_SIZE));
+  put(bytes, 0, m.header);
+  std::memcpy(bytes.data() + sizeof(Elf64_Ehdr), m.segments.data(),
+              m.segments.size() * sizeof(Elf64_Phdr));
+  std::memcpy(bytes.data() + DYNAMIC, dynamic.data(), dynamic_size);
+  std::memcpy(bytes.data() + STRINGS + 1, "libc.so.6", 10);
+  put(bytes, GNU_HASH, m.gnu_hash);
+  put(bytes, HASH, m.hash);
+  put(bytes, RELOCATIONS, m.relocation);
+  put(bytes, PLT_RELOCATIONS, m.plt_relocation);
+  put(bytes, NOTE, m.note);
+  std::memcpy(bytes.data() + NOTE + sizeof(Elf64_Nhdr), "GNU", 4);
+  bytes.resize(m.size);
   return bytes;
 }
 
-const char* file_problem(const std::vector<uint8_t>& bytes) {
-  const test_files::TempFolder folder;
-  std::ofstream(folder / "module.so", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  const int fd = ::open((folder / "module.so").c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "cannot open";
-  const char* problem = platform::module_file_layout_problem(fd, bytes.size());
-  ::close(fd);
-  return problem;
+struct Case {
+  const char* what;
+  std::function<void(Module&)> change;
+  bool passes;
+};
+
+void expect_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Module module = whole_module();
+    c.change(module);
+    const std::vector<uint8_t> bytes = bytes_of(module);
+    const char* problem = platform::module_layout_problem(bytes.data(), bytes.size());
+    EXPECT_EQ(problem == nullptr, c.passes) << (problem != nullptr ? problem : "passed");
+  }
 }
 
 TEST(ModuleLayout, OnlyAWholeSharedObjectPasses) {
-  const struct {
-    const char* what;
-    std::function<void(Image&)> change;
-    bool whole;
-  } cases[] = {
-      {"whole", [](Image&) {}, true},
-      {"segment ends at the file's end", [](Image& m) { m.load.p_filesz = MODULE_SIZE; }, true},
-      {"empty segment at the end",
-       [](Image& m) { m.dynamic = {PT_NOTE, 0, MODULE_SIZE, 0, 0, 0, 0, 4}; }, true},
-      {"file cut by one byte", [](Image& m) { m.size = MODULE_SIZE - 1; }, false},
-      {"loaded bytes one past the end", [](Image& m) { m.load.p_filesz = MODULE_SIZE + 1; }, false},
+  expect_cases({
+      {"whole", [](Module&) {}, true},
+      {"file cut by one byte", [](Module& m) { m.size = MODULE_SIZE - 1; }, false},
+      {"loaded bytes one past the end", [](Module& m) { m.load().p_filesz = MODULE_SIZE + 1; }, false},
       {"loaded bytes start past the end",
-       [](Image& m) { m.load.p_offset = MODULE_SIZE + 4096; }, false},
+       [](Module& m) { m.load().p_offset = MODULE_SIZE + 4096; }, false},
       {"offset and size wrap around",
-       [](Image& m) { m.load.p_offset = ~uint64_t{0} - 15; m.load.p_filesz = 32; }, false},
+       [](Module& m) { m.load().p_offset = ~uint64_t{0} - 15; m.load().p_filesz = 32; }, false},
+      {"empty segment at the end",
+       [](Module& m) { m.add_segment(PT_NULL, 0, 0, 0); m.segments.back().p_offset = MODULE_SIZE; },
+       true},
       {"other segment past the end",
-       [](Image& m) { m.dynamic.p_offset = MODULE_SIZE - 255; }, false},
-      {"program headers past the end",
-       [](Image& m) { m.header.e_phoff = MODULE_SIZE - 111; }, false},
-      {"program header offset wraps",
-       [](Image& m) { m.header.e_phoff = ~uint64_t{0} - 63; }, false},
-      {"only the ELF header", [](Image& m) { m.size = sizeof(Elf64_Ehdr); }, false},
-      {"shorter than an ELF header", [](Image& m) { m.size = sizeof(Elf64_Ehdr) - 1; }, false},
-      {"no program headers", [](Image& m) { m.header.e_phnum = 0; }, false},
-      {"program header count elsewhere", [](Image& m) { m.header.e_phnum = PN_XNUM; }, false},
-      {"32-bit program headers",
-       [](Image& m) { m.header.e_phentsize = sizeof(Elf32_Phdr); }, false},
-      {"32-bit ELF header size", [](Image& m) { m.header.e_ehsize = sizeof(Elf32_Ehdr); }, false},
-      {"32-bit class", [](Image& m) { m.header.e_ident[EI_CLASS] = ELFCLASS32; }, false},
-      {"big-endian", [](Image& m) { m.header.e_ident[EI_DATA] = ELFDATA2MSB; }, false},
-      {"unknown version", [](Image& m) { m.header.e_ident[EI_VERSION] = EV_NONE; }, false},
-      {"no ELF magic", [](Image& m) { m.header.e_ident[EI_MAG1] = 'X'; }, false},
-      {"an executable", [](Image& m) { m.header.e_type = ET_EXEC; }, false},
-      {"another machine", [](Image& m) { m.header.e_machine = EM_386; }, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Image image = whole_module();
-    c.change(image);
-    const std::vector<uint8_t> bytes = bytes_of(image);
-    const char* in_memory = platform::module_layout_problem(bytes.data(), bytes.size());
-    const char* in_file = file_problem(bytes);
-    EXPECT_EQ(in_memory == nullptr, c.whole) << in_memory;
-    EXPECT_EQ(in_file == nullptr, c.whole) << in_file;
-  }
+       [](Module& m) {
+         m.add_segment(PT_NULL, 0, 256, 256);
+         m.segments.back().p_offset = MODULE_SIZE - 255;
+       },
+       false},
+      {"program headers past the end", [](Module& m) { m.header.e_phoff = MODULE_SIZE - 111; }, false},
+      {"program header offset wraps", [](Module& m) { m.header.e_phoff = ~uint64_t{0} - 63; }, false},
+      {"only the ELF header", [](Module& m) { m.size = sizeof(Elf64_Ehdr); }, false},
+      {"shorter than an ELF header", [](Module& m) { m.size = sizeof(Elf64_Ehdr) - 1; }, false},
+      {"no program headers", [](Module& m) { m.counted_segments = false; }, false},
+      {"program header count elsewhere",
+       [](Module& m) { m.counted_segments = false; m.header.e_phnum = PN_XNUM; }, false},
+      {"32-bit program headers", [](Module& m) { m.header.e_phentsize = sizeof(Elf32_Phdr); }, false},
+      {"32-bit ELF header size", [](Module& m) { m.header.e_ehsize = sizeof(Elf32_Ehdr); }, false},
+      {"32-bit class", [](Module& m) { m.header.e_ident[EI_CLASS] = ELFCLASS32; }, false},
+      {"big-endian", [](Module& m) { m.header.e_ident[EI_DATA] = ELFDATA2MSB; }, false},
+      {"unknown version", [](Module& m) { m.header.e_ident[EI_VERSION] = EV_NONE; }, false},
+      {"no ELF magic", [](Module& m) { m.header.e_ident[EI_MAG1] = 'X'; }, false},
+      {"an executable", [](Module& m) { m.header.e_type = ET_EXEC; }, false},
+      {"another machine", [](Module& m) { m.header.e_machine = EM_386; }, false},
+  });
   EXPECT_NE(platform::module_layout_problem(nullptr, MODULE_SIZE), nullptr);
 }
 
-// A file that is shorter when read than its size says (cut while being checked) is no module.
-TEST(ModuleLayout, AFileThatCannotBeReadIsNoModule) {
-  const std::vector<uint8_t> bytes = bytes_of(whole_module());
-  const test_files::TempFolder folder;
-  std::ofstream(folder / "module.so", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), 100);
-  const int fd = ::open((folder / "module.so").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  EXPECT_NE(platform::module_file_layout_problem(fd, MODULE_SIZE), nullptr);
-  ::close(fd);
-  EXPECT_NE(platform::module_file_layout_problem(-1, MODULE_SIZE), nullptr);
+TEST(ModuleLayout, LoadableSegmentsMustBeMappable) {
+  expect_cases({
+      {"more file bytes than memory",
+       [](Module& m) {
+         m.load().p_memsz = MODULE_SIZE - 1;
+         m.relocation.r_offset = m.plt_relocation.r_offset = 8;
+       },
+       false},
+      {"as much memory as file bytes",
+       [](Module& m) {
+         m.load().p_memsz = MODULE_SIZE;
+         m.relocation.r_offset = m.plt_relocation.r_offset = 8;
+       },
+       true},
+      {"a second one ending past the address space",
+       [](Module& m) { m.add_segment(PT_LOAD, (uint64_t{1} << 47) - 4096, 0, 8192); }, false},
+      {"a second one ending at the address space's end",
+       [](Module& m) { m.add_segment(PT_LOAD, (uint64_t{1} << 47) - 8192, 0, 8192); }, true},
+      {"a second one overlapping the first",
+       [](Module& m) { m.add_segment(PT_LOAD, 2 * MODULE_SIZE - 1, 0, 16); }, false},
+      {"a second one right after the first",
+       [](Module& m) { m.add_segment(PT_LOAD, 2 * MODULE_SIZE, 0, 16); }, true},
+      {"a third one before the second",
+       [](Module& m) {
+         m.add_segment(PT_LOAD, 0x100000, 0, 16);
+         m.add_segment(PT_LOAD, 0x80000, 0, 16);
+       },
+       false},
+      {"none", [](Module& m) { m.load().p_type = PT_NULL; }, false},
+  });
+}
+
+TEST(ModuleLayout, SegmentsTheLoaderFollowsLieInTheMappedPages) {
+  expect_cases({
+      {"dynamic section moved away", [](Module& m) { m.dynamic_segment().p_vaddr += 0x10000; }, false},
+      {"dynamic section in the zeroed memory",
+       [](Module& m) {
+         m.dynamic_segment().p_vaddr = MODULE_SIZE + 64;
+         m.dynamic_segment().p_memsz = 64;
+       },
+       false},
+      {"dynamic section running out of the file bytes",
+       [](Module& m) { m.dynamic_segment().p_memsz = MODULE_SIZE; }, false},
+      {"two dynamic sections",
+       [](Module& m) {
+         m.dynamic_segment().p_filesz = m.dynamic_segment().p_memsz =
+             (m.dynamic.size() + 1) * sizeof(Elf64_Dyn);
+         m.segments.push_back(m.dynamic_segment());
+       },
+       false},
+      {"no dynamic section", [](Module& m) { m.dynamic_segment().p_type = PT_NULL; }, false},
+      {"dynamic section without its null entry", [](Module& m) { m.dynamic_ended = false; }, false},
+      {"property notes inside", [](Module& m) { m.add_segment(PT_GNU_PROPERTY, NOTE, 32, 32); }, true},
+      {"property note longer than its segment",
+       [](Module& m) { m.note.n_descsz = 24; m.add_segment(PT_GNU_PROPERTY, NOTE, 32, 32); }, false},
+      {"property note name longer than its segment",
+       [](Module& m) { m.note.n_namesz = 1 << 30; m.add_segment(PT_GNU_PROPERTY, NOTE, 32, 32); },
+       false},
+      {"property notes in the zeroed memory",
+       [](Module& m) { m.add_segment(PT_GNU_PROPERTY, MODULE_SIZE, 0, 32); }, false},
+      {"unaligned property notes unmapped",
+       [](Module& m) {
+         m.add_segment(PT_GNU_PROPERTY, FAR, 32, 32);
+         m.segments.back().p_align = 4;
+       },
+       false},
+      {"unaligned property notes, which the loader does not read",
+       [](Module& m) {
+         m.note.n_descsz = 1 << 30;
+         m.add_segment(PT_GNU_PROPERTY, NOTE, 32, 32);
+         m.segments.back().p_align = 4;
+       },
+       true},
+      {"property notes unmapped",
+       [](Module& m) { m.add_segment(PT_GNU_PROPERTY, 0x7f0000000000, 32, 32); }, false},
+      {"notes unmapped", [](Module& m) { m.add_segment(PT_NOTE, FAR, 24, 24); }, false},
+      {"notes inside", [](Module& m) { m.add_segment(PT_NOTE, 700, 24, 24); }, true},
+      {"notes at the end of the mapped pages",
+       [](Module& m) { m.add_segment(PT_NOTE, 2 * MODULE_SIZE - 24, 0, 24); }, true},
+      {"notes one byte past the mapped pages",
+       [](Module& m) { m.add_segment(PT_NOTE, 2 * MODULE_SIZE - 23, 0, 24); }, false},
+      // The relro range may run to the end of the last page a segment takes.
+      {"relro to the page's end past the segment",
+       [](Module& m) {
+         m.load().p_memsz = MODULE_SIZE + 100;
+         m.add_segment(PT_GNU_RELRO, 0, MODULE_SIZE, 2 * MODULE_SIZE);
+       },
+       true},
+      {"relro past the last page",
+       [](Module& m) { m.add_segment(PT_GNU_RELRO, 0, MODULE_SIZE, 2 * MODULE_SIZE + 1); }, false},
+      {"relro across a gap",
+       [](Module& m) {
+         m.add_segment(PT_LOAD, 4 * MODULE_SIZE, 0, MODULE_SIZE);
+         m.add_segment(PT_GNU_RELRO, 0, 0, 5 * MODULE_SIZE);
+       },
+       false},
+      {"relro across neighbouring segments",
+       [](Module& m) {
+         m.add_segment(PT_LOAD, 2 * MODULE_SIZE + 16, 0, MODULE_SIZE);
+         m.add_segment(PT_GNU_RELRO, 0, 0, 3 * MODULE_SIZE);
+       },
+       true},
+      {"thread-local image inside, its zeroed part beyond",
+       [](Module& m) { m.add_segment(PT_TLS, 3500, 16, uint64_t{1} << 40); }, true},
+      {"thread-local image unmapped", [](Module& m) { m.add_segment(PT_TLS, FAR, 16, 16); }, false},
+      {"thread-local image larger than its block",
+       [](Module& m) { m.add_segment(PT_TLS, 3500, 16, 8); }, false},
+  });
+}
+
+TEST(ModuleLayout, DynamicEntriesPointIntoTheModule) {
+  expect_cases({
+      {"string table 2^44 away", [](Module& m) { m.value(DT_STRTAB) += FAR; }, false},
+      {"no string table", [](Module& m) { m.remove(DT_STRTAB); }, false},
+      {"no string table size", [](Module& m) { m.remove(DT_STRSZ); }, false},
+      {"empty string table", [](Module& m) { m.value(DT_STRSZ) = 0; }, false},
+      {"no symbol table", [](Module& m) { m.remove(DT_SYMTAB); }, false},
+      {"string table out of the file bytes, in zeroed memory",
+       [](Module& m) { m.value(DT_STRTAB) = MODULE_SIZE + 16; }, false},
+      {"string table not ended by a null", [](Module& m) { m.value(DT_STRSZ) = 10; }, false},
+      {"needed name at the string table's last byte",
+       [](Module& m) { m.value(DT_NEEDED) = STRINGS_SIZE - 1; }, true},
+      {"needed name past the string table", [](Module& m) { m.value(DT_NEEDED) = STRINGS_SIZE; }, false},
+      {"library name past the string table", [](Module& m) { m.add(DT_SONAME, 1 << 20); }, false},
+      {"search path past the string table", [](Module& m) { m.add(DT_RUNPATH, STRINGS_SIZE); }, false},
+      {"old search path past the string table", [](Module& m) { m.add(DT_RPATH, STRINGS_SIZE); }, false},
+      {"filter name past the string table", [](Module& m) { m.add(DT_FILTER, STRINGS_SIZE); }, false},
+      {"symbol table wild", [](Module& m) { m.value(DT_SYMTAB) = FAR; }, false},
+      {"global offset table wild", [](Module& m) { m.add(DT_PLTGOT, FAR); }, false},
+      {"initialiser wild", [](Module& m) { m.add(DT_INIT, FAR); }, false},
+      {"finaliser wild", [](Module& m) { m.add(DT_FINI, ~uint64_t{0}); }, false},
+      {"initialiser array wild", [](Module& m) { m.value(DT_INIT_ARRAY) = FAR; }, false},
+      {"initialiser array past the mapped pages",
+       [](Module& m) { m.value(DT_INIT_ARRAYSZ) = 2 * MODULE_SIZE; }, false},
+      {"initialiser array without its size", [](Module& m) { m.remove(DT_INIT_ARRAYSZ); }, false},
+      {"finaliser array without its size", [](Module& m) { m.add(DT_FINI_ARRAY, INIT_ARRAY); }, false},
+      {"finaliser array in the zeroed memory",
+       [](Module& m) { m.add(DT_FINI_ARRAY, MODULE_SIZE); m.add(DT_FINI_ARRAYSZ, 8); }, true},
+      {"symbol versions wild", [](Module& m) { m.add(DT_VERSYM, FAR); }, false},
+      {"needed versions wild", [](Module& m) { m.add(DT_VERNEED, FAR); }, false},
+      {"defined versions wild", [](Module& m) { m.add(DT_VERDEF, FAR); }, false},
+      {"the last of an entry counts: a wild one, then a good one",
+       [](Module& m) { m.dynamic.insert(m.dynamic.begin(), {DT_STRTAB, {FAR}}); }, true},
+      {"the last of an entry counts: a good one, then a wild one",
+       [](Module& m) { m.add(DT_STRTAB, FAR); }, false},
+      {"entries the loader does not know", [](Module& m) { m.add(0x12345678, FAR); m.add(-5, FAR); },
+       true},
+  });
+}
+
+TEST(ModuleLayout, RelocationsWriteInsideTheMappedPages) {
+  expect_cases({
+      {"table wild", [](Module& m) { m.value(DT_RELA) = FAR; }, false},
+      {"table past the file bytes", [](Module& m) { m.value(DT_RELASZ) = MODULE_SIZE; }, false},
+      {"table without its size", [](Module& m) { m.remove(DT_RELASZ); }, false},
+      {"entries of another size", [](Module& m) { m.value(DT_RELAENT) = 16; }, false},
+      {"entry size missing", [](Module& m) { m.remove(DT_RELAENT); }, false},
+      {"no table at all",
+       [](Module& m) { m.remove(DT_RELA); m.remove(DT_RELASZ); m.remove(DT_RELAENT); }, true},
+      {"relocation writing far away", [](Module& m) { m.relocation.r_offset = FAR; }, false},
+      {"relocation writing past the mapped pages",
+       [](Module& m) { m.relocation.r_offset = 2 * MODULE_SIZE - 7; }, false},
+      {"relocation writing the last word of the mapped pages",
+       [](Module& m) { m.relocation.r_offset = 2 * MODULE_SIZE - 8; }, true},
+      {"an empty relocation anywhere",
+       [](Module& m) { m.relocation = {FAR, ELF64_R_INFO(0, R_X86_64_NONE), 0}; }, true},
+      {"jump slot writing far away", [](Module& m) { m.plt_relocation.r_offset = FAR; }, false},
+      {"jump slots wild", [](Module& m) { m.value(DT_JMPREL) = FAR; }, false},
+      {"jump slots without their size", [](Module& m) { m.remove(DT_PLTRELSZ); }, false},
+      {"jump slots of the other kind", [](Module& m) { m.value(DT_PLTREL) = DT_REL; }, false},
+      {"jump slots without their kind", [](Module& m) { m.remove(DT_PLTREL); }, false},
+      {"a kind without jump slots", [](Module& m) { m.remove(DT_JMPREL); }, false},
+      {"compact relocations without their entry size",
+       [](Module& m) { m.add(DT_RELR, RELOCATIONS); m.add(DT_RELRSZ, 8); }, false},
+      {"compact relocations whole",
+       [](Module& m) { m.add(DT_RELR, RELOCATIONS); m.add(DT_RELRSZ, 8); m.add(DT_RELRENT, 8); },
+       true},
+      {"compact relocations wild",
+       [](Module& m) { m.add(DT_RELR, FAR); m.add(DT_RELRSZ, 8); m.add(DT_RELRENT, 8); }, false},
+  });
+}
+
+TEST(ModuleLayout, HashTablesFitTheirHeaders) {
+  expect_cases({
+      {"table wild", [](Module& m) { m.value(DT_HASH) = FAR; }, false},
+      {"chains past the mapped pages", [](Module& m) { m.hash[1] = 0x10000000; }, false},
+      {"buckets to the end of the mapped pages",
+       [](Module& m) { m.hash[0] = (2 * MODULE_SIZE - HASH) / 4 - 3; }, true},
+      {"buckets one past the mapped pages",
+       [](Module& m) { m.hash[0] = (2 * MODULE_SIZE - HASH) / 4 - 2; }, false},
+      {"header in the zeroed memory", [](Module& m) { m.value(DT_HASH) = MODULE_SIZE; }, false},
+      {"GNU table wild", [](Module& m) { m.value(DT_GNU_HASH) = FAR; }, false},
+      {"GNU table in the zeroed memory", [](Module& m) { m.value(DT_GNU_HASH) = MODULE_SIZE; }, false},
+      {"GNU buckets past the mapped pages", [](Module& m) { m.gnu_hash[0] = 0x40000000; }, false},
+      {"GNU bloom words past the mapped pages", [](Module& m) { m.gnu_hash[2] = 1 << 20; }, false},
+      {"GNU bloom words not a power of two", [](Module& m) { m.gnu_hash[2] = 3; }, false},
+      {"GNU bloom words none", [](Module& m) { m.gnu_hash[2] = 0; }, false},
+      {"GNU bloom words four", [](Module& m) { m.gnu_hash[2] = 4; }, true},
+      {"neither table", [](Module& m) { m.remove(DT_HASH); m.remove(DT_GNU_HASH); }, true},
+  });
 }
 
 }  // namespace

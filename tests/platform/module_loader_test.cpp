@@ -3,6 +3,7 @@
 #include <elf.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "tests/fifo_guard.h"
+#include "tests/module_damage.h"
 #include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -130,6 +132,72 @@ TEST(ModuleLoader, OnlyARegularFileIsOpened) {
   EXPECT_EQ(module, nullptr);
   EXPECT_EQ(platform::open_module(folder.path().c_str()), nullptr);
   EXPECT_EQ(platform::open_module("/dev/zero"), nullptr);
+}
+
+// Each damage of a built module would send the system loader into unmapped memory: done to the
+// sound module and the blur plug-in, each is refused, from a file and from bytes, before the
+// loader sees it. Undamaged, both load.
+TEST(ModuleLoader, ADamagedModuleIsRefusedBeforeTheSystemLoaderSeesIt) {
+  const test_files::TempFolder folder;
+  int files = 0;
+  for (const char* original : {SORVANTE_SOUND_MODULE, SORVANTE_BLUR_MODULE}) {
+    const std::vector<char> read = bytes_of(original);
+    const module_damage::Bytes whole(read.begin(), read.end());
+    std::string problem;
+    platform::Module* module = platform::open_module_bytes(whole.data(), whole.size(), "whole", &problem);
+    EXPECT_NE(module, nullptr) << original << ": " << problem;
+    platform::close_module(module);
+    for (const module_damage::Damage& damage : module_damage::damages()) {
+      SCOPED_TRACE(std::string(original) + ", " + damage.what);
+      module_damage::Bytes bytes = whole;
+      damage.apply(bytes);
+      ASSERT_NE(bytes, whole);
+      const std::string path = folder / (std::to_string(++files) + ".so");
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      EXPECT_EQ(platform::open_module(path.c_str()), nullptr);
+      problem.clear();
+      EXPECT_EQ(platform::open_module_bytes(bytes.data(), bytes.size(), "damaged", &problem), nullptr);
+      EXPECT_FALSE(problem.empty());
+    }
+  }
+}
+
+// The module is loaded from the bytes read when it was opened: its file cut short and written
+// over afterwards leaves it working (mapped from the file, it would fault with a bus error).
+TEST(ModuleLoader, AFileChangedAfterLoadingChangesNothing) {
+  const test_files::TempFolder folder;
+  const std::string path = folder / "module.so";
+  const std::vector<char> whole = bytes_of(SORVANTE_TEST_MODULE_PATH);
+  std::ofstream(path, std::ios::binary).write(whole.data(), static_cast<std::streamsize>(whole.size()));
+  platform::Module* module = platform::open_module(path.c_str());
+  ASSERT_NE(module, nullptr);
+  const char* first[] = {"module_first"};
+  const char* second[] = {"module_second"};
+  void* first_symbol = platform::find_module_symbol(module, first, 1);
+  void* second_symbol = platform::find_module_symbol(module, second, 1);
+  ASSERT_NE(first_symbol, nullptr);
+  ASSERT_NE(second_symbol, nullptr);
+  ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+  EXPECT_EQ(call(first_symbol), 1);
+  std::ofstream(path, std::ios::binary) << std::string(whole.size(), '\xCC');
+  EXPECT_EQ(call(second_symbol), 2);
+  EXPECT_EQ(call(first_symbol), 1);
+  platform::close_module(module);
+}
+
+// A file too large to be any module of ours is refused before it is read.
+TEST(ModuleLoader, AFileOverTheLimitIsNotRead) {
+  const test_files::TempFolder folder;
+  const std::string path = folder / "large.so";
+  const std::vector<char> whole = bytes_of(SORVANTE_TEST_MODULE_PATH);
+  std::ofstream(path, std::ios::binary).write(whole.data(), static_cast<std::streamsize>(whole.size()));
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(platform::MOST_MODULE_FILE_BYTES)), 0);
+  platform::Module* module = platform::open_module(path.c_str());
+  EXPECT_NE(module, nullptr);  // the section table is not loaded: what follows the segments is free
+  platform::close_module(module);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(platform::MOST_MODULE_FILE_BYTES) + 1), 0);
+  EXPECT_EQ(platform::open_module(path.c_str()), nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "runtime/class_registry.h"
 #include "runtime/core_object.h"
 #include "runtime/plugin_dll.h"
+#include "tests/module_damage.h"
 #include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -139,6 +141,26 @@ TEST(PluginFolderScan, PassesOverAModuleCutShort) {
   ClassRegistryC registry;
   EXPECT_EQ(scan(registry, folder.path()), "Loading plugin blur.so...\nFailed.\n");
   EXPECT_EQ(registry.get_class_count(), 0);
+}
+
+// A module whose program headers or dynamic section point where the system loader cannot
+// follow would crash it: each damage is passed over as a file that is no module.
+TEST(PluginFolderScan, PassesOverADamagedModule) {
+  ASSERT_TRUE(debug_enabled);
+  std::ifstream file(SORVANTE_BLUR_MODULE, std::ios::binary);
+  const module_damage::Bytes whole{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(whole.empty());
+  for (const module_damage::Damage& damage : module_damage::damages()) {
+    SCOPED_TRACE(damage.what);
+    const test_files::TempFolder folder;
+    module_damage::Bytes bytes = whole;
+    damage.apply(bytes);
+    std::ofstream(folder / "blur.so", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ClassRegistryC registry;
+    EXPECT_EQ(scan(registry, folder.path()), "Loading plugin blur.so...\nFailed.\n");
+    EXPECT_EQ(registry.get_class_count(), 0);
+  }
 }
 
 TEST(PluginFolderScan, MissingFolderLoadsNothingSilently) {

@@ -1,0 +1,20 @@
+#include "platform/module_system_loader.h"
+
+#include <dlfcn.h>
+
+namespace platform {
+
+void* system_load_module(const char* path, std::string& reason) {
+  void* handle = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* error = ::dlerror();
+    reason = error != nullptr ? error : "not loaded";
+  }
+  return handle;
+}
+
+void* system_module_symbol(void* handle, const char* name) { return ::dlsym(handle, name); }
+
+void system_unload_module(void* handle) { ::dlclose(handle); }
+
+}  // namespace platform
