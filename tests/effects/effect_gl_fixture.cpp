@@ -1,5 +1,6 @@
 #include <GL/glew.h>
 
+#include "platform/glx_context.h"
 #include "platform/x11_display.h"
 #include "tests/effects/effect_gl_fixture.h"
 #include "tests/platform/display_required.h"
@@ -8,16 +9,7 @@ namespace effects_test {
 
 void EffectGlTest::SetUp() {
   if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
-  platform::FramebufferRequest request;
-  request.double_buffer = true;
-  request.for_window = false;
-  request.for_pbuffer = true;
-  ASSERT_TRUE(config_.choose(request));
-  pbuffer_.reset(platform::GlxPbuffer::create(config_, kWidth, kHeight));
-  ASSERT_NE(pbuffer_, nullptr);
-  context_.reset(platform::GlxContext::create(config_, nullptr));
-  ASSERT_NE(context_, nullptr);
-  ASSERT_TRUE(context_->make_current(*pbuffer_));
+  ASSERT_TRUE(context_.make(kWidth, kHeight, 0)) << context_.failure();
   ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
   ResetView();
   ClearToBlack();
@@ -35,7 +27,7 @@ void EffectGlTest::ResetView() {
 }
 
 void EffectGlTest::TearDown() {
-  if (context_) {
+  if (context_.made()) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
   platform::GlxContext::release_current();

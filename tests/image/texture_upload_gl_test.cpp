@@ -5,18 +5,16 @@
 #include <GL/gl.h>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
-#include "platform/glx_config.h"
 #include "platform/glx_context.h"
-#include "platform/glx_pbuffer.h"
 #include "platform/x11_display.h"
 #include "plugins/image/decoded_image.h"
 #include "plugins/image/image_rescaler.h"
 #include "plugins/image/png_decoder.h"
 #include "tests/image/image_fixture.h"
 #include "tests/platform/display_required.h"
+#include "tests/platform/offscreen_context.h"
 
 namespace {
 
@@ -32,18 +30,7 @@ class TextureUploadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
-    // Double buffered: a single-buffered pbuffer with 8-bit alpha is refused on Xvfb.
-    platform::FramebufferRequest request;
-    request.alpha_bits = 8;
-    request.double_buffer = true;
-    request.for_window = false;
-    request.for_pbuffer = true;
-    ASSERT_TRUE(config_.choose(request));
-    pbuffer_.reset(platform::GlxPbuffer::create(config_, 4, 4));
-    ASSERT_NE(pbuffer_, nullptr);
-    context_.reset(platform::GlxContext::create(config_, nullptr));
-    ASSERT_NE(context_, nullptr);
-    ASSERT_TRUE(context_->make_current(*pbuffer_));
+    ASSERT_TRUE(context_.make(4, 4, 8)) << context_.failure();
   }
   void TearDown() override { platform::GlxContext::release_current(); }
 
@@ -74,9 +61,7 @@ class TextureUploadTest : public ::testing::Test {
     return pixels;
   }
 
-  platform::GlxConfig config_;
-  std::unique_ptr<platform::GlxPbuffer> pbuffer_;
-  std::unique_ptr<platform::GlxContext> context_;
+  gl_test::OffscreenContext context_;
 };
 
 }  // namespace

@@ -9,14 +9,11 @@
 
 #include <GL/gl.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/scene/texture.h"
-#include "platform/glx_config.h"
 #include "platform/glx_context.h"
-#include "platform/glx_pbuffer.h"
 #include "platform/x11_display.h"
 #include "plugins/image/png_image_importer.h"
 #include "runtime/chunk_reader.h"
@@ -24,6 +21,7 @@
 #include "runtime/file_list.h"
 #include "runtime/mem_chunk_reader.h"
 #include "tests/platform/display_required.h"
+#include "tests/platform/offscreen_context.h"
 #include "tests/scene/host_image.h"
 
 namespace {
@@ -78,17 +76,7 @@ class ImageGlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
-    platform::FramebufferRequest request;
-    request.alpha_bits = 8;
-    request.double_buffer = true;
-    request.for_window = false;
-    request.for_pbuffer = true;
-    ASSERT_TRUE(config_.choose(request));
-    pbuffer_.reset(platform::GlxPbuffer::create(config_, 4, 4));
-    ASSERT_NE(pbuffer_, nullptr);
-    context_.reset(platform::GlxContext::create(config_, nullptr));
-    ASSERT_NE(context_, nullptr);
-    ASSERT_TRUE(context_->make_current(*pbuffer_));
+    ASSERT_TRUE(context_.make(4, 4, 8)) << context_.failure();
   }
   void TearDown() override { platform::GlxContext::release_current(); }
 
@@ -122,9 +110,7 @@ class ImageGlTest : public ::testing::Test {
     return pixels;
   }
 
-  platform::GlxConfig config_;
-  std::unique_ptr<platform::GlxPbuffer> pbuffer_;
-  std::unique_ptr<platform::GlxContext> context_;
+  gl_test::OffscreenContext context_;
 };
 
 TEST_F(ImageGlTest, APngImporterOfTheDocumentBindsItsOwnTexture) {
