@@ -20,6 +20,7 @@
 #include "runtime/file_handle.h"
 #include "runtime/file_list.h"
 #include "runtime/mem_chunk_reader.h"
+#include "tests/platform/bound_texture_pixels.h"
 #include "tests/platform/display_required.h"
 #include "tests/platform/offscreen_context.h"
 #include "tests/scene/host_image.h"
@@ -86,30 +87,6 @@ class ImageGlTest : public ::testing::Test {
     return depth;
   }
 
-  // Draws the bound texture over the 2x2 viewport, texel for pixel, and reads it back
-  // (bottom row first).
-  static Bytes DrawBoundTexture() {
-    glViewport(0, 0, 2, 2);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0); glVertex2f(-1, -1);
-    glTexCoord2f(1, 0); glVertex2f(1, -1);
-    glTexCoord2f(1, 1); glVertex2f(1, 1);
-    glTexCoord2f(0, 1); glVertex2f(-1, 1);
-    glEnd();
-    glFinish();
-    Bytes pixels(2 * 2 * 3);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 2, 2, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-  }
-
   gl_test::OffscreenContext context_;
 };
 
@@ -159,7 +136,7 @@ TEST_F(ImageGlTest, APngImporterOfTheDocumentBindsItsOwnTexture) {
   EXPECT_EQ(StackDepth(GL_PROJECTION_STACK_DEPTH), projection);
   // Bottom row blue, white; top row red, green.
   const Bytes expected = {0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0};
-  EXPECT_EQ(DrawBoundTexture(), expected);
+  EXPECT_EQ(gl_test::draw_bound_texture_2x2(GL_RGB), expected);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
   // The second bind finds the texture there.
