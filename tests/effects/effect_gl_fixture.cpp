@@ -3,6 +3,7 @@
 #include "platform/glx_context.h"
 #include "platform/x11_display.h"
 #include "tests/effects/effect_gl_fixture.h"
+#include "tests/platform/back_buffer_pixel.h"
 #include "tests/platform/display_required.h"
 
 namespace effects_test {
@@ -39,12 +40,7 @@ void EffectGlTest::ClearToBlack() {
 }
 
 std::vector<uint8_t> EffectGlTest::Pixel(int x, int y) {
-  glFinish();
-  std::vector<uint8_t> rgb(3);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-  return rgb;
+  return gl_test::read_back_bytes(x, y, 1, 1, GL_RGB);
 }
 
 }  // namespace effects_test

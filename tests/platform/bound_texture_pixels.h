@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/platform/back_buffer_pixel.h"
+
 namespace gl_test {
 
 // Draws the bound 2D texture of a 2 x 2 picture over a 2 x 2 viewport of the current context
@@ -30,12 +32,7 @@ inline std::vector<uint8_t> draw_bound_texture_2x2(GLenum format) {
   glTexCoord2f(1, 1); glVertex2f(1, 1);
   glTexCoord2f(0, 1); glVertex2f(-1, 1);
   glEnd();
-  glFinish();
-  std::vector<uint8_t> pixels(2 * 2 * (format == GL_RGBA ? 4 : 3));
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, 2, 2, format, GL_UNSIGNED_BYTE, pixels.data());
-  return pixels;
+  return read_back_bytes(0, 0, 2, 2, format);
 }
 
 }  // namespace gl_test

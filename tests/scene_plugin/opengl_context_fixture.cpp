@@ -2,6 +2,7 @@
 
 #include "platform/glx_context.h"
 #include "platform/x11_display.h"
+#include "tests/platform/back_buffer_pixel.h"
 #include "tests/platform/display_required.h"
 #include "tests/scene_plugin/opengl_context_fixture.h"
 
@@ -22,12 +23,7 @@ void OpenGLContextTest::TearDown() {
 }
 
 std::vector<uint8_t> OpenGLContextTest::Pixel(int x, int y) {
-  glFinish();
-  std::vector<uint8_t> rgba(4);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  return rgba;
+  return gl_test::read_back_bytes(x, y, 1, 1, GL_RGBA);
 }
 
 int OpenGLContextTest::GetInt(uint32_t name) {
