@@ -9,7 +9,6 @@
 #include "engine/animation/bezier_curve.h"
 #include "engine/animation/float_vant_controller.h"
 #include "engine/animation/raw_key_list.h"
-#include "engine/animation/register_animation_classes.h"
 #include "engine/foundation/host_context.h"
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/text_tree.h"
@@ -149,7 +148,6 @@ TEST(BezierCurve, SolveAndSegment) {
 }
 
 TEST(VantControllerSearch, RegistrationHandsTheListSearchToTheObjectBase) {
-  RegisterAnimationClasses();
   ASSERT_TRUE(Object::HasVantControllerSearch());
   Pointer<NamedTarget> node = new NamedTarget();
   Pointer<FloatVantController> first = new FloatVantController();

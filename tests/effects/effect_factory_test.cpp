@@ -1,9 +1,18 @@
-// The executable reaches the effect classes only through RegisterEffectClasses: this program
-// includes no effect class header, so every key it finds was linked in by that call.
+// Every unit that includes an effect class's header registers the class before main: this file
+// includes each one, so every effect key is in the factory map.
 
 #include <gtest/gtest.h>
 
-#include "engine/effects/register_effect_classes.h"
+#include "engine/effects/effect_billboard.h"
+#include "engine/effects/effect_billboard_with_trail.h"
+#include "engine/effects/effect_metaballs.h"
+#include "engine/effects/effect_model.h"
+#include "engine/effects/effect_spikes.h"
+#include "engine/effects/effect_stream.h"
+#include "engine/effects/effect_tcb_curve_field.h"
+#include "engine/effects/effect_tcb_curve_morph.h"
+#include "engine/effects/effect_tex_displacement.h"
+#include "engine/effects/effect_tex_transformer.h"
 #include "engine/foundation/factory_map.h"
 #include "engine/foundation/object.h"
 #include "engine/foundation/pointer.h"
@@ -14,7 +23,6 @@
 using namespace zel;
 
 TEST(EffectFactory, RegisteredClassesLoadByKeyAndHaveDefaultCreators) {
-  RegisterEffectClasses();
   const FactoryEntry* entry = FactoryMap::Find("ZelEffectModel");
   ASSERT_NE(entry, nullptr);
   ASSERT_NE(entry->CreateFromStream, nullptr);
@@ -39,7 +47,6 @@ TEST(EffectFactory, RegisteredClassesLoadByKeyAndHaveDefaultCreators) {
 
 // Every effect class has a creator under its key, and what it creates is an effect of that key.
 TEST(EffectFactory, EveryEffectKeyCreatesItsEffect) {
-  RegisterEffectClasses();
   for (const char* key : {"ZelEffectModel", "ZelEffectBillboard", "ZelEffectStream",
                           "ZelEffectSpikes", "ZelEffectMetaballs", "ZelEffectTexDisplacement",
                           "ZelEffectTexTransformer", "ZelEffectBillboardWithTrail",

@@ -1,23 +1,16 @@
 #include <GL/glew.h>
 
+#include "platform/glx_context.h"
 #include "platform/x11_display.h"
 #include "tests/effects/effect_gl_fixture.h"
+#include "tests/platform/back_buffer_pixel.h"
 #include "tests/platform/display_required.h"
 
 namespace effects_test {
 
 void EffectGlTest::SetUp() {
   if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
-  platform::FramebufferRequest request;
-  request.double_buffer = true;
-  request.for_window = false;
-  request.for_pbuffer = true;
-  ASSERT_TRUE(config_.choose(request));
-  pbuffer_.reset(platform::GlxPbuffer::create(config_, kWidth, kHeight));
-  ASSERT_NE(pbuffer_, nullptr);
-  context_.reset(platform::GlxContext::create(config_, nullptr));
-  ASSERT_NE(context_, nullptr);
-  ASSERT_TRUE(context_->make_current(*pbuffer_));
+  ASSERT_TRUE(context_.make(kWidth, kHeight, 0)) << context_.failure();
   ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
   ResetView();
   ClearToBlack();
@@ -35,7 +28,7 @@ void EffectGlTest::ResetView() {
 }
 
 void EffectGlTest::TearDown() {
-  if (context_) {
+  if (context_.made()) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
   platform::GlxContext::release_current();
@@ -47,12 +40,7 @@ void EffectGlTest::ClearToBlack() {
 }
 
 std::vector<uint8_t> EffectGlTest::Pixel(int x, int y) {
-  glFinish();
-  std::vector<uint8_t> rgb(3);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-  return rgb;
+  return gl_test::read_back_bytes(x, y, 1, 1, GL_RGB);
 }
 
 }  // namespace effects_test

@@ -6,12 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "platform/glx_config.h"
-#include "platform/glx_context.h"
-#include "platform/glx_pbuffer.h"
+#include "tests/platform/offscreen_context.h"
 
 namespace effects_test {
 
@@ -33,9 +30,7 @@ class EffectGlTest : public ::testing::Test {
   // RGB bytes of the pixel at (x, y) of the back buffer, y from the bottom.
   std::vector<uint8_t> Pixel(int x, int y);
 
-  platform::GlxConfig config_;
-  std::unique_ptr<platform::GlxPbuffer> pbuffer_;
-  std::unique_ptr<platform::GlxContext> context_;
+  gl_test::OffscreenContext context_;
 };
 
 }  // namespace effects_test

@@ -47,7 +47,7 @@ class EffectTexTransformerGlTest : public effects_test::EffectGlTest {
     glTexCoordPointer(2, GL_FLOAT, 0, kTexCoords);
   }
   void TearDown() override {
-    if (context_) {
+    if (context_.made()) {
       glDisableClientState(GL_TEXTURE_COORD_ARRAY);
       glDisableClientState(GL_COLOR_ARRAY);
       glDisableClientState(GL_VERTEX_ARRAY);

@@ -8,17 +8,14 @@
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
 
 #include "engine/effects/effect_model.h"
 #include "engine/foundation/pointer.h"
 #include "engine/scene/smart_int_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/tri_mesh.h"
-#include "platform/glx_config.h"
-#include "platform/glx_context.h"
-#include "platform/glx_pbuffer.h"
 #include "platform/x11_display.h"
+#include "tests/platform/offscreen_context.h"
 
 namespace {
 
@@ -30,9 +27,7 @@ constexpr int32_t kRows = 500;
 constexpr int32_t kTriangles = 2 * kColumns * kRows;
 
 struct Scene {
-  platform::GlxConfig config;
-  std::unique_ptr<platform::GlxPbuffer> pbuffer;
-  std::unique_ptr<platform::GlxContext> context;
+  gl_test::OffscreenContext context;
   Pointer<zel::TriMesh> mesh;
   Pointer<zel::EffectModel> effect;
   bool ready = false;
@@ -76,14 +71,7 @@ Scene& TheScene() {
   if (tried) return scene;
   tried = true;
   if (platform::X11Display::get() == nullptr) return scene;
-  platform::FramebufferRequest request;
-  request.for_window = false;
-  request.for_pbuffer = true;
-  if (!scene.config.choose(request)) return scene;
-  scene.pbuffer.reset(platform::GlxPbuffer::create(scene.config, 64, 64));
-  if (!scene.pbuffer) return scene;
-  scene.context.reset(platform::GlxContext::create(scene.config, nullptr));
-  if (!scene.context || !scene.context->make_current(*scene.pbuffer)) return scene;
+  if (!scene.context.make(64, 64, 0)) return scene;
   if (glewInit() != GLEW_OK || !zel::SmartDataContainer::HasBufferObjects()) return scene;
   glViewport(0, 0, 64, 64);
   // Both faces culled: the draw does all its index and vertex work, but no rasteriser time on a

@@ -17,11 +17,7 @@
 
 #include <GL/gl.h>
 
-#include <memory>
-
-#include "platform/glx_config.h"
 #include "platform/glx_context.h"
-#include "platform/glx_pbuffer.h"
 #include "platform/x11_display.h"
 #include "plugins/image/decoded_image.h"
 #include "plugins/image/jpg_image_importer.h"
@@ -32,6 +28,7 @@
 #include "plugins/image/jpeg_decoder.h"
 #include "plugins/image/png_decoder.h"
 #include "tests/image/image_fixture.h"
+#include "tests/platform/offscreen_context.h"
 
 using image_fixture::Bytes;
 
@@ -202,25 +199,11 @@ void BM_Jpeg2000Decode(benchmark::State& state) {
       [&] { return bare_jp2(file); });
 }
 
-// A small current GL context for the uploads; null without an X server.
+// A small current GL context for the uploads; none without an X server.
 struct UploadContext {
-  platform::GlxConfig config;
-  std::unique_ptr<platform::GlxPbuffer> pbuffer;
-  std::unique_ptr<platform::GlxContext> context;
+  gl_test::OffscreenContext context;
 
-  bool make() {
-    if (platform::X11Display::get() == nullptr) return false;
-    platform::FramebufferRequest request;
-    request.alpha_bits = 8;
-    request.double_buffer = true;
-    request.for_window = false;
-    request.for_pbuffer = true;
-    if (!config.choose(request)) return false;
-    pbuffer.reset(platform::GlxPbuffer::create(config, 4, 4));
-    if (!pbuffer) return false;
-    context.reset(platform::GlxContext::create(config, nullptr));
-    return context && context->make_current(*pbuffer);
-  }
+  bool make() { return platform::X11Display::get() != nullptr && context.make(4, 4, 8); }
   ~UploadContext() { platform::GlxContext::release_current(); }
 };
 

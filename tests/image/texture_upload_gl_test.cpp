@@ -5,18 +5,17 @@
 #include <GL/gl.h>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
-#include "platform/glx_config.h"
 #include "platform/glx_context.h"
-#include "platform/glx_pbuffer.h"
 #include "platform/x11_display.h"
 #include "plugins/image/decoded_image.h"
 #include "plugins/image/image_rescaler.h"
 #include "plugins/image/png_decoder.h"
 #include "tests/image/image_fixture.h"
+#include "tests/platform/bound_texture_pixels.h"
 #include "tests/platform/display_required.h"
+#include "tests/platform/offscreen_context.h"
 
 namespace {
 
@@ -32,51 +31,11 @@ class TextureUploadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
-    // Double buffered: a single-buffered pbuffer with 8-bit alpha is refused on Xvfb.
-    platform::FramebufferRequest request;
-    request.alpha_bits = 8;
-    request.double_buffer = true;
-    request.for_window = false;
-    request.for_pbuffer = true;
-    ASSERT_TRUE(config_.choose(request));
-    pbuffer_.reset(platform::GlxPbuffer::create(config_, 4, 4));
-    ASSERT_NE(pbuffer_, nullptr);
-    context_.reset(platform::GlxContext::create(config_, nullptr));
-    ASSERT_NE(context_, nullptr);
-    ASSERT_TRUE(context_->make_current(*pbuffer_));
+    ASSERT_TRUE(context_.make(4, 4, 8)) << context_.failure();
   }
   void TearDown() override { platform::GlxContext::release_current(); }
 
-  // Draws the bound texture over the whole 2x2 viewport, texel for pixel, and reads it back.
-  std::vector<uint8_t> draw_texture_2x2() {
-    glViewport(0, 0, 2, 2);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glColor4f(1, 1, 1, 1);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0); glVertex2f(-1, -1);
-    glTexCoord2f(1, 0); glVertex2f(1, -1);
-    glTexCoord2f(1, 1); glVertex2f(1, 1);
-    glTexCoord2f(0, 1); glVertex2f(-1, 1);
-    glEnd();
-    glFinish();
-    std::vector<uint8_t> pixels(2 * 2 * 4);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-  }
-
-  platform::GlxConfig config_;
-  std::unique_ptr<platform::GlxPbuffer> pbuffer_;
-  std::unique_ptr<platform::GlxContext> context_;
+  gl_test::OffscreenContext context_;
 };
 
 }  // namespace
@@ -105,7 +64,7 @@ TEST_F(TextureUploadTest, TightlyPackedRgbRowsDrawAsDecoded) {
   // The buffer's first row is the picture's bottom row and lands at window row 0.
   const std::vector<uint8_t> expected = {255, 0, 0, 255, 0, 255, 0, 255,
                                          0, 0, 255, 255, 255, 255, 0, 255};
-  EXPECT_EQ(draw_texture_2x2(), expected);
+  EXPECT_EQ(gl_test::draw_bound_texture_2x2(GL_RGBA), expected);
   glDeleteTextures(1, &texture);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

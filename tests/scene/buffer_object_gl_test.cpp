@@ -5,7 +5,6 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "engine/foundation/pointer.h"
@@ -14,11 +13,10 @@
 #include "engine/scene/smart_vector2f_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/tri_mesh.h"
-#include "platform/glx_config.h"
 #include "platform/glx_context.h"
-#include "platform/glx_pbuffer.h"
 #include "platform/x11_display.h"
 #include "tests/platform/display_required.h"
+#include "tests/platform/offscreen_context.h"
 #include "tests/scene/scene_test_util.h"
 
 using namespace zel;
@@ -29,15 +27,7 @@ class BufferObjectGlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
-    platform::FramebufferRequest request;
-    request.for_window = false;
-    request.for_pbuffer = true;
-    ASSERT_TRUE(config_.choose(request));
-    pbuffer_.reset(platform::GlxPbuffer::create(config_, 4, 4));
-    ASSERT_NE(pbuffer_, nullptr);
-    context_.reset(platform::GlxContext::create(config_, nullptr));
-    ASSERT_NE(context_, nullptr);
-    ASSERT_TRUE(context_->make_current(*pbuffer_));
+    ASSERT_TRUE(context_.make(4, 4, 0)) << context_.failure();
     ASSERT_TRUE(SmartDataContainer::HasBufferObjects()) << "Mesa offers buffer objects";
   }
   void TearDown() override { platform::GlxContext::release_current(); }
@@ -49,9 +39,7 @@ class BufferObjectGlTest : public ::testing::Test {
     return size;
   }
 
-  platform::GlxConfig config_;
-  std::unique_ptr<platform::GlxPbuffer> pbuffer_;
-  std::unique_ptr<platform::GlxContext> context_;
+  gl_test::OffscreenContext context_;
 };
 
 TEST_F(BufferObjectGlTest, OnlyDataOfTheThresholdOrMoreGetABufferObject) {

@@ -1,9 +1,8 @@
 // The class catalogue: every engine class built so far is in the factory map under its key,
-// with the abstract and creator marks of the catalogue, its record names the catalogue's base,
-// derivation follows the records, and every render-state kind has its default object.
-// Later classes join the tables below.
-
-#include "engine/scene/class_catalogue.h"
+// with the abstract mark of the catalogue and no default creator, its record names the
+// catalogue's base, registering it again changes nothing, derivation follows the records, and
+// every render-state kind has its default object. Each class is registered by its header's
+// constant in the units that include it, this one among them. Later classes join the tables below.
 
 #include <gtest/gtest.h>
 
@@ -85,79 +84,84 @@ enum Mark { CONCRETE, ABSTRACT };
 
 struct CatalogueEntry {
   const TypeRecord* record;
+  bool (*register_factory)();  // the class's RegisterStreamFactory
   const char* key;
   const char* base_key;  // the key of the record's Base; null for Object
   Mark mark;
-  bool has_creator;      // non-null default creator (only the procedural effects)
 };
+
+// The row of class T: its record and its registration, found through the class.
+template <class T>
+constexpr CatalogueEntry Row(const char* key, const char* base_key, Mark mark) {
+  return {&T::TYPE, &T::RegisterStreamFactory, key, base_key, mark};
+}
 
 // The catalogue of the classes built so far, in key order.
 const CatalogueEntry kCatalogue[] = {
-    {&AlphaState::TYPE, "ZelAlphaState", "ZelRenderState", CONCRETE, false},
-    {&AmbientLight::TYPE, "ZelAmbientLight", "ZelLight", CONCRETE, false},
-    {&BillboardNode::TYPE, "ZelBillboardNode", "ZelNode", CONCRETE, false},
-    {&BlendingState::TYPE, "ZelBlendingState", "ZelRenderState", CONCRETE, false},
-    {&BspNode::TYPE, "ZelBspNode", "ZelNode", CONCRETE, false},
-    {&BspTree::TYPE, "ZelBspTree", "ZelBspNode", CONCRETE, false},
-    {&BumpMap::TYPE, "ZelBumpMap", "ZelNode", CONCRETE, false},
-    {&Camera::TYPE, "ZelCamera", "ZelObject", CONCRETE, false},
-    {&CameraNode::TYPE, "ZelCameraNode", "ZelNode", CONCRETE, false},
-    {&CameraTargetNode::TYPE, "ZelCameraTargetNode", "ZelNode", CONCRETE, false},
-    {&CgFXState::TYPE, "ZelCgFXState", "ZelRenderState", CONCRETE, false},
-    {&Controller::TYPE, "ZelController", "ZelObject", ABSTRACT, false},
-    {&ConvexRegion::TYPE, "ZelConvexRegion", "ZelBspNode", CONCRETE, false},
-    {&ConvexRegionManager::TYPE, "ZelConvexRegionManager", "ZelBspNode", CONCRETE, false},
-    {&CullState::TYPE, "ZelCullState", "ZelRenderState", CONCRETE, false},
-    {&DirectionalLight::TYPE, "ZelDirectionalLight", "ZelLight", CONCRETE, false},
-    {&DitherState::TYPE, "ZelDitherState", "ZelRenderState", CONCRETE, false},
-    {&DlodNode::TYPE, "ZelDlodNode", "ZelSwitchNode", CONCRETE, false},
-    {&EffectState::TYPE, "ZelEffectState", "ZelObject", ABSTRACT, false},
-    {&FogState::TYPE, "ZelFogState", "ZelRenderState", CONCRETE, false},
-    {&Geometry::TYPE, "ZelGeometry", "ZelSpatial", ABSTRACT, false},
-    {&GlossMap::TYPE, "ZelGlossMap", "ZelNode", CONCRETE, false},
-    {&Image::TYPE, "ZelImage", "ZelObject", CONCRETE, false},
-    {&Light::TYPE, "ZelLight", "ZelObject", ABSTRACT, false},
-    {&LightNode::TYPE, "ZelLightNode", "ZelNode", CONCRETE, false},
-    {&LightState::TYPE, "ZelLightState", "ZelRenderState", CONCRETE, false},
-    {&LightTargetNode::TYPE, "ZelLightTargetNode", "ZelNode", CONCRETE, false},
-    {&MaterialState::TYPE, "ZelMaterialState", "ZelRenderState", CONCRETE, false},
-    {&Node::TYPE, "ZelNode", "ZelSpatial", CONCRETE, false},
-    {&Object::TYPE, "ZelObject", nullptr, ABSTRACT, false},
-    {&Particles::TYPE, "ZelParticles", "ZelGeometry", CONCRETE, false},
-    {&PixelShader::TYPE, "ZelPixelShader", "ZelObject", CONCRETE, false},
-    {&PlanarReflection::TYPE, "ZelPlanarReflection", "ZelNode", CONCRETE, false},
-    {&PlanarShadow::TYPE, "ZelPlanarShadow", "ZelNode", CONCRETE, false},
-    {&PointLight::TYPE, "ZelPointLight", "ZelLight", CONCRETE, false},
-    {&PolygonOffsetState::TYPE, "ZelPolygonOffsetState", "ZelRenderState", CONCRETE, false},
-    {&Polyline::TYPE, "ZelPolyline", "ZelGeometry", CONCRETE, false},
-    {&Polypoint::TYPE, "ZelPolypoint", "ZelGeometry", CONCRETE, false},
-    {&Portal::TYPE, "ZelPortal", "ZelObject", CONCRETE, false},
-    {&RenderState::TYPE, "ZelRenderState", "ZelObject", ABSTRACT, false},
-    {&Renderer::TYPE, "ZelRenderer", "ZelObject", ABSTRACT, false},
-    {&ScreenPolygon::TYPE, "ZelScreenPolygon", "ZelObject", CONCRETE, false},
-    {&ShadeState::TYPE, "ZelShadeState", "ZelRenderState", CONCRETE, false},
-    {&Shader::TYPE, "ZelShader", "ZelObject", ABSTRACT, false},
-    {&ShaderConst::TYPE, "ZelShaderConst", "ZelObject", CONCRETE, false},
-    {&ShaderConstants::TYPE, "ZelShaderConstants", "ZelObject", CONCRETE, false},
-    {&SmartColorRGBDataContainer::TYPE, "ZelSmartColorRGBDataContainer",
-     "ZelSmartDataContainer", CONCRETE, false},
-    {&SmartDataContainer::TYPE, "ZelSmartDataContainer", "ZelObject", ABSTRACT, false},
-    {&SmartIntDataContainer::TYPE, "ZelSmartIntDataContainer",
-     "ZelSmartDataContainer", CONCRETE, false},
-    {&SmartVector2fDataContainer::TYPE, "ZelSmartVector2fDataContainer",
-     "ZelSmartDataContainer", CONCRETE, false},
-    {&SmartVector3fDataContainer::TYPE, "ZelSmartVector3fDataContainer",
-     "ZelSmartDataContainer", CONCRETE, false},
-    {&Spatial::TYPE, "ZelSpatial", "ZelObject", ABSTRACT, false},
-    {&SpotLight::TYPE, "ZelSpotLight", "ZelPointLight", CONCRETE, false},
-    {&SwitchNode::TYPE, "ZelSwitchNode", "ZelNode", CONCRETE, false},
-    {&Texture::TYPE, "ZelTexture", "ZelObject", CONCRETE, false},
-    {&TextureState::TYPE, "ZelTextureState", "ZelRenderState", CONCRETE, false},
-    {&TriMesh::TYPE, "ZelTriMesh", "ZelGeometry", CONCRETE, false},
-    {&VertexColorState::TYPE, "ZelVertexColorState", "ZelRenderState", CONCRETE, false},
-    {&VertexShader::TYPE, "ZelVertexShader", "ZelObject", CONCRETE, false},
-    {&WireframeState::TYPE, "ZelWireframeState", "ZelRenderState", CONCRETE, false},
-    {&ZBufferState::TYPE, "ZelZBufferState", "ZelRenderState", CONCRETE, false},
+    Row<AlphaState>("ZelAlphaState", "ZelRenderState", CONCRETE),
+    Row<AmbientLight>("ZelAmbientLight", "ZelLight", CONCRETE),
+    Row<BillboardNode>("ZelBillboardNode", "ZelNode", CONCRETE),
+    Row<BlendingState>("ZelBlendingState", "ZelRenderState", CONCRETE),
+    Row<BspNode>("ZelBspNode", "ZelNode", CONCRETE),
+    Row<BspTree>("ZelBspTree", "ZelBspNode", CONCRETE),
+    Row<BumpMap>("ZelBumpMap", "ZelNode", CONCRETE),
+    Row<Camera>("ZelCamera", "ZelObject", CONCRETE),
+    Row<CameraNode>("ZelCameraNode", "ZelNode", CONCRETE),
+    Row<CameraTargetNode>("ZelCameraTargetNode", "ZelNode", CONCRETE),
+    Row<CgFXState>("ZelCgFXState", "ZelRenderState", CONCRETE),
+    Row<Controller>("ZelController", "ZelObject", ABSTRACT),
+    Row<ConvexRegion>("ZelConvexRegion", "ZelBspNode", CONCRETE),
+    Row<ConvexRegionManager>("ZelConvexRegionManager", "ZelBspNode", CONCRETE),
+    Row<CullState>("ZelCullState", "ZelRenderState", CONCRETE),
+    Row<DirectionalLight>("ZelDirectionalLight", "ZelLight", CONCRETE),
+    Row<DitherState>("ZelDitherState", "ZelRenderState", CONCRETE),
+    Row<DlodNode>("ZelDlodNode", "ZelSwitchNode", CONCRETE),
+    Row<EffectState>("ZelEffectState", "ZelObject", ABSTRACT),
+    Row<FogState>("ZelFogState", "ZelRenderState", CONCRETE),
+    Row<Geometry>("ZelGeometry", "ZelSpatial", ABSTRACT),
+    Row<GlossMap>("ZelGlossMap", "ZelNode", CONCRETE),
+    Row<Image>("ZelImage", "ZelObject", CONCRETE),
+    Row<Light>("ZelLight", "ZelObject", ABSTRACT),
+    Row<LightNode>("ZelLightNode", "ZelNode", CONCRETE),
+    Row<LightState>("ZelLightState", "ZelRenderState", CONCRETE),
+    Row<LightTargetNode>("ZelLightTargetNode", "ZelNode", CONCRETE),
+    Row<MaterialState>("ZelMaterialState", "ZelRenderState", CONCRETE),
+    Row<Node>("ZelNode", "ZelSpatial", CONCRETE),
+    Row<Object>("ZelObject", nullptr, ABSTRACT),
+    Row<Particles>("ZelParticles", "ZelGeometry", CONCRETE),
+    Row<PixelShader>("ZelPixelShader", "ZelObject", CONCRETE),
+    Row<PlanarReflection>("ZelPlanarReflection", "ZelNode", CONCRETE),
+    Row<PlanarShadow>("ZelPlanarShadow", "ZelNode", CONCRETE),
+    Row<PointLight>("ZelPointLight", "ZelLight", CONCRETE),
+    Row<PolygonOffsetState>("ZelPolygonOffsetState", "ZelRenderState", CONCRETE),
+    Row<Polyline>("ZelPolyline", "ZelGeometry", CONCRETE),
+    Row<Polypoint>("ZelPolypoint", "ZelGeometry", CONCRETE),
+    Row<Portal>("ZelPortal", "ZelObject", CONCRETE),
+    Row<RenderState>("ZelRenderState", "ZelObject", ABSTRACT),
+    Row<Renderer>("ZelRenderer", "ZelObject", ABSTRACT),
+    Row<ScreenPolygon>("ZelScreenPolygon", "ZelObject", CONCRETE),
+    Row<ShadeState>("ZelShadeState", "ZelRenderState", CONCRETE),
+    Row<Shader>("ZelShader", "ZelObject", ABSTRACT),
+    Row<ShaderConst>("ZelShaderConst", "ZelObject", CONCRETE),
+    Row<ShaderConstants>("ZelShaderConstants", "ZelObject", CONCRETE),
+    Row<SmartColorRGBDataContainer>("ZelSmartColorRGBDataContainer",
+                                    "ZelSmartDataContainer", CONCRETE),
+    Row<SmartDataContainer>("ZelSmartDataContainer", "ZelObject", ABSTRACT),
+    Row<SmartIntDataContainer>("ZelSmartIntDataContainer", "ZelSmartDataContainer", CONCRETE),
+    Row<SmartVector2fDataContainer>("ZelSmartVector2fDataContainer",
+                                    "ZelSmartDataContainer", CONCRETE),
+    Row<SmartVector3fDataContainer>("ZelSmartVector3fDataContainer",
+                                    "ZelSmartDataContainer", CONCRETE),
+    Row<Spatial>("ZelSpatial", "ZelObject", ABSTRACT),
+    Row<SpotLight>("ZelSpotLight", "ZelPointLight", CONCRETE),
+    Row<SwitchNode>("ZelSwitchNode", "ZelNode", CONCRETE),
+    Row<Texture>("ZelTexture", "ZelObject", CONCRETE),
+    Row<TextureState>("ZelTextureState", "ZelRenderState", CONCRETE),
+    Row<TriMesh>("ZelTriMesh", "ZelGeometry", CONCRETE),
+    Row<VertexColorState>("ZelVertexColorState", "ZelRenderState", CONCRETE),
+    Row<VertexShader>("ZelVertexShader", "ZelObject", CONCRETE),
+    Row<WireframeState>("ZelWireframeState", "ZelRenderState", CONCRETE),
+    Row<ZBufferState>("ZelZBufferState", "ZelRenderState", CONCRETE),
 };
 
 // Keys the test programs of this folder register for their own stand-in classes.
@@ -226,8 +230,9 @@ TEST(ClassCatalogueTest, EveryClassIsRegisteredWithItsMarks) {
       ASSERT_NE(made.Get(), nullptr) << c.key;
       EXPECT_EQ(&made->GetTypeRecord(), c.record) << c.key;
     }
+    // Only the procedural effects have a default creator; no class here is one.
     ObjectRef created(entry->DefaultCreator());
-    EXPECT_EQ(created.Get() != nullptr, c.has_creator) << c.key;
+    EXPECT_EQ(created.Get(), nullptr) << c.key;
   }
 }
 
@@ -261,8 +266,10 @@ TEST(ClassCatalogueTest, RegisteringAgainKeepsOneEntryPerKeyWithTheSamePair) {
     before[key] = {reinterpret_cast<void*>(entry.CreateFromStream),
                    reinterpret_cast<void*>(entry.DefaultCreator)};
   }
-  RegisterSceneClasses();
-  RegisterSceneClasses();
+  // Each header registers its class again in every unit that includes it.
+  for (int again = 0; again < 2; ++again) {
+    for (const CatalogueEntry& c : kCatalogue) c.register_factory();
+  }
   ASSERT_EQ(FactoryMap::Get()->size(), before.size());
   for (const auto& [key, entry] : *FactoryMap::Get()) {
     EXPECT_EQ(before[key].first, reinterpret_cast<void*>(entry.CreateFromStream)) << key;

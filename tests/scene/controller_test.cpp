@@ -8,8 +8,8 @@
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/text_tree.h"
-#include "engine/scene/class_catalogue.h"
 #include "engine/scene/controller.h"
+#include "engine/scene/effect_state.h"
 #include "tests/foundation/stream_builder.h"
 #include "tests/foundation/test_node.h"
 #include "tests/foundation/tree_dump.h"
@@ -103,8 +103,12 @@ TEST(Controller, TypeRecordsAndCatalogue) {
   EXPECT_STREQ(EffectState::TYPE.GetName(), "ZelEffectState");
   EXPECT_EQ(EffectState::TYPE.Base, &Object::TYPE);
   size_t before = FactoryMap::Get()->size();
-  RegisterSceneClasses();
-  RegisterSceneClasses();
+  // Each header registers its class again in every unit that includes it.
+  for (int again = 0; again < 2; ++again) {
+    Object::RegisterStreamFactory();
+    Controller::RegisterStreamFactory();
+    EffectState::RegisterStreamFactory();
+  }
   EXPECT_EQ(FactoryMap::Get()->size(), before);
   SceneStream stream;
   for (const char* key : {"ZelObject", "ZelController", "ZelEffectState"}) {

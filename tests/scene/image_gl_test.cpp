@@ -9,21 +9,20 @@
 
 #include <GL/gl.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/scene/texture.h"
-#include "platform/glx_config.h"
 #include "platform/glx_context.h"
-#include "platform/glx_pbuffer.h"
 #include "platform/x11_display.h"
 #include "plugins/image/png_image_importer.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/file_handle.h"
 #include "runtime/file_list.h"
 #include "runtime/mem_chunk_reader.h"
+#include "tests/platform/bound_texture_pixels.h"
 #include "tests/platform/display_required.h"
+#include "tests/platform/offscreen_context.h"
 #include "tests/scene/host_image.h"
 
 namespace {
@@ -78,17 +77,7 @@ class ImageGlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
-    platform::FramebufferRequest request;
-    request.alpha_bits = 8;
-    request.double_buffer = true;
-    request.for_window = false;
-    request.for_pbuffer = true;
-    ASSERT_TRUE(config_.choose(request));
-    pbuffer_.reset(platform::GlxPbuffer::create(config_, 4, 4));
-    ASSERT_NE(pbuffer_, nullptr);
-    context_.reset(platform::GlxContext::create(config_, nullptr));
-    ASSERT_NE(context_, nullptr);
-    ASSERT_TRUE(context_->make_current(*pbuffer_));
+    ASSERT_TRUE(context_.make(4, 4, 8)) << context_.failure();
   }
   void TearDown() override { platform::GlxContext::release_current(); }
 
@@ -98,33 +87,7 @@ class ImageGlTest : public ::testing::Test {
     return depth;
   }
 
-  // Draws the bound texture over the 2x2 viewport, texel for pixel, and reads it back
-  // (bottom row first).
-  static Bytes DrawBoundTexture() {
-    glViewport(0, 0, 2, 2);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0); glVertex2f(-1, -1);
-    glTexCoord2f(1, 0); glVertex2f(1, -1);
-    glTexCoord2f(1, 1); glVertex2f(1, 1);
-    glTexCoord2f(0, 1); glVertex2f(-1, 1);
-    glEnd();
-    glFinish();
-    Bytes pixels(2 * 2 * 3);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 2, 2, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-  }
-
-  platform::GlxConfig config_;
-  std::unique_ptr<platform::GlxPbuffer> pbuffer_;
-  std::unique_ptr<platform::GlxContext> context_;
+  gl_test::OffscreenContext context_;
 };
 
 TEST_F(ImageGlTest, APngImporterOfTheDocumentBindsItsOwnTexture) {
@@ -173,7 +136,7 @@ TEST_F(ImageGlTest, APngImporterOfTheDocumentBindsItsOwnTexture) {
   EXPECT_EQ(StackDepth(GL_PROJECTION_STACK_DEPTH), projection);
   // Bottom row blue, white; top row red, green.
   const Bytes expected = {0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0};
-  EXPECT_EQ(DrawBoundTexture(), expected);
+  EXPECT_EQ(gl_test::draw_bound_texture_2x2(GL_RGB), expected);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
   // The second bind finds the texture there.

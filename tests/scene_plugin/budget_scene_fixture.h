@@ -8,16 +8,11 @@
 
 #include <vector>
 
-namespace zel {
-class Node;
-}  // namespace zel
+#include "tests/scene_plugin/scene_kind.h"
 
 namespace budget_scenes {
 
-struct Kind {
-  const char* name;
-  zel::Node* (*build)();
-};
+using scene_kinds::Kind;
 
 // The kinds, in a fixed order:
 // - "budget_nested_gloss_stream": 8 gloss nodes each glossing the next, the last the square

@@ -8,16 +8,11 @@
 
 #include <vector>
 
-namespace zel {
-class Node;
-}  // namespace zel
+#include "tests/scene_plugin/scene_kind.h"
 
 namespace fill_scenes {
 
-struct Kind {
-  const char* name;
-  zel::Node* (*build)();
-};
+using scene_kinds::Kind;
 
 // The kinds, in a fixed order:
 // - "fill_curve_field_wide": a curve field of 262,144 curves of 3 segments at line width 255,

@@ -6,12 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "platform/glx_config.h"
-#include "platform/glx_context.h"
-#include "platform/glx_pbuffer.h"
+#include "tests/platform/offscreen_context.h"
 
 namespace scene_plugin_test {
 
@@ -30,9 +27,7 @@ class OpenGLContextTest : public ::testing::Test {
   static int GetInt(uint32_t name);
   static bool IsOn(uint32_t capability);
 
-  platform::GlxConfig config_;
-  std::unique_ptr<platform::GlxPbuffer> pbuffer_;
-  std::unique_ptr<platform::GlxContext> context_;
+  gl_test::OffscreenContext context_;
 };
 
 }  // namespace scene_plugin_test

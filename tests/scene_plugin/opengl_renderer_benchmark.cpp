@@ -9,15 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <vector>
 
 #include "engine/foundation/pointer.h"
-#include "platform/glx_config.h"
-#include "platform/glx_context.h"
-#include "platform/glx_pbuffer.h"
 #include "platform/x11_display.h"
 #include "plugins/scene/vant_ogl_renderer.h"
+#include "tests/platform/offscreen_context.h"
 #include "tests/scene_plugin/mesh_field_fixture.h"
 
 namespace {
@@ -29,9 +26,7 @@ constexpr int kMeshesPerNode = 100;
 constexpr int kWarmUpFrames = 30;
 
 struct Scene {
-  platform::GlxConfig config;
-  std::unique_ptr<platform::GlxPbuffer> pbuffer;
-  std::unique_ptr<platform::GlxContext> context;
+  gl_test::OffscreenContext context;
   zel::Pointer<zel::VantOGLRenderer> renderer;
   scene_plugin_test::MeshField field;
   bool ready = false;
@@ -42,16 +37,7 @@ Scene* SharedScene() {
   static Scene* scene = [] {
     auto* s = new Scene();
     if (platform::X11Display::get() == nullptr) return s;
-    platform::FramebufferRequest request;
-    request.alpha_bits = 8;
-    request.double_buffer = true;
-    request.for_window = false;
-    request.for_pbuffer = true;
-    if (!s->config.choose(request)) return s;
-    s->pbuffer.reset(platform::GlxPbuffer::create(s->config, kWidth, kHeight));
-    if (!s->pbuffer) return s;
-    s->context.reset(platform::GlxContext::create(s->config, nullptr));
-    if (!s->context || !s->context->make_current(*s->pbuffer)) return s;
+    if (!s->context.make(kWidth, kHeight, 8)) return s;
     if (glewInit() != GLEW_OK) return s;
     glViewport(0, 0, kWidth, kHeight);
     s->renderer = new zel::VantOGLRenderer(kWidth, kHeight);

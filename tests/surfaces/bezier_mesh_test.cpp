@@ -23,7 +23,6 @@
 #include "engine/surfaces/bezier_rectangle3.h"
 #include "engine/surfaces/bezier_triangle2.h"
 #include "engine/surfaces/bezier_triangle3.h"
-#include "engine/surfaces/register_surface_classes.h"
 #include "tests/scene/scene_test_util.h"
 #include "tests/surfaces/bezier_reference.h"
 
@@ -213,7 +212,6 @@ TEST(BezierMeshTest, TextTreesPrintTheFields) {
 }
 
 TEST(BezierMeshTest, EveryClassRoundTripsThroughTheStream) {
-  RegisterSurfaceClasses();
   for (const char* key : {"ZelBezierPatch", "ZelBezierTriangle", "ZelBezierRectangle",
                           "ZelBezierCylinder"}) {
     const FactoryEntry* entry = FactoryMap::Find(key);
@@ -286,7 +284,6 @@ std::vector<uint8_t> BezierMeshFile(const char* version, bool unused_values) {
 }
 
 TEST(BezierMeshTest, AnOldRecordWithItsUnusedValuesLoadsLikeTheCurrentOne) {
-  RegisterSurfaceClasses();
   SceneStream current;
   const std::vector<uint8_t> current_file = BezierMeshFile("1.06", false);
   ASSERT_TRUE(current.LoadFileFromMemory(current_file.data(),
