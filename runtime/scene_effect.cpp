@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/chunk_depth_guard.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/device_context.h"
@@ -12,6 +12,7 @@
 #include "runtime/file_param.h"
 #include "runtime/gui_draw_interface.h"
 #include "runtime/int_param.h"
+#include "runtime/layer_walk.h"
 #include "runtime/nested_scene_frame.h"
 #include "runtime/param_list_group.h"
 #include "runtime/scene.h"
@@ -102,22 +103,19 @@ int SceneEffectC::save(ChunkWriterC* writer) {
 }
 
 int SceneEffectC::load(ChunkReaderC* reader) {
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->enter_chunk()) == IO_OK) {
-    int result = IO_OK;
-    if (reader->chunk_version() == 1) {
-      switch (reader->chunk_id()) {
-        case CHUNK_BASE: result = EffectC::load(reader); break;
-        case CHUNK_TRANSFORM: result = m_transform_group->load(reader); break;
-        case CHUNK_ATTRIBUTES: result = m_attributes_group->load(reader); break;
-        default: break;
-      }
-    }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->leave_chunk();
-  }
-  return status;
+  static constexpr ChunkReadC<SceneEffectC> CHUNKS[] = {
+      {CHUNK_BASE, 1,
+       [](SceneEffectC& effect, ChunkReaderC* reader) { return effect.EffectC::load(reader); }},
+      {CHUNK_TRANSFORM, 1,
+       [](SceneEffectC& effect, ChunkReaderC* reader) {
+         return effect.m_transform_group->load(reader);
+       }},
+      {CHUNK_ATTRIBUTES, 1,
+       [](SceneEffectC& effect, ChunkReaderC* reader) {
+         return effect.m_attributes_group->load(reader);
+       }},
+  };
+  return load_chunk_table(reader, *this, CHUNKS);
 }
 
 int SceneEffectC::get_param_group_count() { return 2; }
@@ -239,7 +237,7 @@ void SceneEffectC::do_frame(int time, DeviceContextC* device_context, TimeContex
     }
   }
 
-  NestedSceneFrameC::draw_layers(scene, local_time, device_context, time_context);
+  draw_layers(scene, local_time, device_context, time_context);
 
   viewport->set_frame(saved_frame);
   viewport->set_layout(saved_layout);

@@ -2,6 +2,7 @@
 
 #include "plugins/blur/screen_blur.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/device_context.h"
 #include "runtime/device_interface.h"
@@ -114,29 +115,20 @@ int BlurEffect::save(ChunkWriterC* writer) {
 }
 
 int BlurEffect::load(ChunkReaderC* reader) {
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
-    int result = IO_OK;
-    if (reader->get_chunk_version() == CHUNK_VERSION) {
-      switch (reader->get_chunk_id()) {
-        case CHUNK_BASE:
-          result = EffectC::load(reader);
-          break;
-        case CHUNK_TRANSFORM:
-          if (m_transform != nullptr) result = m_transform->load(reader);
-          break;
-        case CHUNK_ATTRIBUTES:
-          if (m_attributes != nullptr) result = m_attributes->load(reader);
-          break;
-        default:
-          break;  // another effect's or a later version's chunk: passed over
-      }
-    }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
-  }
-  return status == IO_END ? IO_OK : status;
+  // Another effect's or a later version's chunk is passed over.
+  static constexpr ChunkReadC<BlurEffect> CHUNKS[] = {
+      {CHUNK_BASE, CHUNK_VERSION,
+       [](BlurEffect& effect, ChunkReaderC* reader) { return effect.EffectC::load(reader); }},
+      {CHUNK_TRANSFORM, CHUNK_VERSION,
+       [](BlurEffect& effect, ChunkReaderC* reader) {
+         return effect.m_transform != nullptr ? effect.m_transform->load(reader) : IO_OK;
+       }},
+      {CHUNK_ATTRIBUTES, CHUNK_VERSION,
+       [](BlurEffect& effect, ChunkReaderC* reader) {
+         return effect.m_attributes != nullptr ? effect.m_attributes->load(reader) : IO_OK;
+       }},
+  };
+  return ended_well(load_chunk_table(reader, *this, CHUNKS));
 }
 
 int BlurEffect::get_param_group_count() { return 2; }

@@ -11,7 +11,7 @@
 #include "plugins/image/image_map_importable.h"
 #include "plugins/image/image_quad.h"
 #include "plugins/image/render_param_group.h"
-#include "runtime/chunk_depth_guard.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/color_param.h"
@@ -140,25 +140,21 @@ int ExtendedImageEffect::save(ChunkWriterC* writer) {
 }
 
 int ExtendedImageEffect::load(ChunkReaderC* reader) {
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
-    int result = IO_OK;
-    if (reader->get_chunk_version() == 1) {
-      switch (reader->get_chunk_id()) {
-        case CHUNK_BASE: result = EffectC::load(reader); break;
-        case CHUNK_TRANSFORM: result = m_transform->load(reader); break;
-        case CHUNK_ATTRIBUTES: result = m_attributes->load(reader); break;
-        case CHUNK_RENDER: result = m_render->load(reader); break;
-        case CHUNK_BORDER: result = m_border->load(reader); break;
-        case CHUNK_BLUR: result = m_blur->load(reader); break;
-        default: break;
-      }
-    }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
-  }
-  return status;
+  using Effect = ExtendedImageEffect;
+  static constexpr ChunkReadC<Effect> CHUNKS[] = {
+      {CHUNK_BASE, 1, [](Effect& effect, ChunkReaderC* reader) { return effect.EffectC::load(reader); }},
+      {CHUNK_TRANSFORM, 1,
+       [](Effect& effect, ChunkReaderC* reader) { return effect.m_transform->load(reader); }},
+      {CHUNK_ATTRIBUTES, 1,
+       [](Effect& effect, ChunkReaderC* reader) { return effect.m_attributes->load(reader); }},
+      {CHUNK_RENDER, 1,
+       [](Effect& effect, ChunkReaderC* reader) { return effect.m_render->load(reader); }},
+      {CHUNK_BORDER, 1,
+       [](Effect& effect, ChunkReaderC* reader) { return effect.m_border->load(reader); }},
+      {CHUNK_BLUR, 1,
+       [](Effect& effect, ChunkReaderC* reader) { return effect.m_blur->load(reader); }},
+  };
+  return load_chunk_table(reader, *this, CHUNKS);
 }
 
 int ExtendedImageEffect::get_param_group_count() { return 5; }
