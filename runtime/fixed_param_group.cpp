@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "runtime/chunk_table.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/color_param.h"
 #include "runtime/float_param.h"

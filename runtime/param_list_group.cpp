@@ -1,7 +1,7 @@
 #include "runtime/param_list_group.h"
 
-#include "runtime/chunk_table.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/param.h"
 

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
-#include "runtime/chunk_table.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/device_context.h"
 #include "runtime/device_interface.h"
+#include "runtime/effect_group_chunks.h"
 #include "runtime/file_handle.h"
 #include "runtime/file_param.h"
 #include "runtime/gui_draw_interface.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr uint32_t CHUNK_BASE = 0x1000;
 constexpr uint32_t CHUNK_TRANSFORM = 0x2000;
 constexpr uint32_t CHUNK_ATTRIBUTES = 0x3000;
+// The chunk of each group, by its index (get_param_group).
+constexpr uint32_t GROUP_CHUNKS[] = {CHUNK_TRANSFORM, CHUNK_ATTRIBUTES};
 
 constexpr int GROUP_TRANSFORM = 0;
 constexpr int GROUP_ATTRIBUTES = 1;
@@ -103,22 +106,12 @@ int SceneEffectC::save(ChunkWriterC* writer) {
 }
 
 int SceneEffectC::load(ChunkReaderC* reader) {
-  static constexpr ChunkReadC<SceneEffectC> CHUNKS[] = {
-      {CHUNK_BASE, 1,
-       [](SceneEffectC& effect, ChunkReaderC* reader) { return effect.EffectC::load(reader); }},
-      {CHUNK_TRANSFORM, 1,
-       [](SceneEffectC& effect, ChunkReaderC* reader) {
-         return effect.m_transform_group->load(reader);
-       }},
-      {CHUNK_ATTRIBUTES, 1,
-       [](SceneEffectC& effect, ChunkReaderC* reader) {
-         return effect.m_attributes_group->load(reader);
-       }},
-  };
-  return load_chunk_table(reader, *this, CHUNKS);
+  return load_effect_groups(reader, *this, CHUNK_BASE, GROUP_CHUNKS, 1);
 }
 
-int SceneEffectC::get_param_group_count() { return 2; }
+int SceneEffectC::get_param_group_count() {
+  return static_cast<int>(std::size(GROUP_CHUNKS));
+}
 
 ParamGroupC* SceneEffectC::get_param_group(int index) {
   if (index == 0) return m_transform_group;

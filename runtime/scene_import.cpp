@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "runtime/chunk_table.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/effect.h"
 #include "runtime/file_key.h"

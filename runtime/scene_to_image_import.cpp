@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "runtime/box2.h"
-#include "runtime/chunk_table.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/device_context.h"
 #include "runtime/file_handle.h"

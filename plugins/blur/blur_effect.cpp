@@ -1,11 +1,14 @@
 #include "plugins/blur/blur_effect.h"
 
+#include <iterator>
+
 #include "plugins/blur/screen_blur.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/device_context.h"
 #include "runtime/device_interface.h"
+#include "runtime/effect_group_chunks.h"
 #include "runtime/frame_budget_interface.h"
 #include "runtime/int_param.h"
 #include "runtime/param_list_group.h"
@@ -18,6 +21,8 @@ constexpr uint32_t CHUNK_BASE = 0x1000;
 constexpr uint32_t CHUNK_TRANSFORM = 0x2000;
 constexpr uint32_t CHUNK_ATTRIBUTES = 0x3000;
 constexpr uint32_t CHUNK_VERSION = 1;
+// The chunk of each group, by its index (get_param_group).
+constexpr uint32_t GROUP_CHUNKS[] = {CHUNK_TRANSFORM, CHUNK_ATTRIBUTES};
 
 // Editor hints of the parameters, as the image effects give theirs.
 constexpr int STYLE_POSITION = 0x81;
@@ -116,22 +121,12 @@ int BlurEffect::save(ChunkWriterC* writer) {
 
 int BlurEffect::load(ChunkReaderC* reader) {
   // Another effect's or a later version's chunk is passed over.
-  static constexpr ChunkReadC<BlurEffect> CHUNKS[] = {
-      {CHUNK_BASE, CHUNK_VERSION,
-       [](BlurEffect& effect, ChunkReaderC* reader) { return effect.EffectC::load(reader); }},
-      {CHUNK_TRANSFORM, CHUNK_VERSION,
-       [](BlurEffect& effect, ChunkReaderC* reader) {
-         return effect.m_transform != nullptr ? effect.m_transform->load(reader) : IO_OK;
-       }},
-      {CHUNK_ATTRIBUTES, CHUNK_VERSION,
-       [](BlurEffect& effect, ChunkReaderC* reader) {
-         return effect.m_attributes != nullptr ? effect.m_attributes->load(reader) : IO_OK;
-       }},
-  };
-  return ended_well(load_chunk_table(reader, *this, CHUNKS));
+  return ended_well(load_effect_groups(reader, *this, CHUNK_BASE, GROUP_CHUNKS, CHUNK_VERSION));
 }
 
-int BlurEffect::get_param_group_count() { return 2; }
+int BlurEffect::get_param_group_count() {
+  return static_cast<int>(std::size(GROUP_CHUNKS));
+}
 
 ParamGroupC* BlurEffect::get_param_group(int index) {
   if (index == GROUP_TRANSFORM) return m_transform;

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "plugins/image/state_param_group.h"
-#include "runtime/chunk_table.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/color_param.h"
 #include "runtime/device_context.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "runtime/chunk_table.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/color_param.h"
 #include "runtime/file_param.h"

@@ -3,30 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "runtime/mem_chunk_reader.h"
+#include "tests/runtime/object_document.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes u32(uint32_t v) {
-  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-          static_cast<uint8_t>(v >> 24)};
-}
-
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-Bytes chunk(uint32_t id, uint32_t version, const Bytes& data) {
-  return cat({u32(id), u32(version), u32(static_cast<uint32_t>(12 + data.size())), data});
-}
+using object_document::ChunkBuilder;
 
 // What the table's readers saw, in order: "a<word>" for chunk 0xA, "b<word>" for 0xB, "e"
 // for 0xE (which answers IO_END), "f" for 0xF (which fails).
@@ -58,7 +43,7 @@ constexpr ChunkReadC<Log> TABLE[] = {
 
 struct WalkCase {
   const char* name;
-  Bytes inner;  // the chunks inside the outer chunk the walk stands in
+  void (*inner)(ChunkBuilder& chunks);  // the chunks inside the outer chunk the walk stands in
   std::string read;
   int status;
   bool stopped_by_read;
@@ -70,9 +55,11 @@ class ChunkTableTest : public testing::TestWithParam<WalkCase> {};
 TEST_P(ChunkTableTest, WalksTheChunksOfTheOpenChunk) {
   const WalkCase& c = GetParam();
   // The outer chunk, then a chunk after it that the walk must not reach.
-  const Bytes document =
-      cat({Bytes(DOCUMENT_MAGIC, DOCUMENT_MAGIC + DOCUMENT_MAGIC_LENGTH), chunk(0x100, 1, c.inner),
-           chunk(0xA, 1, u32(99))});
+  ChunkBuilder chunks;
+  chunks.begin(0x100, 1);
+  c.inner(chunks);
+  chunks.end().begin(0xA, 1).u32(99).end();
+  const object_document::Bytes document = chunks.document();
   MemChunkReaderC reader(nullptr);
   ASSERT_EQ(reader.open_memory(document.data(), document.size(), DOCUMENT_MAGIC,
                                DOCUMENT_MAGIC_LENGTH),
@@ -94,29 +81,44 @@ TEST_P(ChunkTableTest, WalksTheChunksOfTheOpenChunk) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChunkTableTest,
     testing::Values(
-        WalkCase{"empty", {}, "", IO_END, false, IO_OK},
+        WalkCase{"empty", [](ChunkBuilder&) {}, "", IO_END, false, IO_OK},
         WalkCase{"each_entry_in_stored_order",
-                 cat({chunk(0xB, 2, u32(2)), chunk(0xA, 1, u32(1)), chunk(0xA, 1, u32(3))}),
+                 [](ChunkBuilder& chunks) {
+                   chunks.begin(0xB, 2).u32(2).end().begin(0xA, 1).u32(1).end();
+                   chunks.begin(0xA, 1).u32(3).end();
+                 },
                  "b2 a1 a3 ", IO_END, false, IO_OK},
         // Another version of a known id, and an unknown id, are passed over unread.
         WalkCase{"other_versions_and_ids_passed_over",
-                 cat({chunk(0xA, 2, u32(7)), chunk(0xB, 1, u32(8)), chunk(0xC, 1, u32(9)),
-                      chunk(0xA, 1, u32(4))}),
+                 [](ChunkBuilder& chunks) {
+                   chunks.begin(0xA, 2).u32(7).end().begin(0xB, 1).u32(8).end();
+                   chunks.begin(0xC, 1).u32(9).end().begin(0xA, 1).u32(4).end();
+                 },
                  "a4 ", IO_END, false, IO_OK},
         // IO_END from a reader is as good as IO_OK: the walk goes on.
-        WalkCase{"reader_end_goes_on", cat({chunk(0xE, 1, {}), chunk(0xA, 1, u32(5))}),
+        WalkCase{"reader_end_goes_on",
+                 [](ChunkBuilder& chunks) { chunks.begin(0xE, 1).end().begin(0xA, 1).u32(5).end(); },
                  "e a5 ", IO_END, false, IO_OK},
         // A failing reader ends the walk with its status; what follows is not read.
         WalkCase{"failed_reader_stops",
-                 cat({chunk(0xA, 1, u32(1)), chunk(0xF, 1, u32(0)), chunk(0xA, 1, u32(2))}),
+                 [](ChunkBuilder& chunks) {
+                   chunks.begin(0xA, 1).u32(1).end().begin(0xF, 1).u32(0).end();
+                   chunks.begin(0xA, 1).u32(2).end();
+                 },
                  "a1 f ", IO_NOT_OPEN, true, IO_OK},
-        // A short field is a read error, sticky: the document stops there.
-        WalkCase{"short_field", cat({chunk(0xA, 1, {1, 2}), chunk(0xA, 1, u32(2))}), "",
-                 IO_READ_ERROR, true, IO_READ_ERROR},
+        // A field that runs past its chunk reads on, and the chunk's end finds it: a read
+        // error, sticky, from the walk (1 and 2, then the next header's id 0xA).
+        WalkCase{"field_overrunning_its_chunk",
+                 [](ChunkBuilder& chunks) {
+                   chunks.begin(0xA, 1).u8(1).u8(2).end().begin(0xA, 1).u32(2).end();
+                 },
+                 "a655873 ", IO_READ_ERROR, false, IO_READ_ERROR},
         // A header that claims less than itself ends the walk from the reader.
         WalkCase{"broken_header",
-                 cat({chunk(0xA, 1, u32(6)), u32(0xA), u32(1), u32(4), u32(0)}), "a6 ",
-                 IO_READ_ERROR, false, IO_READ_ERROR}),
+                 [](ChunkBuilder& chunks) {
+                   chunks.begin(0xA, 1).u32(6).end().u32(0xA).u32(1).u32(4).u32(0);
+                 },
+                 "a6 ", IO_READ_ERROR, false, IO_READ_ERROR}),
     [](const testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
 
 TEST(ChunkTable, EndedWellMapsOnlyTheEnd) {
