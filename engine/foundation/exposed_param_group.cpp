@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "runtime/chunk_table.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/class_id.h"
 #include "runtime/color.h"
