@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/color_param.h"
 #include "runtime/float_param.h"
@@ -66,26 +66,17 @@ int FixedParamGroup::save(ChunkWriterC* writer) {
 }
 
 int FixedParamGroup::load(ChunkReaderC* reader) {
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
-    int result = IO_OK;
-    if (reader->get_chunk_version() == m_chunk_version) {
-      const uint32_t id = reader->get_chunk_id();
-      if (id == CHUNK_GROUP) {
-        result = ParamGroupC::load(reader);
-      } else {
-        for (int i = 0; i < m_slot_count; ++i) {
-          if (m_slots[i].chunk_id != id) continue;
-          if (ParamC* param = get_parameter(m_slots[i].param_id)) result = param->load(reader);
-          break;
-        }
-      }
+  // The slots are this group's table: its parameters' chunk ids, all of the group's version.
+  return walk_chunks(reader, [this, reader](uint32_t id, uint32_t version) {
+    if (version != m_chunk_version) return IO_OK;
+    if (id == CHUNK_GROUP) return ParamGroupC::load(reader);
+    for (int i = 0; i < m_slot_count; ++i) {
+      if (m_slots[i].chunk_id != id) continue;
+      ParamC* param = get_parameter(m_slots[i].param_id);
+      return param != nullptr ? param->load(reader) : IO_OK;
     }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
-  }
-  return status;
+    return IO_OK;
+  });
 }
 
 int FixedParamGroup::get_parameter_count() { return static_cast<int>(m_params.size()); }

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/color.h"
 #include "runtime/file_key.h"
 #include "runtime/float_key.h"
 #include "runtime/float_to_int.h"
+#include "runtime/key_list.h"
 #include "runtime/undo.h"
 #include "runtime/vector2.h"
 #include "runtime/vector3.h"
@@ -25,7 +26,6 @@ constexpr int CHANNELS_OF_TYPE[] = {0, 1, 1, 2, 3, 4, 0};
 // The fewest bytes a key chunk takes: a file key record (header 12, byte version, i32 time,
 // byte flags, i32 offset, f32 scale, i32 index); a float key takes at least 43.
 constexpr size_t SMALLEST_KEY_CHUNK = 30;
-constexpr size_t LARGEST_KEY_RESERVE = 256;
 
 bool repeats(int ort) { return ort == ORT_REPEAT || ort == ORT_LOOP; }
 
@@ -167,54 +167,36 @@ int KeyControllerC::save(ChunkWriterC* writer) {
 }
 
 int KeyControllerC::load(ChunkReaderC* reader) {
-  ChunkDepthGuardC depth_guard(reader);
-  // The enclosing chunk bounds how many key records can follow; room for them at once
-  // spares the list its growing steps (a document holds hundreds of thousands of keys).
-  // Capped, so a chunk that only claims to be large reserves little.
-  const size_t key_bound = std::min<size_t>(reader->chunk_size() / SMALLEST_KEY_CHUNK,
-                                            LARGEST_KEY_RESERVE);
-  if (m_keys.capacity() < m_keys.size() + key_bound) m_keys.reserve(m_keys.size() + key_bound);
-  int status;
-  while ((status = reader->enter_chunk()) == IO_OK) {
-    int result = IO_OK;
-    const uint32_t id = reader->chunk_id();
-    if (reader->chunk_version() == 1) {
-      if (id == CHUNK_CONTROLLER) {
-        uint8_t buffer[4];
-        const uint8_t* fields = reader->read_record(buffer, sizeof buffer, result);
-        if (fields != nullptr) {
-          // Keys hold at most four channels.
-          if (fields[0] > FloatKeyC::MAX_CHANNELS) {
-            result = IO_READ_ERROR;
-          } else {
-            m_channels = fields[0];
-            m_type = fields[1];
-            m_start_ort = fields[2];
-            m_end_ort = fields[3];
-          }
-        }
-      } else if (id == CHUNK_FLOAT_KEY && m_type != CONTROLLER_TYPE_FILE) {
-        FloatKeyC* key = reader->make_float_key(m_channels);
-        result = key->FloatKeyC::load(reader);  // the key is made here: no virtual call
-        if (result == IO_OK) {
-          m_keys.push_back(key);
-        } else {
-          key->release();
-        }
-      } else if (id == CHUNK_FILE_KEY && m_type == CONTROLLER_TYPE_FILE) {
-        auto* key = new FileKeyC();
-        result = key->load(reader);
-        if (result == IO_OK) {
-          m_keys.push_back(key);
-        } else {
-          key->release();  // a failed record has recorded no patch
-        }
-      }
-      // A key of the other kind does not belong to this controller: passed over.
-    }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->leave_chunk();
-  }
+  // A key of the other kind does not belong to this controller: passed over.
+  static constexpr ChunkReadC<KeyControllerC> CHUNKS[] = {
+      {CHUNK_CONTROLLER, 1,
+       [](KeyControllerC& controller, ChunkReaderC* reader) {
+         uint8_t buffer[4];
+         int result = IO_OK;
+         const uint8_t* fields = reader->read_record(buffer, sizeof buffer, result);
+         if (fields == nullptr) return result;
+         // Keys hold at most four channels.
+         if (fields[0] > FloatKeyC::MAX_CHANNELS) return IO_READ_ERROR;
+         controller.m_channels = fields[0];
+         controller.m_type = fields[1];
+         controller.m_start_ort = fields[2];
+         controller.m_end_ort = fields[3];
+         return IO_OK;
+       }},
+      {CHUNK_FLOAT_KEY, 1,
+       [](KeyControllerC& controller, ChunkReaderC* reader) {
+         if (controller.m_type == CONTROLLER_TYPE_FILE) return IO_OK;
+         return load_key_into(controller.m_keys, reader->make_float_key(controller.m_channels),
+                              reader);
+       }},
+      {CHUNK_FILE_KEY, 1,
+       [](KeyControllerC& controller, ChunkReaderC* reader) {
+         if (controller.m_type != CONTROLLER_TYPE_FILE) return IO_OK;
+         return load_key_into(controller.m_keys, new FileKeyC(), reader);
+       }},
+  };
+  reserve_keys_for_chunk(m_keys, *reader, SMALLEST_KEY_CHUNK);
+  const int status = load_chunk_table(reader, *this, CHUNKS);
   if (status != IO_END) return status;
   sort_keys();
   prepare();
@@ -279,15 +261,7 @@ void KeyControllerC::set_end_ort(int type) { m_end_ort = type; }
 int KeyControllerC::get_start_ort() { return m_start_ort; }
 int KeyControllerC::get_end_ort() { return m_end_ort; }
 
-void KeyControllerC::sort_keys() {
-  // Stable, so keys on one time keep their order and a save after a load repeats it. Keys
-  // come stored or added in order nearly always: one pass finds that and spares the sort its
-  // buffer (every load sorts every controller); a list out of order, however long, is sorted
-  // in n log n.
-  const auto earlier = [](const KeyC* a, const KeyC* b) { return a->time() < b->time(); };
-  if (std::is_sorted(m_keys.begin(), m_keys.end(), earlier)) return;
-  std::stable_sort(m_keys.begin(), m_keys.end(), earlier);
-}
+void KeyControllerC::sort_keys() { sort_keys_by_time(m_keys); }
 
 void KeyControllerC::prepare() {
   const int count = static_cast<int>(m_keys.size());

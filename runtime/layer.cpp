@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/class_desc.h"
 #include "runtime/class_registry.h"
@@ -126,30 +126,24 @@ int LayerC::load_effect(ChunkReaderC* reader) {
 }
 
 int LayerC::load(ChunkReaderC* reader) {
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->enter_chunk()) == IO_OK) {
-    int result = IO_OK;
-    const uint32_t id = reader->chunk_id();
-    if (reader->chunk_version() == 1) {
-      if (id == CHUNK_LAYER) {
-        char name[NAME_LIMIT + 1] = {};
-        uint32_t flags = 0;
-        result = reader->read_string(name, sizeof(name));
-        if (result == IO_OK) result = reader->read_u32(flags);
-        if (result == IO_OK) {
-          m_name = name;
-          m_flags = flags;
-          if (m_time_segment != nullptr) result = m_time_segment->load(reader);
-        }
-      } else if (id == CHUNK_EFFECT) {
-        result = load_effect(reader);
-      }
-    }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->leave_chunk();
-  }
-  return status == IO_END ? IO_OK : status;
+  static constexpr ChunkReadC<LayerC> CHUNKS[] = {
+      {CHUNK_LAYER, 1,
+       [](LayerC& layer, ChunkReaderC* reader) {
+         char name[NAME_LIMIT + 1] = {};
+         uint32_t flags = 0;
+         int result = reader->read_string(name, sizeof(name));
+         if (result == IO_OK) result = reader->read_u32(flags);
+         if (result == IO_OK) {
+           layer.m_name = name;
+           layer.m_flags = flags;
+           if (layer.m_time_segment != nullptr) result = layer.m_time_segment->load(reader);
+         }
+         return result;
+       }},
+      {CHUNK_EFFECT, 1,
+       [](LayerC& layer, ChunkReaderC* reader) { return layer.load_effect(reader); }},
+  };
+  return ended_well(load_chunk_table(reader, *this, CHUNKS));
 }
 
 int LayerC::add_effect(EffectC* effect) {

@@ -2,10 +2,6 @@
 
 #include "runtime/frame_budget.h"
 
-class DeviceContextC;
-class SceneC;
-class TimeContextC;
-
 // One pass of drawing a nested scene, for the Scene Effect and the Scene to Image importer.
 // A document may nest a scene inside itself, directly or through a chain of importers; each
 // drawing object holds a busy flag, so the inner repeat of a cycle draws nothing instead of
@@ -28,12 +24,6 @@ class NestedSceneFrameC {
 
   // Whether the pass may draw.
   bool entered() const { return m_busy != nullptr; }
-
-  // The player's layer walk over a nested scene at time: layers from last to first whose
-  // time segment is visible, and in each its visible effects from last to first, each drawn
-  // at its own local time.
-  static void draw_layers(SceneC* scene, int time, DeviceContextC* device_context,
-                          TimeContextC* time_context);
 
   // The nesting depth of the passes now entered.
   static int get_depth();

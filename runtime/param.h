@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/editable.h"
 
 class KeyControllerC;
@@ -98,9 +98,8 @@ class ParamC : public EditableC {
   // under the parameter's undo record, and recomputes the tangents.
   void write_key(int time, const float* values);
 
-  // The chunk loop of a parameter's load: 0x1000 version 1 is the header, every other
-  // chunk of version 1 goes to read_value(id), which answers IO_OK for chunks it passes
-  // over.
+  // A parameter's load: of the chunks of version 1, 0x1000 is the header and every other
+  // goes to read_value(id), which answers IO_OK for chunks it passes over.
   template <typename ReadValue>
   int load_chunks(ChunkReaderC* reader, bool with_controller, ReadValue read_value);
 
@@ -122,16 +121,9 @@ T ParamC::clamp_to(T value, T min, T max) {
 
 template <typename ReadValue>
 int ParamC::load_chunks(ChunkReaderC* reader, bool with_controller, ReadValue read_value) {
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->enter_chunk()) == IO_OK) {
-    int result = IO_OK;
-    if (reader->chunk_version() == 1) {
-      const uint32_t id = reader->chunk_id();
-      result = id == 0x1000 ? load_header(reader, with_controller) : read_value(id);
-    }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->leave_chunk();
-  }
-  return status == IO_END ? IO_OK : status;
+  return ended_well(walk_chunks(reader, [this, reader, with_controller, &read_value](
+                                            uint32_t id, uint32_t version) {
+    if (version != 1) return IO_OK;
+    return id == 0x1000 ? load_header(reader, with_controller) : read_value(id);
+  }));
 }

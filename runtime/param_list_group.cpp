@@ -1,7 +1,7 @@
 #include "runtime/param_list_group.h"
 
-#include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/param.h"
 
@@ -69,33 +69,21 @@ int ParamListGroupC::save(ChunkWriterC* writer) {
 }
 
 int ParamListGroupC::load(ChunkReaderC* reader) {
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->enter_chunk()) == IO_OK) {
-    int result = IO_OK;
-    const uint32_t id = reader->chunk_id();
-    if (id == CHUNK_GROUP) {
-      if (reader->chunk_version() == 1) result = ParamGroupC::load(reader);
-    } else if (id >= CHUNK_FIRST_PARAM) {
-      ParamC* match = nullptr;
-      for (ParamC* param : m_params) {
-        if (CHUNK_FIRST_PARAM + static_cast<uint32_t>(param->get_id()) == id) {
-          match = param;
-          break;
-        }
+  // A parameter's chunk id follows its id; its version is not looked at.
+  return walk_chunks(reader, [this, reader](uint32_t id, uint32_t version) {
+    if (id == CHUNK_GROUP) return version == 1 ? ParamGroupC::load(reader) : IO_OK;
+    if (id < CHUNK_FIRST_PARAM) return IO_OK;
+    for (ParamC* param : m_params) {
+      if (CHUNK_FIRST_PARAM + static_cast<uint32_t>(param->get_id()) != id) continue;
+      uint32_t type = 0;
+      int result = reader->read_u32(type);
+      if (result == IO_OK && type == static_cast<uint32_t>(param->get_type())) {
+        result = param->load(reader);
       }
-      if (match != nullptr) {
-        uint32_t type = 0;
-        result = reader->read_u32(type);
-        if (result == IO_OK && type == static_cast<uint32_t>(match->get_type())) {
-          result = match->load(reader);
-        }
-      }
+      return result;
     }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->leave_chunk();
-  }
-  return status;
+    return IO_OK;
+  });
 }
 
 int ParamListGroupC::get_parameter_count() { return static_cast<int>(m_params.size()); }

@@ -14,13 +14,12 @@
 #include "runtime/class_desc.h"
 #include "runtime/device_context.h"
 #include "runtime/document_chunks.h"
-#include "runtime/effect.h"
 #include "runtime/file_handle.h"
 #include "runtime/file_list.h"
 #include "runtime/frame_budget.h"
 #include "runtime/graphics_device.h"
 #include "runtime/importable.h"
-#include "runtime/layer.h"
+#include "runtime/layer_walk.h"
 #include "runtime/mem_chunk_reader.h"
 #include "runtime/opengl_device.h"
 #include "runtime/scene.h"
@@ -30,7 +29,6 @@
 #include "runtime/sound_calls.h"
 #include "runtime/sound_error_text.h"
 #include "runtime/time_context.h"
-#include "runtime/time_segment.h"
 #include "runtime/viewport.h"
 
 namespace {
@@ -66,12 +64,6 @@ void* g_module_instance = nullptr;
 bool g_sound_initialized = false;
 void* g_stream = nullptr;
 int g_stream_channel = -1;
-
-// a - b as the 32-bit machine word computes it: stored offsets may be anything, and a
-// frame time that wraps is still a time (signed overflow would be undefined).
-int32_t wrapping_difference(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
 
 // Name and extension of a stored path: documents carry Windows paths ("C:\demo\music.mp3").
 std::string bare_file_name(const std::string& path) {
@@ -462,22 +454,7 @@ void PlayerC::draw_frame(GraphicsDeviceC& device, int32_t tick, TimeContextC& ti
   device.begin_frame();
   device.clear(CLEAR_ALL, *m_scene->get_colour(), 1.0f, 0);
   device.begin_effects();
-  // Last to first, so the first layer and the first effect of a layer end up on top.
-  for (int l = m_scene->get_layer_count() - 1; l >= 0; --l) {
-    LayerC* layer = m_scene->get_layer(l);
-    if (layer == nullptr) continue;
-    TimeSegmentC* layer_segment = layer->get_time_segment();
-    if (layer_segment == nullptr || !layer_segment->is_visible(tick)) continue;
-    const int32_t layer_time = wrapping_difference(tick, layer_segment->get_offset());
-    for (int e = layer->get_effect_count() - 1; e >= 0; --e) {
-      EffectC* effect = layer->get_effect(e);
-      if (effect == nullptr) continue;
-      TimeSegmentC* effect_segment = effect->get_time_segment();
-      if (effect_segment == nullptr || !effect_segment->is_visible(layer_time)) continue;
-      effect->do_frame(wrapping_difference(layer_time, effect_segment->get_offset()),
-                       m_device_context, &time_context);
-    }
-  }
+  draw_layers(m_scene, tick, m_device_context, &time_context);
   device.end_effects();
   device.end_frame();
   if (m_frame_hook != nullptr) m_frame_hook(m_frame_hook_user, device, tick);

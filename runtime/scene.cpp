@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/effect.h"
 #include "runtime/layer.h"
@@ -103,52 +103,60 @@ int SceneC::save(ChunkWriterC* writer) {
 }
 
 int SceneC::load(ChunkReaderC* reader) {
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->enter_chunk()) == IO_OK) {
-    int result = IO_OK;
-    const uint32_t id = reader->chunk_id();
-    if (reader->chunk_version() == 1) {
-      if (id == CHUNK_SETTINGS) {
-        char name[NAME_LIMIT + 1] = {};
-        int32_t values[7] = {};
-        result = reader->read_string(name, sizeof(name));
-        for (int i = 0; result == IO_OK && i < 7; ++i) result = reader->read_i32(values[i]);
-        if (result == IO_OK) {
-          m_name = name;
-          m_width = values[0];
-          m_height = values[1];
-          m_length = values[2];
-          m_tempo = values[3];
-          m_beat_division = values[4];
-          m_second_timing_word = values[5];
-          m_timing_word = values[6];
-        }
-      } else if (id == CHUNK_STORED_WORD) {
-        uint32_t word = 0;
-        result = reader->read_u32(word);
-        if (result == IO_OK) m_stored_word = word;
-      } else if (id == CHUNK_COLOUR) {
-        float rgba[4] = {};
-        for (int i = 0; result == IO_OK && i < 4; ++i) result = reader->read_float(rgba[i]);
-        if (result == IO_OK) m_colour = ColorC(rgba[0], rgba[1], rgba[2], rgba[3]);
-      } else if (id == CHUNK_LAYER) {
-        // A layer that fails is kept with what it read, and the scene goes on: its status
-        // is not passed on.
-        LayerC* layer = LayerC::create(this);
-        layer->load(reader);
-        m_layers.push_back(layer);
-      } else if (id == CHUNK_MARKER) {
-        char name[NAME_LIMIT + 1] = {};
-        int32_t time = 0;
-        result = reader->read_string(name, sizeof(name));
-        if (result == IO_OK) result = reader->read_i32(time);
-        if (result == IO_OK) add_marker(time, name);
-      }
-    }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->leave_chunk();
-  }
+  static constexpr ChunkReadC<SceneC> CHUNKS[] = {
+      {CHUNK_SETTINGS, 1,
+       [](SceneC& scene, ChunkReaderC* reader) {
+         char name[NAME_LIMIT + 1] = {};
+         int32_t values[7] = {};
+         int result = reader->read_string(name, sizeof(name));
+         for (int i = 0; result == IO_OK && i < 7; ++i) result = reader->read_i32(values[i]);
+         if (result == IO_OK) {
+           scene.m_name = name;
+           scene.m_width = values[0];
+           scene.m_height = values[1];
+           scene.m_length = values[2];
+           scene.m_tempo = values[3];
+           scene.m_beat_division = values[4];
+           scene.m_second_timing_word = values[5];
+           scene.m_timing_word = values[6];
+         }
+         return result;
+       }},
+      {CHUNK_STORED_WORD, 1,
+       [](SceneC& scene, ChunkReaderC* reader) {
+         uint32_t word = 0;
+         const int result = reader->read_u32(word);
+         if (result == IO_OK) scene.m_stored_word = word;
+         return result;
+       }},
+      {CHUNK_COLOUR, 1,
+       [](SceneC& scene, ChunkReaderC* reader) {
+         float rgba[4] = {};
+         int result = IO_OK;
+         for (int i = 0; result == IO_OK && i < 4; ++i) result = reader->read_float(rgba[i]);
+         if (result == IO_OK) scene.m_colour = ColorC(rgba[0], rgba[1], rgba[2], rgba[3]);
+         return result;
+       }},
+      {CHUNK_LAYER, 1,
+       [](SceneC& scene, ChunkReaderC* reader) {
+         // A layer that fails is kept with what it read, and the scene goes on: its status
+         // is not passed on.
+         LayerC* layer = LayerC::create(&scene);
+         layer->load(reader);
+         scene.m_layers.push_back(layer);
+         return IO_OK;
+       }},
+      {CHUNK_MARKER, 1,
+       [](SceneC& scene, ChunkReaderC* reader) {
+         char name[NAME_LIMIT + 1] = {};
+         int32_t time = 0;
+         int result = reader->read_string(name, sizeof(name));
+         if (result == IO_OK) result = reader->read_i32(time);
+         if (result == IO_OK) scene.add_marker(time, name);
+         return result;
+       }},
+  };
+  const int status = load_chunk_table(reader, *this, CHUNKS);
   if (status != IO_END) return status;
   sort_markers();
   return IO_OK;

@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
-#include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/device_context.h"
 #include "runtime/device_interface.h"
+#include "runtime/effect_group_chunks.h"
 #include "runtime/file_handle.h"
 #include "runtime/file_param.h"
 #include "runtime/gui_draw_interface.h"
 #include "runtime/int_param.h"
+#include "runtime/layer_walk.h"
 #include "runtime/nested_scene_frame.h"
 #include "runtime/param_list_group.h"
 #include "runtime/scene.h"
@@ -25,6 +27,8 @@ namespace {
 constexpr uint32_t CHUNK_BASE = 0x1000;
 constexpr uint32_t CHUNK_TRANSFORM = 0x2000;
 constexpr uint32_t CHUNK_ATTRIBUTES = 0x3000;
+// The chunk of each group, by its index (get_param_group).
+constexpr uint32_t GROUP_CHUNKS[] = {CHUNK_TRANSFORM, CHUNK_ATTRIBUTES};
 
 constexpr int GROUP_TRANSFORM = 0;
 constexpr int GROUP_ATTRIBUTES = 1;
@@ -102,25 +106,12 @@ int SceneEffectC::save(ChunkWriterC* writer) {
 }
 
 int SceneEffectC::load(ChunkReaderC* reader) {
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->enter_chunk()) == IO_OK) {
-    int result = IO_OK;
-    if (reader->chunk_version() == 1) {
-      switch (reader->chunk_id()) {
-        case CHUNK_BASE: result = EffectC::load(reader); break;
-        case CHUNK_TRANSFORM: result = m_transform_group->load(reader); break;
-        case CHUNK_ATTRIBUTES: result = m_attributes_group->load(reader); break;
-        default: break;
-      }
-    }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->leave_chunk();
-  }
-  return status;
+  return load_effect_groups(reader, *this, CHUNK_BASE, GROUP_CHUNKS, 1);
 }
 
-int SceneEffectC::get_param_group_count() { return 2; }
+int SceneEffectC::get_param_group_count() {
+  return static_cast<int>(std::size(GROUP_CHUNKS));
+}
 
 ParamGroupC* SceneEffectC::get_param_group(int index) {
   if (index == 0) return m_transform_group;
@@ -239,7 +230,7 @@ void SceneEffectC::do_frame(int time, DeviceContextC* device_context, TimeContex
     }
   }
 
-  NestedSceneFrameC::draw_layers(scene, local_time, device_context, time_context);
+  draw_layers(scene, local_time, device_context, time_context);
 
   viewport->set_frame(saved_frame);
   viewport->set_layout(saved_layout);

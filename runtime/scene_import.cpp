@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/effect.h"
 #include "runtime/file_key.h"
@@ -51,17 +51,11 @@ int SceneImportC::save(ChunkWriterC* writer) {
 }
 
 int SceneImportC::load(ChunkReaderC* reader) {
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
-    int result = IO_OK;
-    if (reader->get_chunk_id() == CHUNK_SCENE && reader->get_chunk_version() == 1) {
-      result = m_scene->load(reader);
-    }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
-  }
-  return status;
+  static constexpr ChunkReadC<SceneImportC> CHUNKS[] = {
+      {CHUNK_SCENE, 1,
+       [](SceneImportC& importer, ChunkReaderC* reader) { return importer.m_scene->load(reader); }},
+  };
+  return load_chunk_table(reader, *this, CHUNKS);
 }
 
 const char* SceneImportC::get_file_name() { return m_scene->get_name(); }

@@ -7,14 +7,15 @@
 #include <cstdio>
 
 #include "runtime/box2.h"
-#include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/device_context.h"
 #include "runtime/file_handle.h"
 #include "runtime/frame_budget.h"
 #include "runtime/graphics_buffer.h"
 #include "runtime/graphics_device.h"
+#include "runtime/layer_walk.h"
 #include "runtime/nested_scene_frame.h"
 #include "runtime/scene.h"
 #include "runtime/scene_import.h"
@@ -88,25 +89,22 @@ int SceneToImageImportC::save(ChunkWriterC* writer) {
 }
 
 int SceneToImageImportC::load(ChunkReaderC* reader) {
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
-    int result = IO_OK;
-    if (reader->get_chunk_id() == CHUNK_SETTINGS && reader->get_chunk_version() == 1) {
-      char name[NAME_LIMIT + 1] = {};
-      int32_t index = -1;
-      result = reader->read_string(name, sizeof(name));
-      if (result == IO_OK) result = reader->read_i32(index);
-      if (result == IO_OK) {
-        m_name = name;
-        m_source = nullptr;
-        if (index != -1) reader->add_pointer_patch(&m_source, index);
-      }
-    }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
-  }
-  return status;
+  static constexpr ChunkReadC<SceneToImageImportC> CHUNKS[] = {
+      {CHUNK_SETTINGS, 1,
+       [](SceneToImageImportC& importer, ChunkReaderC* reader) {
+         char name[NAME_LIMIT + 1] = {};
+         int32_t index = -1;
+         int result = reader->read_string(name, sizeof(name));
+         if (result == IO_OK) result = reader->read_i32(index);
+         if (result == IO_OK) {
+           importer.m_name = name;
+           importer.m_source = nullptr;
+           if (index != -1) reader->add_pointer_patch(&importer.m_source, index);
+         }
+         return result;
+       }},
+  };
+  return load_chunk_table(reader, *this, CHUNKS);
 }
 
 void SceneToImageImportC::set_flag_byte(uint8_t flag) {
@@ -203,7 +201,7 @@ void SceneToImageImportC::eval_state(int time, DeviceContextC* device_context,
   device->clear(15, *scene->get_colour(), 1.0f, 0);
   device->begin_effects();
 
-  NestedSceneFrameC::draw_layers(scene, time, device_context, time_context);
+  draw_layers(scene, time, device_context, time_context);
 
   viewport->set_frame(saved_frame);
   viewport->set_layout(saved_layout);

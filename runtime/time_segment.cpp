@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/key.h"
+#include "runtime/key_list.h"
+#include "runtime/tick_wrap.h"
 #include "runtime/undo.h"
 
 namespace {
@@ -16,12 +18,18 @@ constexpr uint32_t CHUNK_KEY = 0x2000;
 
 // The fewest bytes a key chunk takes: header 12, byte version, i32 time, byte flags.
 constexpr size_t SMALLEST_KEY_CHUNK = 18;
-constexpr size_t LARGEST_KEY_RESERVE = 64;
 
-// tick - offset without signed overflow; the result wraps like the 32-bit arithmetic of
-// stored documents.
-int relative(int tick, int offset) {
-  return static_cast<int>(static_cast<uint32_t>(tick) - static_cast<uint32_t>(offset));
+// The offset of an offset chunk; version 1 stores a second word after it, which nothing
+// reads. offset is set only when the whole record was read.
+int read_offset(ChunkReaderC* reader, bool with_second_word, int& offset) {
+  int32_t stored = 0;
+  int result = reader->read_i32(stored);
+  if (result == IO_OK && with_second_word) {
+    int32_t dropped = 0;
+    result = reader->read_i32(dropped);
+  }
+  if (result == IO_OK) offset = stored;
+  return result;
 }
 
 }  // namespace
@@ -65,39 +73,30 @@ int TimeSegmentC::save(ChunkWriterC* writer) {
 }
 
 int TimeSegmentC::load(ChunkReaderC* reader) {
-  ChunkDepthGuardC depth_guard(reader);
-  // Room for the keys the chunk can hold at once, capped so a chunk that only claims to
-  // be large reserves little.
-  const size_t key_bound = std::min<size_t>(reader->chunk_size() / SMALLEST_KEY_CHUNK,
-                                            LARGEST_KEY_RESERVE);
-  if (m_keys.capacity() < m_keys.size() + key_bound) m_keys.reserve(m_keys.size() + key_bound);
-  int status;
-  while ((status = reader->enter_chunk()) == IO_OK) {
-    int result = IO_OK;
-    const uint32_t id = reader->chunk_id();
-    const uint32_t version = reader->chunk_version();
-    if (id == CHUNK_OFFSET && (version == 1 || version == 2)) {
-      int32_t offset = 0;
-      result = reader->read_i32(offset);
-      if (result == IO_OK && version == 1) {
-        int32_t dropped = 0;
-        result = reader->read_i32(dropped);
-      }
-      if (result == IO_OK) m_offset = offset;
-    } else if (id == CHUNK_KEY && (version == 1 || version == 2)) {
-      auto* key = new KeyC();
-      result = key->load(reader);
-      if (result == IO_OK) {
-        m_keys.push_back(key);
-      } else {
-        key->release();
-      }
-    }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->leave_chunk();
-  }
+  static constexpr ChunkReadC<TimeSegmentC> CHUNKS[] = {
+      {CHUNK_OFFSET, 1,
+       [](TimeSegmentC& segment, ChunkReaderC* reader) {
+         return read_offset(reader, true, segment.m_offset);
+       }},
+      {CHUNK_OFFSET, 2,
+       [](TimeSegmentC& segment, ChunkReaderC* reader) {
+         return read_offset(reader, false, segment.m_offset);
+       }},
+      {CHUNK_KEY, 1,
+       [](TimeSegmentC& segment, ChunkReaderC* reader) {
+         return load_key_into(segment.m_keys, new KeyC(), reader);
+       }},
+      {CHUNK_KEY, 2,
+       [](TimeSegmentC& segment, ChunkReaderC* reader) {
+         return load_key_into(segment.m_keys, new KeyC(), reader);
+       }},
+  };
+  reserve_keys_for_chunk(m_keys, *reader, SMALLEST_KEY_CHUNK);
+  bool stopped_by_read = false;
+  const int status = load_chunk_table(reader, *this, CHUNKS, &stopped_by_read);
+  if (stopped_by_read) return status;
   sort_keys();
-  return status == IO_END ? IO_OK : status;
+  return ended_well(status);
 }
 
 int TimeSegmentC::get_offset() { return m_offset; }
@@ -125,20 +124,20 @@ void TimeSegmentC::delete_key(int index) {
 int TimeSegmentC::get_key_time(int index) {
   KeyC* key = get_key(index);
   if (key == nullptr) return 0;
-  return static_cast<int>(static_cast<uint32_t>(key->time()) + static_cast<uint32_t>(m_offset));
+  return tick_sum(key->time(), m_offset);
 }
 
 void TimeSegmentC::set_key_time(int index, int tick) {
   KeyC* key = get_key(index);
   if (key == nullptr) return;
   UndoC* previous = key->begin_undo(m_undo);
-  key->set_time(relative(tick, m_offset));
+  key->set_time(tick_difference(tick, m_offset));
   key->set_undo(previous);
   sort_keys();
 }
 
 KeyC* TimeSegmentC::find_key(int tick) {
-  const int time = relative(tick, m_offset);
+  const int time = tick_difference(tick, m_offset);
   for (KeyC* key : m_keys) {
     if (key->time() == time) return key;
   }
@@ -147,19 +146,14 @@ KeyC* TimeSegmentC::find_key(int tick) {
 
 KeyC* TimeSegmentC::add_key(int tick) {
   auto* key = new KeyC();
-  key->set_time(relative(tick, m_offset));
+  key->set_time(tick_difference(tick, m_offset));
   m_keys.push_back(key);
   sort_keys();
   if (m_undo != nullptr) m_undo->record_object(key, UNDO_ADDED);
   return key;
 }
 
-void TimeSegmentC::sort_keys() {
-  const auto earlier = [](const KeyC* a, const KeyC* b) { return a->time() < b->time(); };
-  // Stored keys come in order nearly always; the check spares the sort its buffer.
-  if (std::is_sorted(m_keys.begin(), m_keys.end(), earlier)) return;
-  std::stable_sort(m_keys.begin(), m_keys.end(), earlier);
-}
+void TimeSegmentC::sort_keys() { sort_keys_by_time(m_keys); }
 
 bool TimeSegmentC::is_visible(int tick) {
   const int64_t t = static_cast<int64_t>(tick) - m_offset;

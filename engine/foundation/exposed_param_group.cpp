@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/class_id.h"
 #include "runtime/color.h"
@@ -124,25 +124,19 @@ int ExposedParamGroup::save(ChunkWriterC* writer) {
 }
 
 int ExposedParamGroup::load(ChunkReaderC* reader) {
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
-    int result = IO_OK;
-    if (reader->get_chunk_version() == 1) {
-      const uint32_t id = reader->get_chunk_id();
-      if (id == CHUNK_GROUP) {
-        ParamGroupC::load(reader);
-        int32_t flags = 0;
-        result = reader->read_i32(flags);
-        if (result == IO_OK) set_flags(static_cast<uint32_t>(flags));
-      } else if (id == CHUNK_PARAMETERS) {
-        result = LoadParameters(reader);
-      }
-    }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
-  }
-  return status == IO_END ? IO_OK : status;
+  static constexpr ChunkReadC<ExposedParamGroup> CHUNKS[] = {
+      {CHUNK_GROUP, 1,
+       [](ExposedParamGroup& group, ChunkReaderC* reader) {
+         group.ParamGroupC::load(reader);
+         int32_t flags = 0;
+         const int result = reader->read_i32(flags);
+         if (result == IO_OK) group.set_flags(static_cast<uint32_t>(flags));
+         return result;
+       }},
+      {CHUNK_PARAMETERS, 1,
+       [](ExposedParamGroup& group, ChunkReaderC* reader) { return group.LoadParameters(reader); }},
+  };
+  return ended_well(load_chunk_table(reader, *this, CHUNKS));
 }
 
 int ExposedParamGroup::LoadParameters(ChunkReaderC* reader) {

@@ -1,10 +1,14 @@
 #include "plugins/blur/blur_effect.h"
 
+#include <iterator>
+
 #include "plugins/blur/screen_blur.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/device_context.h"
 #include "runtime/device_interface.h"
+#include "runtime/effect_group_chunks.h"
 #include "runtime/frame_budget_interface.h"
 #include "runtime/int_param.h"
 #include "runtime/param_list_group.h"
@@ -17,6 +21,8 @@ constexpr uint32_t CHUNK_BASE = 0x1000;
 constexpr uint32_t CHUNK_TRANSFORM = 0x2000;
 constexpr uint32_t CHUNK_ATTRIBUTES = 0x3000;
 constexpr uint32_t CHUNK_VERSION = 1;
+// The chunk of each group, by its index (get_param_group).
+constexpr uint32_t GROUP_CHUNKS[] = {CHUNK_TRANSFORM, CHUNK_ATTRIBUTES};
 
 // Editor hints of the parameters, as the image effects give theirs.
 constexpr int STYLE_POSITION = 0x81;
@@ -114,32 +120,13 @@ int BlurEffect::save(ChunkWriterC* writer) {
 }
 
 int BlurEffect::load(ChunkReaderC* reader) {
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
-    int result = IO_OK;
-    if (reader->get_chunk_version() == CHUNK_VERSION) {
-      switch (reader->get_chunk_id()) {
-        case CHUNK_BASE:
-          result = EffectC::load(reader);
-          break;
-        case CHUNK_TRANSFORM:
-          if (m_transform != nullptr) result = m_transform->load(reader);
-          break;
-        case CHUNK_ATTRIBUTES:
-          if (m_attributes != nullptr) result = m_attributes->load(reader);
-          break;
-        default:
-          break;  // another effect's or a later version's chunk: passed over
-      }
-    }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
-  }
-  return status == IO_END ? IO_OK : status;
+  // Another effect's or a later version's chunk is passed over.
+  return ended_well(load_effect_groups(reader, *this, CHUNK_BASE, GROUP_CHUNKS, CHUNK_VERSION));
 }
 
-int BlurEffect::get_param_group_count() { return 2; }
+int BlurEffect::get_param_group_count() {
+  return static_cast<int>(std::size(GROUP_CHUNKS));
+}
 
 ParamGroupC* BlurEffect::get_param_group(int index) {
   if (index == GROUP_TRANSFORM) return m_transform;

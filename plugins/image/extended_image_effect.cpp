@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/crt_random.h"
 #include "plugins/image/blur_param_group.h"
@@ -11,10 +12,10 @@
 #include "plugins/image/image_map_importable.h"
 #include "plugins/image/image_quad.h"
 #include "plugins/image/render_param_group.h"
-#include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/color_param.h"
+#include "runtime/effect_group_chunks.h"
 #include "runtime/image_importable.h"
 #include "runtime/int_param.h"
 #include "runtime/layout_fill.h"
@@ -32,6 +33,9 @@ constexpr uint32_t CHUNK_ATTRIBUTES = 0x3000;
 constexpr uint32_t CHUNK_RENDER = 0x4000;
 constexpr uint32_t CHUNK_BORDER = 0x5000;
 constexpr uint32_t CHUNK_BLUR = 0x6000;
+// The chunk of each group, by its index (get_param_group).
+constexpr uint32_t GROUP_CHUNKS[] = {CHUNK_TRANSFORM, CHUNK_ATTRIBUTES, CHUNK_RENDER,
+                                     CHUNK_BORDER, CHUNK_BLUR};
 
 constexpr float FLOAT_MAX = 3.4028235e38f;
 
@@ -119,49 +123,16 @@ void ExtendedImageEffect::restore(EditableC* other) {
 }
 
 int ExtendedImageEffect::save(ChunkWriterC* writer) {
-  writer->begin_chunk(CHUNK_BASE, 1);
-  EffectC::save(writer);
-  writer->end_chunk();
-  const struct {
-    uint32_t id;
-    ParamGroupC* group;
-  } groups[5] = {{CHUNK_TRANSFORM, m_transform},
-                 {CHUNK_ATTRIBUTES, m_attributes},
-                 {CHUNK_RENDER, m_render},
-                 {CHUNK_BORDER, m_border},
-                 {CHUNK_BLUR, m_blur}};
-  int status = IO_OK;
-  for (const auto& entry : groups) {
-    writer->begin_chunk(entry.id, 1);
-    entry.group->save(writer);
-    status = writer->end_chunk();
-  }
-  return status;
+  return save_effect_groups(writer, *this, CHUNK_BASE, GROUP_CHUNKS, 1);
 }
 
 int ExtendedImageEffect::load(ChunkReaderC* reader) {
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
-    int result = IO_OK;
-    if (reader->get_chunk_version() == 1) {
-      switch (reader->get_chunk_id()) {
-        case CHUNK_BASE: result = EffectC::load(reader); break;
-        case CHUNK_TRANSFORM: result = m_transform->load(reader); break;
-        case CHUNK_ATTRIBUTES: result = m_attributes->load(reader); break;
-        case CHUNK_RENDER: result = m_render->load(reader); break;
-        case CHUNK_BORDER: result = m_border->load(reader); break;
-        case CHUNK_BLUR: result = m_blur->load(reader); break;
-        default: break;
-      }
-    }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
-  }
-  return status;
+  return load_effect_groups(reader, *this, CHUNK_BASE, GROUP_CHUNKS, 1);
 }
 
-int ExtendedImageEffect::get_param_group_count() { return 5; }
+int ExtendedImageEffect::get_param_group_count() {
+  return static_cast<int>(std::size(GROUP_CHUNKS));
+}
 
 ParamGroupC* ExtendedImageEffect::get_param_group(int index) {
   switch (index) {

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "plugins/image/state_param_group.h"
-#include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/color_param.h"
 #include "runtime/device_context.h"
@@ -232,50 +232,41 @@ int RenderStateEffect::load(ChunkReaderC* reader) {
   m_commands->clear_parameters();
   delete_entries();
 
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
-    int result = IO_OK;
-    if (reader->get_chunk_version() == 1) {
-      switch (reader->get_chunk_id()) {
-        case CHUNK_BASE:
-          result = EffectC::load(reader);
-          break;
-        case CHUNK_COMMANDS:
-          result = m_commands->load(reader);
-          break;
-        case CHUNK_STATES: {
-          // The stored count is not trusted: an entry is read only while the chunk still
-          // holds one (a read past its end would fail the whole document).
-          const int64_t end = reader->tell() + reader->get_chunk_size();
-          uint32_t count = 0;
-          result = reader->read_u32(count);
-          for (uint32_t i = 0; result == IO_OK && i < count && reader->tell() + 16 <= end; ++i) {
-            uint32_t stored_type = 0;
-            if (reader->read_u32(stored_type) != IO_OK) break;
-            const int type = static_cast<int>(stored_type);
-            // A type outside the table names no group; its group keeps the stored name.
-            const char* name = StateParamGroup::GetStateName(type);
-            auto* group = new StateParamGroup(this, type);
-            group->set_name(name != nullptr ? name : "");
-            if (reader->open_chunk() != IO_OK) {
-              release_object(group);
-              break;
-            }
-            const int group_status = group->load(reader);
-            reader->close_chunk();
-            m_entries.push_back(StateEntry{type, true, group});
-            if (group_status != IO_OK) break;
-          }
-          break;
-        }
-        default:
-          break;
-      }
-    }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
-  }
+  using Effect = RenderStateEffect;
+  static constexpr ChunkReadC<Effect> CHUNKS[] = {
+      {CHUNK_BASE, 1, [](Effect& effect, ChunkReaderC* reader) { return effect.EffectC::load(reader); }},
+      {CHUNK_COMMANDS, 1,
+       [](Effect& effect, ChunkReaderC* reader) { return effect.m_commands->load(reader); }},
+      {CHUNK_STATES, 1,
+       [](Effect& effect, ChunkReaderC* reader) {
+         // The stored count is not trusted: an entry is read only while the chunk still
+         // holds one (a read past its end would fail the whole document).
+         const int64_t end = reader->tell() + reader->get_chunk_size();
+         uint32_t count = 0;
+         const int result = reader->read_u32(count);
+         for (uint32_t i = 0; result == IO_OK && i < count && reader->tell() + 16 <= end; ++i) {
+           uint32_t stored_type = 0;
+           if (reader->read_u32(stored_type) != IO_OK) break;
+           const int type = static_cast<int>(stored_type);
+           // A type outside the table names no group; its group keeps the stored name.
+           const char* name = StateParamGroup::GetStateName(type);
+           auto* group = new StateParamGroup(&effect, type);
+           group->set_name(name != nullptr ? name : "");
+           if (reader->open_chunk() != IO_OK) {
+             release_object(group);
+             break;
+           }
+           const int group_status = group->load(reader);
+           reader->close_chunk();
+           effect.m_entries.push_back(StateEntry{type, true, group});
+           if (group_status != IO_OK) break;
+         }
+         return result;
+       }},
+  };
+  bool stopped_by_read = false;
+  const int status = load_chunk_table(reader, *this, CHUNKS, &stopped_by_read);
+  if (stopped_by_read) return status;
   sort_entries();
   SyncStateToggles();
   return status;

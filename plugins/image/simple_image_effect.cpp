@@ -3,14 +3,15 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "plugins/image/image_map_importable.h"
 #include "plugins/image/image_quad.h"
 #include "plugins/image/simple_image_attributes_group.h"
-#include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/color_param.h"
+#include "runtime/effect_group_chunks.h"
 #include "runtime/image_importable.h"
 #include "runtime/int_param.h"
 #include "runtime/layout_fill.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr uint32_t CHUNK_BASE = 0x1000;
 constexpr uint32_t CHUNK_TRANSFORM = 0x2000;
 constexpr uint32_t CHUNK_ATTRIBUTES = 0x3000;
+// The chunk of each group, by its index (get_param_group).
+constexpr uint32_t GROUP_CHUNKS[] = {CHUNK_TRANSFORM, CHUNK_ATTRIBUTES};
 
 int read_int(ParamListGroupC* group, int id, int time, int fallback) {
   ParamC* param = group->find_parameter(id);
@@ -76,37 +79,16 @@ void SimpleImageEffect::restore(EditableC* other) {
 }
 
 int SimpleImageEffect::save(ChunkWriterC* writer) {
-  writer->begin_chunk(CHUNK_BASE, 1);
-  EffectC::save(writer);
-  writer->end_chunk();
-  writer->begin_chunk(CHUNK_TRANSFORM, 1);
-  m_transform->save(writer);
-  writer->end_chunk();
-  writer->begin_chunk(CHUNK_ATTRIBUTES, 1);
-  m_attributes->save(writer);
-  return writer->end_chunk();
+  return save_effect_groups(writer, *this, CHUNK_BASE, GROUP_CHUNKS, 1);
 }
 
 int SimpleImageEffect::load(ChunkReaderC* reader) {
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
-    int result = IO_OK;
-    if (reader->get_chunk_version() == 1) {
-      switch (reader->get_chunk_id()) {
-        case CHUNK_BASE: result = EffectC::load(reader); break;
-        case CHUNK_TRANSFORM: result = m_transform->load(reader); break;
-        case CHUNK_ATTRIBUTES: result = m_attributes->load(reader); break;
-        default: break;
-      }
-    }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
-  }
-  return status;
+  return load_effect_groups(reader, *this, CHUNK_BASE, GROUP_CHUNKS, 1);
 }
 
-int SimpleImageEffect::get_param_group_count() { return 2; }
+int SimpleImageEffect::get_param_group_count() {
+  return static_cast<int>(std::size(GROUP_CHUNKS));
+}
 
 ParamGroupC* SimpleImageEffect::get_param_group(int index) {
   if (index == GROUP_TRANSFORM) return m_transform;

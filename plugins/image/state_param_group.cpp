@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/color_param.h"
 #include "runtime/file_param.h"
@@ -291,64 +291,46 @@ int StateParamGroup::save(ChunkWriterC* writer) {
 }
 
 int StateParamGroup::load(ChunkReaderC* reader) {
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
-    int result = IO_OK;
-    if (reader->get_chunk_version() == 1) {
-      switch (reader->get_chunk_id()) {
-        case CHUNK_GROUP: {
-          ParamGroupC::load(reader);
-          uint32_t flags = 0;
-          result = reader->read_u32(flags);
-          if (result == IO_OK) set_flags(flags);
-          break;
-        }
-        case CHUNK_PARAMS:
-          result = load_parameters(reader);
-          break;
-        default:
-          break;
-      }
-    }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
-  }
-  return status == IO_END ? IO_OK : status;
+  static constexpr ChunkReadC<StateParamGroup> CHUNKS[] = {
+      {CHUNK_GROUP, 1,
+       [](StateParamGroup& group, ChunkReaderC* reader) {
+         group.ParamGroupC::load(reader);
+         uint32_t flags = 0;
+         const int result = reader->read_u32(flags);
+         if (result == IO_OK) group.set_flags(flags);
+         return result;
+       }},
+      {CHUNK_PARAMS, 1,
+       [](StateParamGroup& group, ChunkReaderC* reader) { return group.load_parameters(reader); }},
+  };
+  return ended_well(load_chunk_table(reader, *this, CHUNKS));
 }
 
 int StateParamGroup::load_parameters(ChunkReaderC* reader) {
   // The stored count is not needed: the parameter chunks themselves say how many there are.
   uint32_t stored_count = 0;
-  int status = reader->read_u32(stored_count);
+  const int status = reader->read_u32(stored_count);
   if (status != IO_OK) return status;
-  ChunkDepthGuardC depth_guard(reader);
   // The reader ends every name it reads with a zero: the buffer needs no filling first.
   const std::unique_ptr<char[]> name(new char[STRING_BUFFER_SIZE]);
-  while ((status = reader->open_chunk()) == IO_OK) {
-    int result = IO_OK;
-    const uint32_t chunk_id = reader->get_chunk_id();
-    if (chunk_id >= CHUNK_FIRST_PARAM) {
-      const int id = static_cast<int>(chunk_id - CHUNK_FIRST_PARAM);
-      uint32_t type = 0;
-      uint32_t style = 0;
-      result = reader->read_u32(type);
-      if (result == IO_OK) result = reader->read_string(name.get(), STRING_BUFFER_SIZE);
-      if (result == IO_OK) result = reader->read_u32(style);
-      if (result == IO_OK) {
-        ParamC* param = CreateParameter(static_cast<int>(type), name.get(), id,
-                                        static_cast<int>(style));
-        if (param != nullptr) {
-          param->set_owner(this);
-          result = param->load(reader);
-          m_params.push_back(param);
-        }
-      }
-    }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
-  }
-  return status == IO_END ? IO_OK : status;
+  // A parameter's chunk id follows its id; its version is not looked at.
+  return ended_well(walk_chunks(reader, [this, reader, &name](uint32_t chunk_id, uint32_t) {
+    if (chunk_id < CHUNK_FIRST_PARAM) return IO_OK;
+    const int id = static_cast<int>(chunk_id - CHUNK_FIRST_PARAM);
+    uint32_t type = 0;
+    uint32_t style = 0;
+    int result = reader->read_u32(type);
+    if (result == IO_OK) result = reader->read_string(name.get(), STRING_BUFFER_SIZE);
+    if (result == IO_OK) result = reader->read_u32(style);
+    if (result != IO_OK) return result;
+    ParamC* param =
+        CreateParameter(static_cast<int>(type), name.get(), id, static_cast<int>(style));
+    if (param == nullptr) return IO_OK;
+    param->set_owner(this);
+    result = param->load(reader);
+    m_params.push_back(param);
+    return result;
+  }));
 }
 
 int StateParamGroup::get_parameter_count() { return static_cast<int>(m_params.size()); }

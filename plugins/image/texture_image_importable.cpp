@@ -9,8 +9,8 @@
 #include "plugins/image/decoded_image.h"
 #include "plugins/image/image_rescaler.h"
 #include "plugins/image/texture_upload.h"
-#include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/device_context.h"
 #include "runtime/device_interface.h"
@@ -82,58 +82,43 @@ int TextureImageImportable::load(ChunkReaderC* reader) {
   m_loaded = false;
   DeleteTexture();
 
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
-    int result = IO_OK;
-    if (reader->get_chunk_version() == 1) {
-      switch (reader->get_chunk_id()) {
-        case CHUNK_FILE_NAME: {
-          // Room for the longest name a chunk can store; the reader ends it with a zero, so
-          // the buffer needs no filling first.
-          const std::unique_ptr<char[]> name(new char[STRING_BUFFER_SIZE]);
-          result = reader->read_string(name.get(), STRING_BUFFER_SIZE);
-          if (result == IO_OK) m_file_name = name.get();
-          break;
-        }
-        case CHUNK_LOADED: {
-          uint8_t loaded = 0;
-          result = reader->read_u8(loaded);
-          if (result == IO_OK) m_loaded = loaded != 0;
-          break;
-        }
-        case CHUNK_STORED_FILE: {
-          uint32_t size = 0;
-          result = reader->read_u32(size);
-          if (result != IO_OK) break;
-          // The size is the document's word: it must fit in what the chunk holds before
-          // anything is allocated for it.
-          const uint32_t available = reader->get_chunk_size();
-          if (available < 4 || size > available - 4) {
-            result = IO_READ_ERROR;
-            break;
-          }
-          // A second stored file replaces the first.
-          release_stored();
-          std::shared_ptr<uint8_t[]> bytes = allocate_bytes(size);
-          if (!bytes) {
-            result = IO_READ_ERROR;
-            break;
-          }
-          if (size > 0) result = reader->read(bytes.get(), size);
-          if (result == IO_OK) set_stored(std::move(bytes), size);
-          break;
-        }
-        default:
-          break;
-      }
-    }
-    if (result == IO_OK || result == IO_END) result = reader->close_chunk();
-    if (result != IO_OK && result != IO_END) {
-      status = result;
-      break;
-    }
-  }
+  using Importable = TextureImageImportable;
+  static constexpr ChunkReadC<Importable> CHUNKS[] = {
+      {CHUNK_FILE_NAME, 1,
+       [](Importable& importable, ChunkReaderC* reader) {
+         // Room for the longest name a chunk can store; the reader ends it with a zero, so
+         // the buffer needs no filling first.
+         const std::unique_ptr<char[]> name(new char[STRING_BUFFER_SIZE]);
+         const int result = reader->read_string(name.get(), STRING_BUFFER_SIZE);
+         if (result == IO_OK) importable.m_file_name = name.get();
+         return result;
+       }},
+      {CHUNK_LOADED, 1,
+       [](Importable& importable, ChunkReaderC* reader) {
+         uint8_t loaded = 0;
+         const int result = reader->read_u8(loaded);
+         if (result == IO_OK) importable.m_loaded = loaded != 0;
+         return result;
+       }},
+      {CHUNK_STORED_FILE, 1,
+       [](Importable& importable, ChunkReaderC* reader) {
+         uint32_t size = 0;
+         int result = reader->read_u32(size);
+         if (result != IO_OK) return result;
+         // The size is the document's word: it must fit in what the chunk holds before
+         // anything is allocated for it.
+         const uint32_t available = reader->get_chunk_size();
+         if (available < 4 || size > available - 4) return IO_READ_ERROR;
+         // A second stored file replaces the first.
+         importable.release_stored();
+         std::shared_ptr<uint8_t[]> bytes = allocate_bytes(size);
+         if (!bytes) return IO_READ_ERROR;
+         if (size > 0) result = reader->read(bytes.get(), size);
+         if (result == IO_OK) importable.set_stored(std::move(bytes), size);
+         return result;
+       }},
+  };
+  const int status = load_chunk_table(reader, *this, CHUNKS);
   if (status != IO_END) {
     // The chunk list is broken: what was read of it is no picture. Nothing half-read may
     // stay, nor pixels or a loaded flag from before.

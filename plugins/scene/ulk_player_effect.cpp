@@ -21,8 +21,8 @@
 #include "plugins/scene/ulk_scene_importer.h"
 #include "plugins/scene/ulk_shared_time_context.h"
 #include "plugins/scene/vant_ogl_renderer.h"
-#include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/file_param.h"
 #include "runtime/opengl_device.h"
@@ -127,25 +127,22 @@ int UlkPlayerEffect::save(ChunkWriterC* writer) {
 }
 
 int UlkPlayerEffect::load(ChunkReaderC* reader) {
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
-    int result = IO_OK;
-    if (reader->get_chunk_version() == CHUNK_VERSION) {
-      switch (reader->get_chunk_id()) {
-        case CHUNK_BASE: result = EffectC::load(reader); break;
-        case CHUNK_LAST_FRAME_TIME: result = reader->read_i32(m_last_frame_time); break;
-        case CHUNK_TRANSFORM: result = m_transform->load(reader); break;
-        case CHUNK_ATTRIBUTES: result = m_attributes->load(reader); break;
-        case CHUNK_EXPOSED:
-          if (m_exposed->load(reader) != IO_OK) return IO_READ_ERROR;
-          break;
-        default: break;
-      }
-    }
-    if (result != IO_OK && result != IO_END) return result;
-    reader->close_chunk();
-  }
+  using Effect = UlkPlayerEffect;
+  static constexpr ChunkReadC<Effect> CHUNKS[] = {
+      {CHUNK_BASE, CHUNK_VERSION,
+       [](Effect& effect, ChunkReaderC* reader) { return effect.EffectC::load(reader); }},
+      {CHUNK_LAST_FRAME_TIME, CHUNK_VERSION,
+       [](Effect& effect, ChunkReaderC* reader) { return reader->read_i32(effect.m_last_frame_time); }},
+      {CHUNK_TRANSFORM, CHUNK_VERSION,
+       [](Effect& effect, ChunkReaderC* reader) { return effect.m_transform->load(reader); }},
+      {CHUNK_ATTRIBUTES, CHUNK_VERSION,
+       [](Effect& effect, ChunkReaderC* reader) { return effect.m_attributes->load(reader); }},
+      {CHUNK_EXPOSED, CHUNK_VERSION,
+       [](Effect& effect, ChunkReaderC* reader) {
+         return effect.m_exposed->load(reader) != IO_OK ? IO_READ_ERROR : IO_OK;
+       }},
+  };
+  const int status = load_chunk_table(reader, *this, CHUNKS);
   if (status != IO_END) return status;
   // The container read here is the scene's state as the document saved it: the first scene
   // change must not rebuild it.

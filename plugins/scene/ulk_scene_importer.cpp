@@ -17,8 +17,8 @@
 #include "engine/scene/node.h"
 #include "plugins/scene/scene_tree_window.h"
 #include "plugins/scene/ulk_shared_time_context.h"
-#include "runtime/chunk_depth_guard.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/device_context.h"
 #include "runtime/opengl_device.h"
@@ -170,45 +170,33 @@ int UlkSceneImporter::load(ChunkReaderC* reader) {
   zel::HostContext context(zel::HostContextMode::LOAD);
   zel::HostContextScope scope(context);
 
-  ChunkDepthGuardC depth_guard(reader);
-  int status;
-  while ((status = reader->open_chunk()) == IO_OK) {
-    int result = IO_OK;
-    if (reader->get_chunk_version() == CHUNK_VERSION) {
-      switch (reader->get_chunk_id()) {
-        case CHUNK_SETTINGS: {
-          std::string name(STRING_BUFFER_SIZE, '\0');
-          result = reader->read_string(name.data(), STRING_BUFFER_SIZE);
-          if (result == IO_OK) m_file_name = name.c_str();
-          int32_t timing[4] = {};
-          for (int32_t& value : timing) {
-            if (result == IO_OK) result = reader->read_i32(value);
-          }
-          if (result == IO_OK) {
-            m_frame_rate = timing[0];
-            m_timing_value_2 = timing[1];
-            m_first_frame = timing[2];
-            m_last_frame = timing[3];
-          }
-          break;
-        }
-        case CHUNK_BODY:
-          result = LoadBody(reader);
-          break;
-        default:
-          break;
-      }
-    }
-    if (result != IO_OK && result != IO_END) {
-      // Whatever the body built before the error stays; the cameras follow the root.
-      CollectCameras();
-      return result;
-    }
-    reader->close_chunk();
-  }
+  using Importer = UlkSceneImporter;
+  static constexpr ChunkReadC<Importer> CHUNKS[] = {
+      {CHUNK_SETTINGS, CHUNK_VERSION,
+       [](Importer& importer, ChunkReaderC* reader) {
+         std::string name(STRING_BUFFER_SIZE, '\0');
+         int result = reader->read_string(name.data(), STRING_BUFFER_SIZE);
+         if (result == IO_OK) importer.m_file_name = name.c_str();
+         int32_t timing[4] = {};
+         for (int32_t& value : timing) {
+           if (result == IO_OK) result = reader->read_i32(value);
+         }
+         if (result == IO_OK) {
+           importer.m_frame_rate = timing[0];
+           importer.m_timing_value_2 = timing[1];
+           importer.m_first_frame = timing[2];
+           importer.m_last_frame = timing[3];
+         }
+         return result;
+       }},
+      {CHUNK_BODY, CHUNK_VERSION,
+       [](Importer& importer, ChunkReaderC* reader) { return importer.LoadBody(reader); }},
+  };
+  const int status = load_chunk_table(reader, *this, CHUNKS);
+  // Whatever the body built before an error stays; the cameras follow the root.
   CollectCameras();
   // The end of the list is the normal way out.
-  return status == IO_END ? IO_OK : status;
+  return ended_well(status);
 }
 
 int UlkSceneImporter::save(ChunkWriterC* writer) {

@@ -25,7 +25,7 @@
 #include "runtime/gl_entry_points.h"
 #include "runtime/importable.h"
 #include "runtime/layer.h"
-#include "runtime/nested_scene_frame.h"
+#include "runtime/layer_walk.h"
 #include "runtime/opengl_device.h"
 #include "runtime/param_group.h"
 #include "runtime/time_context.h"
@@ -119,7 +119,7 @@ class ImageFrameBudgetGlTest : public image_window::ImageWindowTest {
   }
   uint64_t draw_document(DocumentC& document) {
     return draw_frame(
-        [&] { NestedSceneFrameC::draw_layers(&document.scene(), 0, &m_context, &m_time); });
+        [&] { draw_layers(&document.scene(), 0, &m_context, &m_time); });
   }
 
   // A PNG of one colour.

@@ -7,10 +7,10 @@
 #include "runtime/device_context.h"
 #include "runtime/file_handle.h"
 #include "runtime/file_param.h"
-#include "runtime/int_param.h"
 #include "runtime/image_importable.h"
+#include "runtime/int_param.h"
 #include "runtime/layer.h"
-#include "runtime/nested_scene_frame.h"
+#include "runtime/layer_walk.h"
 #include "runtime/opengl_device.h"
 #include "runtime/scene.h"
 #include "runtime/scene_effect.h"
@@ -116,7 +116,7 @@ void NestedSceneWindowTest::draw(int tick) {
   m_device->begin_frame();
   m_device->clear(15, *m_scene->get_colour(), 1.0f, 0);
   m_device->begin_effects();
-  NestedSceneFrameC::draw_layers(m_scene.get(), tick, &m_dc, &m_time);
+  draw_layers(m_scene.get(), tick, &m_dc, &m_time);
   m_device->end_effects();
   m_device->end_frame();
 }
