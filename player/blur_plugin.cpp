@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/memory_module.h"
-#include "platform/module_loader.h"
+#include "platform/system/memory_module.h"
+#include "platform/system/module_loader.h"
 #include "player/fatal_error.h"
 #include "player/module_search.h"
 #include "player/resource_export.h"

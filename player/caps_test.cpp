@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 
-#include "platform/glx_config.h"
-#include "platform/glx_context.h"
-#include "platform/message_box.h"
-#include "platform/x11_display.h"
-#include "platform/x11_events.h"
-#include "platform/x11_window.h"
+#include "platform/x11/glx_config.h"
+#include "platform/x11/glx_context.h"
+#include "platform/gtk/message_box.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_events.h"
+#include "platform/x11/x11_window.h"
 #include "player/fatal_error.h"
 #include "runtime/gl_entry_points.h"
 #include "runtime/gl_extension_list.h"

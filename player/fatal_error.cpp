@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/message_box.h"
+#include "platform/gtk/message_box.h"
 
 void fatal_error(const char* text, int code) {
   platform::message_box("Fatal Error", text, platform::MessageBoxIcon::warning);

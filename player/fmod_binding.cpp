@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/memory_module.h"
-#include "platform/module_loader.h"
-#include "platform/print_format.h"
+#include "platform/system/memory_module.h"
+#include "platform/system/module_loader.h"
+#include "platform/system/print_format.h"
 #include "platform/sound_module/sound_api.h"
 #include "player/stub_log.h"
 #include "runtime/sound_calls.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/debug_sink.h"
-#include "platform/regular_file.h"
-#include "platform/x11_window.h"
+#include "platform/system/debug_sink.h"
+#include "platform/system/regular_file.h"
+#include "platform/x11/x11_window.h"
 #include "runtime/graphics_device.h"
 #include "runtime/player.h"
 

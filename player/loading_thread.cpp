@@ -3,10 +3,10 @@
 #include <future>
 #include <thread>
 
-#include "platform/debug_sink.h"
-#include "platform/loading_window.h"
-#include "platform/resources.h"
-#include "platform/thread_queue.h"
+#include "platform/system/debug_sink.h"
+#include "platform/gtk/loading_window.h"
+#include "platform/system/resources.h"
+#include "platform/system/thread_queue.h"
 #include "player/build_settings.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/debug_sink.h"
-#include "platform/module_loader.h"
+#include "platform/system/debug_sink.h"
+#include "platform/system/module_loader.h"
 
 const char* program_folder() {
   static const std::string folder = [] {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/regular_file.h"
-#include "platform/resources.h"
+#include "platform/system/regular_file.h"
+#include "platform/system/resources.h"
 #include "player/fatal_error.h"
 
 const void* get_resource_data(const char* type, const char* name, std::size_t* size) {

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/debug_sink.h"
-#include "platform/setup_dialog.h"
-#include "platform/web_page.h"
+#include "platform/system/debug_sink.h"
+#include "platform/gtk/setup_dialog.h"
+#include "platform/gtk/web_page.h"
 #include "player/build_settings.h"
 #include "player/resource_export.h"
 

@@ -3,9 +3,9 @@
 #include <cstdarg>
 #include <string>
 
-#include "platform/call_log.h"
-#include "platform/debug_sink.h"
-#include "platform/print_format.h"
+#include "platform/system/call_log.h"
+#include "platform/system/debug_sink.h"
+#include "platform/system/print_format.h"
 
 void stub_log(const char* format, ...) {
   std::va_list arguments;

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "platform/cursor.h"
-#include "platform/memory_module.h"
-#include "platform/module_loader.h"
-#include "platform/regular_file.h"
+#include "platform/x11/cursor.h"
+#include "platform/system/memory_module.h"
+#include "platform/system/module_loader.h"
+#include "platform/system/regular_file.h"
 #include "player/blur_plugin.h"
 #include "player/builtin_classes.h"
 #include "player/caps_test.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/regular_file.h"
+#include "platform/system/regular_file.h"
 
 namespace {
 

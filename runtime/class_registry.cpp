@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/debug_sink.h"
-#include "platform/plugin_folder.h"
+#include "platform/system/debug_sink.h"
+#include "platform/system/plugin_folder.h"
 #include "runtime/core_object.h"
 #include "runtime/plugin_dll.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/debug_sink.h"
+#include "platform/system/debug_sink.h"
 
 namespace {
 

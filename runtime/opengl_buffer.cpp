@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "platform/debug_sink.h"
-#include "platform/glx_config.h"
-#include "platform/glx_context.h"
-#include "platform/glx_pbuffer.h"
+#include "platform/system/debug_sink.h"
+#include "platform/x11/glx_config.h"
+#include "platform/x11/glx_context.h"
+#include "platform/x11/glx_pbuffer.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/opengl_device.h"
 #include "runtime/opengl_viewport.h"

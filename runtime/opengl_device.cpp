@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/debug_sink.h"
-#include "platform/display_modes.h"
-#include "platform/glx_config.h"
-#include "platform/glx_context.h"
-#include "platform/message_box.h"
-#include "platform/x11_display.h"
-#include "platform/x11_events.h"
-#include "platform/x11_window.h"
+#include "platform/system/debug_sink.h"
+#include "platform/x11/display_modes.h"
+#include "platform/x11/glx_config.h"
+#include "platform/x11/glx_context.h"
+#include "platform/gtk/message_box.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_events.h"
+#include "platform/x11/x11_window.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/color.h"
 #include "runtime/frame_budget_interface.h"

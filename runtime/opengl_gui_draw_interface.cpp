@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/x11_font.h"
+#include "platform/x11/x11_font.h"
 #include "runtime/box2.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/color.h"

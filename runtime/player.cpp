@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/debug_sink.h"
-#include "platform/message_box.h"
-#include "platform/x11_display.h"
-#include "platform/x11_events.h"
+#include "platform/system/clock.h"
+#include "platform/system/debug_sink.h"
+#include "platform/gtk/message_box.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_events.h"
 #include "runtime/box2.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/class_desc.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/debug_sink.h"
-#include "platform/module_loader.h"
+#include "platform/system/debug_sink.h"
+#include "platform/system/module_loader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // The sound module's entry points, bound by name from the module at a path, as the player's
 // binding binds them: for the tests that drive the module across its boundary.
 
-#include "platform/module_loader.h"
+#include "platform/system/module_loader.h"
 #include "platform/sound_module/sound_api.h"
 
 namespace sound_module_test {

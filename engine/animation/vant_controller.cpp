@@ -15,7 +15,7 @@
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
-#include "platform/message_box.h"
+#include "platform/gtk/message_box.h"
 #include "runtime/float_key.h"
 #include "runtime/float_to_int.h"
 #include "runtime/key_controller.h"

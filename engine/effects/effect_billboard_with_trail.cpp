@@ -18,7 +18,7 @@
 #include "engine/foundation/stream_fields.h"
 #include "engine/scene/effect_budget.h"
 #include "engine/scene/node.h"
-#include "platform/crt_random.h"
+#include "platform/system/crt_random.h"
 
 namespace zel {
 

@@ -16,7 +16,7 @@
 #include "engine/scene/material_state.h"
 #include "engine/scene/render_state.h"
 #include "engine/scene/spatial.h"
-#include "platform/crt_random.h"
+#include "platform/system/crt_random.h"
 
 namespace zel {
 

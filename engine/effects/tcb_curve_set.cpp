@@ -4,7 +4,7 @@
 
 #include "engine/effects/held_vertices.h"
 #include "engine/effects/unique_positions.h"
-#include "platform/crt_random.h"
+#include "platform/system/crt_random.h"
 
 namespace zel {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/debug_sink.h"
+#include "platform/system/debug_sink.h"
 #include "runtime/file_handle.h"
 #include "runtime/float_to_int.h"
 #include "runtime/import_interface.h"

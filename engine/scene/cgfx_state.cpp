@@ -13,7 +13,7 @@
 #include "engine/scene/cgfx_effect.h"
 #include "engine/scene/cgfx_effect_importable.h"
 #include "engine/scene/default_render_states.h"
-#include "platform/debug_sink.h"
+#include "platform/system/debug_sink.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/class_id.h"

@@ -6,7 +6,7 @@
 #include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/renderer.h"
-#include "platform/debug_sink.h"
+#include "platform/system/debug_sink.h"
 #include "runtime/frame_budget.h"
 
 namespace zel {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/debug_sink.h"
+#include "platform/system/debug_sink.h"
 
 namespace zel {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/crt_random.h"
+#include "platform/system/crt_random.h"
 #include "runtime/float_param.h"
 #include "runtime/float_to_int.h"
 #include "runtime/int_param.h"

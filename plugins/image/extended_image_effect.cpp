@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/crt_random.h"
+#include "platform/system/crt_random.h"
 #include "plugins/image/blur_param_group.h"
 #include "plugins/image/border_param_group.h"
 #include "plugins/image/extended_image_attributes_group.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/debug_sink.h"
+#include "platform/system/debug_sink.h"
 #include "plugins/image/decoded_image.h"
 
 namespace {

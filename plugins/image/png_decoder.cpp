@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/debug_sink.h"
+#include "platform/system/debug_sink.h"
 #include "plugins/image/decoded_image.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tree_window.h"
+#include "platform/gtk/tree_window.h"
 #include "plugins/scene/scene_tree_model.h"
 
 namespace zel {

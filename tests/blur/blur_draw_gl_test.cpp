@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "blur_module.h"
-#include "platform/x11_display.h"
+#include "platform/x11/x11_display.h"
 #include "runtime/box2.h"
 #include "runtime/device_context.h"
 #include "runtime/effect.h"

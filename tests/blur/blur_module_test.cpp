@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "blur_module.h"
-#include "platform/module_loader.h"
+#include "platform/system/module_loader.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/class_desc.h"
 #include "runtime/class_registry.h"

@@ -16,7 +16,7 @@
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/node.h"
 #include "engine/scene/polypoint.h"
-#include "platform/crt_random.h"
+#include "platform/system/crt_random.h"
 #include "tests/effects/point_mesh.h"
 #include "tests/foundation/stream_builder.h"
 #include "tests/scene/scene_test_util.h"

@@ -1,7 +1,7 @@
 #include <GL/glew.h>
 
-#include "platform/glx_context.h"
-#include "platform/x11_display.h"
+#include "platform/x11/glx_context.h"
+#include "platform/x11/x11_display.h"
 #include "tests/effects/effect_gl_fixture.h"
 #include "tests/platform/back_buffer_pixel.h"
 #include "tests/platform/display_required.h"

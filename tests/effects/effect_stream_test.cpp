@@ -17,7 +17,7 @@
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/node.h"
-#include "platform/crt_random.h"
+#include "platform/system/crt_random.h"
 #include "tests/effects/sampling_track_controller.h"
 #include "tests/foundation/stream_builder.h"
 #include "tests/scene/scene_test_util.h"

@@ -13,7 +13,7 @@
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/text_tree.h"
-#include "platform/crt_random.h"
+#include "platform/system/crt_random.h"
 #include "tests/effects/point_mesh.h"
 #include "tests/foundation/stream_builder.h"
 #include "tests/scene/scene_test_util.h"

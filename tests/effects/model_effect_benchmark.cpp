@@ -14,7 +14,7 @@
 #include "engine/scene/smart_int_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/tri_mesh.h"
-#include "platform/x11_display.h"
+#include "platform/x11/x11_display.h"
 #include "tests/platform/offscreen_context.h"
 
 namespace {

@@ -17,8 +17,8 @@
 
 #include <GL/gl.h>
 
-#include "platform/glx_context.h"
-#include "platform/x11_display.h"
+#include "platform/x11/glx_context.h"
+#include "platform/x11/x11_display.h"
 #include "plugins/image/decoded_image.h"
 #include "plugins/image/jpg_image_importer.h"
 #include "plugins/image/png_image_importer.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/x11_display.h"
+#include "platform/x11/x11_display.h"
 #include "plugins/image/texture_image_importable.h"
 #include "runtime/box2.h"
 #include "runtime/opengl_device.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/glx_context.h"
-#include "platform/x11_display.h"
+#include "platform/x11/glx_context.h"
+#include "platform/x11/x11_display.h"
 #include "plugins/image/decoded_image.h"
 #include "plugins/image/image_rescaler.h"
 #include "plugins/image/png_decoder.h"

@@ -1,8 +1,8 @@
-#include "platform/display_modes.h"
+#include "platform/x11/display_modes.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/x11_display.h"
+#include "platform/x11/x11_display.h"
 #include "tests/platform/display_required.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_module.h"
-#include "platform/module_layout.h"
-#include "platform/module_loader.h"
-#include "platform/module_system_loader.h"
-#include "platform/regular_file.h"
+#include "platform/system/memory_module.h"
+#include "platform/system/module_layout.h"
+#include "platform/system/module_loader.h"
+#include "platform/system/module_system_loader.h"
+#include "platform/system/regular_file.h"
 #include "tests/whole_file.h"
 
 namespace {

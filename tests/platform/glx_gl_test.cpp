@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/glx_config.h"
-#include "platform/glx_context.h"
-#include "platform/glx_pbuffer.h"
-#include "platform/x11_display.h"
-#include "platform/x11_error_trap.h"
-#include "platform/x11_window.h"
+#include "platform/x11/glx_config.h"
+#include "platform/x11/glx_context.h"
+#include "platform/x11/glx_pbuffer.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_error_trap.h"
+#include "platform/x11/x11_window.h"
 #include "tests/platform/display_required.h"
 
 // Last: Xlib defines macros (None, Bool) that clash with names in gtest.

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/gtk_owner.h"
-#include "platform/message_box.h"
+#include "platform/gtk/gtk_owner.h"
+#include "platform/gtk/message_box.h"
 #include "x11_test_fixture.h"
 #include "tests/platform/display_required.h"
 

@@ -2,7 +2,7 @@
 // program headers and dynamic section point where the loader can follow them: a hand-made
 // module of 4096 bytes, each case one field away from one that passes.
 
-#include "platform/module_layout.h"
+#include "platform/system/module_layout.h"
 
 #include <elf.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/module_loader.h"
+#include "platform/system/module_loader.h"
 
 #include <elf.h>
 #include <gtest/gtest.h>

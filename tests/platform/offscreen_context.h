@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "platform/glx_config.h"
-#include "platform/glx_context.h"
-#include "platform/glx_pbuffer.h"
+#include "platform/x11/glx_config.h"
+#include "platform/x11/glx_context.h"
+#include "platform/x11/glx_pbuffer.h"
 
 namespace gl_test {
 

@@ -1,4 +1,4 @@
-#include "platform/plugin_folder.h"
+#include "platform/system/plugin_folder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

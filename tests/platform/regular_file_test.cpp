@@ -1,7 +1,7 @@
 // Only regular files are opened for reading, and asking never waits: a FIFO at the name would
 // otherwise hold the open until some writer came.
 
-#include "platform/regular_file.h"
+#include "platform/system/regular_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

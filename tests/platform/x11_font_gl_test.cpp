@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/glx_config.h"
-#include "platform/glx_context.h"
-#include "platform/x11_display.h"
-#include "platform/x11_font.h"
-#include "platform/x11_window.h"
+#include "platform/x11/glx_config.h"
+#include "platform/x11/glx_context.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_font.h"
+#include "platform/x11/x11_window.h"
 #include "tests/platform/display_required.h"
 #include "tests/platform/pixel_projection.h"
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/cursor.h"
-#include "platform/x11_display.h"
-#include "platform/x11_events.h"
-#include "platform/x11_window.h"
+#include "platform/x11/cursor.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_events.h"
+#include "platform/x11/x11_window.h"
 #include "x11_test_fixture.h"
 #include "tests/platform/display_required.h"
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/memory_module.h"
-#include "platform/module_loader.h"
+#include "platform/system/memory_module.h"
+#include "platform/system/module_loader.h"
 #include "player_fixture.h"
 #include "runtime/sound_calls.h"
 

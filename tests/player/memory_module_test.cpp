@@ -1,4 +1,4 @@
-#include "platform/memory_module.h"
+#include "platform/system/memory_module.h"
 
 #include <elf.h>
 #include <gtest/gtest.h>

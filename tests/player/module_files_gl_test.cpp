@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/x11_display.h"
+#include "platform/x11/x11_display.h"
 #include "player_fixture.h"
 #include "tests/module_damage.h"
 #include "tests/platform/display_required.h"

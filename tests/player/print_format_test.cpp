@@ -1,4 +1,4 @@
-#include "platform/print_format.h"
+#include "platform/system/print_format.h"
 
 #include <gtest/gtest.h>
 

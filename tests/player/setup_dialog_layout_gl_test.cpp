@@ -13,11 +13,11 @@
 #include <string>
 #include <thread>
 
-#include "platform/dialog_layout.h"
-#include "platform/gtk_owner.h"
-#include "platform/loading_window.h"
-#include "platform/x11_display.h"
-#include "platform/setup_dialog.h"
+#include "platform/gtk/dialog_layout.h"
+#include "platform/gtk/gtk_owner.h"
+#include "platform/gtk/loading_window.h"
+#include "platform/x11/x11_display.h"
+#include "platform/gtk/setup_dialog.h"
 #include "player_fixture.h"
 #include "tests/platform/display_required.h"
 

@@ -1,4 +1,4 @@
-#include "platform/thread_queue.h"
+#include "platform/system/thread_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/x11_display.h"
+#include "platform/x11/x11_display.h"
 #include "runtime/box2.h"
 #include "runtime/opengl_device.h"
 #include "runtime/viewport.h"

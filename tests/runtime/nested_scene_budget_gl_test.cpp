@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "nested_scene_fixture.h"
-#include "platform/x11_display.h"
-#include "platform/x11_font.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_font.h"
 #include "runtime/box2.h"
 #include "runtime/device_context.h"
 #include "runtime/file_handle.h"

@@ -9,7 +9,7 @@
 
 #include "composition_fixture.h"
 #include "nested_scene_fixture.h"
-#include "platform/x11_display.h"
+#include "platform/x11/x11_display.h"
 #include "runtime/box2.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/device_context.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/glx_context.h"
-#include "platform/x11_display.h"
+#include "platform/x11/glx_context.h"
+#include "platform/x11/x11_display.h"
 #include "runtime/box2.h"
 #include "runtime/color.h"
 #include "runtime/opengl_device.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/display_modes.h"
-#include "platform/glx_context.h"
-#include "platform/x11_display.h"
-#include "platform/x11_events.h"
-#include "platform/x11_window.h"
+#include "platform/x11/display_modes.h"
+#include "platform/x11/glx_context.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_events.h"
+#include "platform/x11/x11_window.h"
 #include "runtime/box2.h"
 #include "runtime/color.h"
 #include "runtime/device_context.h"

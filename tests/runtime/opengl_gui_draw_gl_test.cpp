@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/x11_display.h"
-#include "platform/x11_font.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_font.h"
 #include "runtime/box2.h"
 #include "runtime/color.h"
 #include "runtime/opengl_device.h"

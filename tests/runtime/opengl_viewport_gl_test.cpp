@@ -8,7 +8,7 @@
 #include <limits>
 #include <memory>
 
-#include "platform/x11_display.h"
+#include "platform/x11/x11_display.h"
 #include "runtime/opengl_device.h"
 #include "tests/platform/display_required.h"
 

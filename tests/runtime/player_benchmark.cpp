@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/x11_events.h"
+#include "platform/x11/x11_events.h"
 #include "player_fixture.h"
 #include "runtime/box2.h"
 #include "runtime/device_context.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "player_fixture.h"
 #include "runtime/opengl_device_desc.h"
 #include "runtime/player.h"

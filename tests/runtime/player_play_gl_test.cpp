@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/x11_display.h"
-#include "platform/x11_events.h"
-#include "platform/x11_window.h"
+#include "platform/system/clock.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_events.h"
+#include "platform/x11/x11_window.h"
 #include "player_fixture.h"
 #include "runtime/device_context.h"
 #include "runtime/opengl_device.h"

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/x11_display.h"
+#include "platform/system/clock.h"
+#include "platform/x11/x11_display.h"
 #include "player_fixture.h"
 #include "runtime/device_context.h"
 #include "runtime/player.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "player_fixture.h"
 #include "runtime/player.h"
 #include "runtime/scene.h"

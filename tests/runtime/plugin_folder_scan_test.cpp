@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/module_loader.h"
+#include "platform/system/module_loader.h"
 #include "runtime/class_desc.h"
 #include "runtime/class_registry.h"
 #include "runtime/core_object.h"

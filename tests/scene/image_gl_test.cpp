@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/scene/texture.h"
-#include "platform/glx_context.h"
-#include "platform/x11_display.h"
+#include "platform/x11/glx_context.h"
+#include "platform/x11/x11_display.h"
 #include "plugins/image/png_image_importer.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/file_handle.h"

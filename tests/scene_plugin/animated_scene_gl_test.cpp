@@ -17,7 +17,7 @@
 #include "engine/foundation/pointer.h"
 #include "engine/scene/node.h"
 #include "engine/scene/spatial.h"
-#include "platform/x11_display.h"
+#include "platform/x11/x11_display.h"
 #include "plugins/scene/ulk_player_effect.h"
 #include "plugins/scene/ulk_plugin_descs.h"
 #include "plugins/scene/ulk_scene_importer.h"

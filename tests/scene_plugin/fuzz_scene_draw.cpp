@@ -20,7 +20,7 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/x11_display.h"
+#include "platform/x11/x11_display.h"
 #include "plugins/scene/ulk_player_effect.h"
 #include "plugins/scene/ulk_scene_importer.h"
 #include "runtime/box2.h"

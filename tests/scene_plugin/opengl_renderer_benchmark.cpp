@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/foundation/pointer.h"
-#include "platform/x11_display.h"
+#include "platform/x11/x11_display.h"
 #include "plugins/scene/vant_ogl_renderer.h"
 #include "tests/platform/offscreen_context.h"
 #include "tests/scene_plugin/mesh_field_fixture.h"

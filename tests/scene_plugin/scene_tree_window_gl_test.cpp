@@ -15,8 +15,8 @@
 
 #include "engine/foundation/pointer.h"
 #include "engine/scene/node.h"
-#include "platform/gtk_owner.h"
-#include "platform/x11_display.h"
+#include "platform/gtk/gtk_owner.h"
+#include "platform/x11/x11_display.h"
 #include "plugins/scene/scene_tree_window.h"
 #include "plugins/scene/ulk_scene_importer.h"
 #include "runtime/device_context.h"

@@ -21,7 +21,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/smart_int_data_container.h"
 #include "engine/scene/tri_mesh.h"
-#include "platform/x11_display.h"
+#include "platform/x11/x11_display.h"
 #include "plugins/scene/ulk_player_effect.h"
 #include "plugins/scene/ulk_plugin_descs.h"
 #include "plugins/scene/ulk_scene_importer.h"

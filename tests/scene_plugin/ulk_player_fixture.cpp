@@ -15,7 +15,7 @@
 #include "engine/scene/smart_int_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/tri_mesh.h"
-#include "platform/x11_display.h"
+#include "platform/x11/x11_display.h"
 #include "plugins/scene/player_attributes_group.h"
 #include "plugins/scene/player_transform_group.h"
 #include "plugins/scene/ulk_player_effect.h"

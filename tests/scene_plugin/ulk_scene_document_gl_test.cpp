@@ -9,7 +9,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/tri_mesh.h"
-#include "platform/x11_display.h"
+#include "platform/x11/x11_display.h"
 #include "plugins/scene/ulk_plugin_descs.h"
 #include "plugins/scene/ulk_scene_importer.h"
 #include "runtime/chunk_reader.h"

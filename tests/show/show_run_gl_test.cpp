@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11_display.h"
+#include "platform/x11/x11_display.h"
 #include "player_fixture.h"
 #include "show_frames.h"
 #include "tests/platform/display_required.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/regular_file.h"
+#include "platform/system/regular_file.h"
 #include "player/builtin_classes.h"
 #include "player/frame_capture.h"
 #include "runtime/box2.h"

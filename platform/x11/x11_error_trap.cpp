@@ -1,10 +1,10 @@
-#include "platform/x11_error_trap.h"
+#include "platform/x11/x11_error_trap.h"
 
 #include <X11/Xlib.h>
 
 #include <mutex>
 
-#include "platform/x11_display.h"
+#include "platform/x11/x11_display.h"
 
 namespace platform {
 

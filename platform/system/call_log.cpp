@@ -1,4 +1,4 @@
-#include "platform/call_log.h"
+#include "platform/system/call_log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/memory_module.h"
+#include "platform/system/memory_module.h"
 
 #include <elf.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/debug_sink.h"
-#include "platform/module_layout.h"
-#include "platform/module_loader.h"
+#include "platform/system/debug_sink.h"
+#include "platform/system/module_layout.h"
+#include "platform/system/module_loader.h"
 
 namespace platform {
 

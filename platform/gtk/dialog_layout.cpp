@@ -1,4 +1,4 @@
-#include "platform/dialog_layout.h"
+#include "platform/gtk/dialog_layout.h"
 
 #include <gtk/gtk.h>
 

@@ -1,4 +1,4 @@
-#include "platform/plugin_folder.h"
+#include "platform/system/plugin_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>

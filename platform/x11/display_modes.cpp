@@ -1,4 +1,4 @@
-#include "platform/display_modes.h"
+#include "platform/x11/display_modes.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/x11_display.h"
-#include "platform/x11_error_trap.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_error_trap.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/module_layout.h"
+#include "platform/system/module_layout.h"
 
 #include <elf.h>
 

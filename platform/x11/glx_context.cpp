@@ -1,12 +1,12 @@
-#include "platform/glx_context.h"
+#include "platform/x11/glx_context.h"
 
 #include <GL/glx.h>
 
-#include "platform/glx_config.h"
-#include "platform/glx_pbuffer.h"
-#include "platform/x11_display.h"
-#include "platform/x11_error_trap.h"
-#include "platform/x11_window.h"
+#include "platform/x11/glx_config.h"
+#include "platform/x11/glx_pbuffer.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_error_trap.h"
+#include "platform/x11/x11_window.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/module_loader.h"
+#include "platform/system/module_loader.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/module_layout.h"
-#include "platform/module_system_loader.h"
-#include "platform/regular_file.h"
+#include "platform/system/module_layout.h"
+#include "platform/system/module_system_loader.h"
+#include "platform/system/regular_file.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/module_system_loader.h"
+#include "platform/system/module_system_loader.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "platform/x11_events.h"
+#include "platform/x11/x11_events.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -7,8 +7,8 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/x11_display.h"
-#include "platform/x11_window.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_window.h"
 
 namespace platform {
 

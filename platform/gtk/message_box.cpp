@@ -1,4 +1,4 @@
-#include "platform/message_box.h"
+#include "platform/gtk/message_box.h"
 
 #include <gtk/gtk.h>
 
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/gtk_owner.h"
+#include "platform/gtk/gtk_owner.h"
 
 namespace platform {
 

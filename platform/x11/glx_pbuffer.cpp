@@ -1,10 +1,10 @@
-#include "platform/glx_pbuffer.h"
+#include "platform/x11/glx_pbuffer.h"
 
 #include <GL/glx.h>
 
-#include "platform/glx_config.h"
-#include "platform/x11_display.h"
-#include "platform/x11_error_trap.h"
+#include "platform/x11/glx_config.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_error_trap.h"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
-#include "platform/glx_config.h"
+#include "platform/x11/glx_config.h"
 
 #include <GL/glx.h>
 
-#include "platform/x11_display.h"
-#include "platform/x11_error_trap.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_error_trap.h"
 
 namespace platform {
 

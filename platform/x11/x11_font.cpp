@@ -1,11 +1,11 @@
-#include "platform/x11_font.h"
+#include "platform/x11/x11_font.h"
 
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
-#include "platform/x11_display.h"
-#include "platform/x11_error_trap.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_error_trap.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
-#include "platform/web_page.h"
+#include "platform/gtk/web_page.h"
 
 #include <gio/gio.h>
 
-#include "platform/debug_sink.h"
+#include "platform/system/debug_sink.h"
 
 namespace platform {
 

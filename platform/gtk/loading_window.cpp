@@ -1,9 +1,9 @@
-#include "platform/loading_window.h"
+#include "platform/gtk/loading_window.h"
 
 #include <gtk/gtk.h>
 
-#include "platform/dialog_layout.h"
-#include "platform/gtk_owner.h"
+#include "platform/gtk/dialog_layout.h"
+#include "platform/gtk/gtk_owner.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/x11_window.h"
+#include "platform/x11/x11_window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cursor.h"
-#include "platform/glx_config.h"
-#include "platform/x11_display.h"
-#include "platform/x11_error_trap.h"
-#include "platform/x11_events.h"
+#include "platform/x11/cursor.h"
+#include "platform/x11/glx_config.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_error_trap.h"
+#include "platform/x11/x11_events.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
-#include "platform/setup_dialog.h"
+#include "platform/gtk/setup_dialog.h"
 
 #include <gtk/gtk.h>
 
-#include "platform/debug_sink.h"
-#include "platform/dialog_layout.h"
-#include "platform/gtk_owner.h"
+#include "platform/system/debug_sink.h"
+#include "platform/gtk/dialog_layout.h"
+#include "platform/gtk/gtk_owner.h"
 
 namespace platform {
 

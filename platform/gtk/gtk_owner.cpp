@@ -1,4 +1,4 @@
-#include "platform/gtk_owner.h"
+#include "platform/gtk/gtk_owner.h"
 
 #include <gtk/gtk.h>
 

@@ -1,10 +1,10 @@
-#include "platform/tree_window.h"
+#include "platform/gtk/tree_window.h"
 
 #include <gtk/gtk.h>
 
 #include <cstdlib>
 
-#include "platform/gtk_owner.h"
+#include "platform/gtk/gtk_owner.h"
 
 namespace platform {
 

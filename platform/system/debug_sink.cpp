@@ -1,4 +1,4 @@
-#include "platform/debug_sink.h"
+#include "platform/system/debug_sink.h"
 
 #include <cstdarg>
 #include <cstdio>
