@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <new>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -200,7 +201,14 @@ int PlayerC::load_document_from_memory(const void* block, std::size_t size) {
 }
 
 int PlayerC::finish_load(ChunkReaderC& reader) {
-  const int status = read_document(reader);
+  int status;
+  try {
+    status = read_document(reader);
+  } catch (const std::bad_alloc&) {
+    // Memory that runs out while the document is read ends the load, not the process.
+    reader.add_error("Load Doc: Out of memory.");
+    status = IO_READ_ERROR;
+  }
   if (status == IO_OK || status == IO_END) return IO_OK;
   std::string text = "Loading file failed.\n\n";
   if (reader.get_error_count() > 0) {
