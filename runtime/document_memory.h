@@ -10,9 +10,10 @@
 // uninitialised, an effect draws less or nothing. Main thread only.
 class DocumentMemoryC {
  public:
-  // 768 MB. The show holds 33 MB; 64 pictures of 1,024 x 1,024 with their textures hold 597
-  // MB, and the player's own 150 MB beside the whole of it stays below a gigabyte.
-  static constexpr int64_t LIMIT = int64_t{768} << 20;
+  // 640 MB. The show holds 23 MB at most; 64 pictures of 1,024 x 1,024 with their textures
+  // hold 533 MB (597 MB with alpha); and the player's own 110 MB beside the whole of it stays
+  // well below a gigabyte.
+  static constexpr int64_t LIMIT = int64_t{640} << 20;
 
   // Bytes held for one owner, given back when it lets go or is destroyed; it moves with the
   // block it stands for.

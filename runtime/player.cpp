@@ -334,11 +334,11 @@ int PlayerC::read_file_entry(ChunkReaderC& reader, std::vector<FileHandleC*>& ha
     return IO_READ_ERROR;
   }
   auto* importable = static_cast<ImportableC*>(object);
-  status = importable->load(&reader);
+  // Listed before its load, so that the document owns it whatever ends the load.
   FileHandleC* handle = m_file_list->add_file(importable, 0);
   handle->set_folder_index(folder_index);
   handles.push_back(handle);
-  return status;
+  return importable->load(&reader);
 }
 
 int PlayerC::read_device(ChunkReaderC& reader) {

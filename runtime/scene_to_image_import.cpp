@@ -321,7 +321,8 @@ void SceneToImageImportC::rebuild_buffers(DeviceContextC* device_context) {
   }
   for (PoolEntry& entry : wanted) {
     if (entry.buffer != nullptr) continue;
-    if (!entry.memory.take(int64_t{entry.width} * entry.height * BYTES_PER_BUFFER_PIXEL)) {
+    if (!entry.memory.take(int64_t{entry.width} * entry.height * BYTES_PER_BUFFER_PIXEL +
+                           BYTES_PER_BUFFER)) {
       if (!g_said_no_room) {
         g_said_no_room = true;
         platform::debug_printf(

@@ -24,9 +24,11 @@ class SceneToImageImportC : public ImageImportableC {
     DocumentMemoryC::HoldC memory;
   };
 
-  // What a buffer holds for each of its pixels: the surface's two colour buffers and its
-  // depth and stencil, four bytes each, and the texture's four.
+  // What a buffer holds: for each of its pixels the surface's two colour buffers and its
+  // depth and stencil, four bytes each, and the texture's four; and, whatever its size, its
+  // own context (4.5 MB under the software rasteriser).
   static constexpr int64_t BYTES_PER_BUFFER_PIXEL = 16;
+  static constexpr int64_t BYTES_PER_BUFFER = int64_t{4} << 20;
 
   // The largest buffer side, below the largest texture where that is larger. A pass clears
   // and copies its whole buffer, weighed by its pixels from the frame's primitives: one of

@@ -36,7 +36,7 @@ class EffectBudget {
   static constexpr int64_t FILL_PIXELS = FrameBudgetC::FILL_PIXELS;
   static constexpr int64_t FRAME_PRIMITIVES = FrameBudgetC::FRAME_PRIMITIVES;
   static constexpr int64_t FRAME_STEPS = FrameBudgetC::FRAME_STEPS;
-  // The document's memory, of which the show's effects hold 16 MB.
+  // The document's memory (DocumentMemoryC::LIMIT), of which the show's effects hold 16 MB.
   static constexpr int64_t DOCUMENT_BYTES = DocumentMemoryC::LIMIT;
 
   // The player frame's scope (FrameBudgetC::FrameC): the scene player opens one around each

@@ -373,9 +373,10 @@ TEST_F(PoolTest, FailedInitLeavesTheEntryWithoutBuffer) {
 }
 
 // New buffers are made in the order of the wanted list while the document's memory has room
-// for them, 16 bytes a pixel (1,024 x 1,024: 16 MB, 512 x 512: 4 MB, 256 x 256: 1 MB); one
-// without room is not initialised, so that its importers draw nothing. A buffer kept from
-// the pool before keeps its memory, and the pool gives all of it back when it lets go.
+// for them, 16 bytes a pixel and 4 MB more each (1,024 x 1,024: 20 MB, 512 x 512: 8 MB,
+// 256 x 256: 5 MB); one without room is not initialised, so that its importers draw nothing.
+// A buffer kept from the pool before keeps its memory, and the pool gives all of it back when
+// it lets go.
 TEST_F(PoolTest, BuffersAreMadeInTheWantedOrderWhileTheDocumentsMemoryHasRoom) {
   constexpr int64_t MB = int64_t{1} << 20;
   using Sizes = std::vector<std::pair<int, int>>;
@@ -384,11 +385,11 @@ TEST_F(PoolTest, BuffersAreMadeInTheWantedOrderWhileTheDocumentsMemoryHasRoom) {
     int64_t left;
     Sizes made;
   } cases[] = {
-      {"room for all", 21 * MB, {{1024, 1024}, {512, 512}, {256, 256}}},
-      {"room for the last two", 5 * MB, {{512, 512}, {256, 256}}},
-      {"room for the second", 5 * MB - 1, {{512, 512}}},
-      {"room for the last", 4 * MB - 1, {{256, 256}}},
-      {"no room", MB - 1, {}},
+      {"room for all", 33 * MB, {{1024, 1024}, {512, 512}, {256, 256}}},
+      {"room for the last two", 13 * MB, {{512, 512}, {256, 256}}},
+      {"room for the second", 13 * MB - 1, {{512, 512}}},
+      {"room for the last", 8 * MB - 1, {{256, 256}}},
+      {"no room", 5 * MB - 1, {}},
   };
   const int64_t before = DocumentMemoryC::get_used();
   for (const auto& c : cases) {
@@ -410,7 +411,8 @@ TEST_F(PoolTest, BuffersAreMadeInTheWantedOrderWhileTheDocumentsMemoryHasRoom) {
       const bool made = std::find(c.made.begin(), c.made.end(),
                                   std::make_pair(entry.width, entry.height)) != c.made.end();
       EXPECT_EQ(entry.buffer != nullptr, made) << entry.width;
-      EXPECT_EQ(entry.memory.get_bytes(), made ? int64_t{entry.width} * entry.height * 16 : 0);
+      EXPECT_EQ(entry.memory.get_bytes(),
+                made ? int64_t{entry.width} * entry.height * 16 + 4 * MB : 0);
       held += entry.memory.get_bytes();
     }
     EXPECT_EQ(shares_second->get_buffer_index(), second->get_buffer_index());
@@ -423,7 +425,7 @@ TEST_F(PoolTest, BuffersAreMadeInTheWantedOrderWhileTheDocumentsMemoryHasRoom) {
     first->set_flag_byte(1);
     first->initialize(1, &m_device_context, nullptr);
     EXPECT_EQ(m_counts.made - made_before, 3 - static_cast<int>(c.made.size()));
-    EXPECT_EQ(DocumentMemoryC::get_used() - before, 21 * MB);
+    EXPECT_EQ(DocumentMemoryC::get_used() - before, 33 * MB);
     m_files = std::make_unique<FileListC>();
     EXPECT_EQ(DocumentMemoryC::get_used(), before);
   }
