@@ -92,6 +92,7 @@ TEST(RegularFile, ReadsNoFileLargerThanTheLimit) {
     SCOPED_TRACE(std::string(c.name) + " within " + std::to_string(c.limit));
     std::vector<unsigned char> bytes{'>'};
     EXPECT_EQ(platform::read_regular_file((folder / c.name).c_str(), bytes, c.limit), c.read);
+    ASSERT_EQ(bytes.size(), c.read ? 11u : 1u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.read ? ">0123456789" : ">");
   }
 }
