@@ -19,7 +19,6 @@
 #include "plugins/image/texture_upload.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/document_memory.h"
-#include "runtime/mem_chunk_reader.h"
 #include "runtime/player.h"
 #include "tests/image/image_fixture.h"
 #include "tests/image/plugin_fixture.h"
@@ -46,20 +45,12 @@ void picture_chunks(ChunkBuilder& b, const std::string& name, const Bytes& store
   b.begin(0x3000, 1).u32(static_cast<uint32_t>(stored.size())).bytes(stored).end();
 }
 
-// Loads the importer from a document of its chunks; the status and the load's error texts.
+// Loads the importer from a document of its chunks; the status, and the load's error texts
+// appended to `errors`.
 int load_picture(PngImageImporter& importer, const Bytes& stored, std::string& errors) {
   ChunkBuilder b;
   picture_chunks(b, "picture", stored);
-  const Bytes document = b.object_document();
-  MemChunkReaderC reader(nullptr);
-  if (reader.open_memory(document.data(), document.size(), DOCUMENT_MAGIC,
-                         DOCUMENT_MAGIC_LENGTH) != IO_OK ||
-      reader.open_chunk() != IO_OK) {
-    return -1;
-  }
-  const int status = importer.load(&reader);
-  for (int i = 0; i < reader.get_error_count(); ++i) errors += reader.get_error_text(i);
-  return status;
+  return plugin_fixture::load_object(b.object_document(), importer, &errors);
 }
 
 // Holds all of the document's memory but `left` bytes while it lives.
