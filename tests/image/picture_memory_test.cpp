@@ -197,9 +197,19 @@ rlim_t address_space_with(rlim_t more) {
   std::_Exit(as_asked ? 0 : 1);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Memory the system cannot give ends the load with the status of a picture too large, saying
 // the memory ran out, never that the picture is too large.
 TEST(PictureMemory, MemoryTheSystemCannotGiveEndsTheLoadSayingSo) {
+  // The sanitizer's allocator ends the process itself where the system has no memory left.
+  if (kAddressSanitizer) GTEST_SKIP() << "built with the address sanitizer";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(load_without_the_systems_memory(), testing::ExitedWithCode(0), "");
 }
