@@ -333,7 +333,8 @@ void SceneToImageImportC::rebuild_buffers(DeviceContextC* device_context) {
       continue;
     }
     GraphicsBufferC* buffer = device->create_buffer();
-    if (buffer != nullptr && buffer->init(GraphicsBufferC::MODE_TEXTURE, entry.width, entry.height)) {
+    if (buffer != nullptr &&
+        buffer->init(GraphicsBufferC::MODE_TEXTURE, entry.width, entry.height)) {
       entry.buffer = buffer;
       continue;
     }

@@ -10,9 +10,10 @@ namespace zel {
 // The effect budget as the engine's effects see it: the frame's counts (primitives and steps
 // of work) are the player frame's own (FrameBudgetC, shared with every other draw of the frame,
 // nested scenes and all layers included); the memory count is the document's (DocumentMemoryC,
-// shared with the pictures and the Scene to Image buffers): caps multiply through nested effect nodes and add up through lists, so a few stored
-// kilobytes could otherwise take the process for gigabytes. Past a budget an effect draws less
-// or nothing, and a debug line says so once. Main thread only.
+// shared with the pictures and the Scene to Image buffers): caps multiply through nested
+// effect nodes and add up through lists, so a few stored kilobytes could otherwise take the
+// process for gigabytes. Past a budget an effect draws less or nothing, and a debug line says
+// so once. Main thread only.
 class EffectBudget {
  public:
   enum Kind : int32_t {

@@ -173,7 +173,8 @@ bool TextureImageImportable::DecodeStoredFile(const char** failure) {
   ok = ok && BringToPowerOfTwo(image);
   // The texture is held from here on, though the initialise walk makes it, so that a picture
   // without room for it fails its load, where the document can say so.
-  if (ok && !image.memory.add(TextureMemoryBytes(image.width, image.height, image.bytes_per_pixel))) {
+  if (ok &&
+      !image.memory.add(TextureMemoryBytes(image.width, image.height, image.bytes_per_pixel))) {
     image.failure = DecodedImage::kOverBudget;
     ok = false;
   }

@@ -38,11 +38,17 @@ unsigned int UploadTexturePixels(int width, int height, int bytes_per_pixel,
 }
 
 int64_t TextureMemoryBytes(int width, int height, int bytes_per_pixel) {
-  const int64_t texel = bytes_per_pixel == 1 ? 1 : bytes_per_pixel == 3 || bytes_per_pixel == 4 ? 4 : 0;
+  const int64_t texel = bytes_per_pixel == 1                        ? 1
+                        : bytes_per_pixel == 3 || bytes_per_pixel == 4 ? 4
+                                                                       : 0;
   if (texel == 0 || width <= 0 || height <= 0) return 0;
   int64_t bytes = 0;
-  for (int64_t w = width, h = height;; w = std::max<int64_t>(w / 2, 1), h = std::max<int64_t>(h / 2, 1)) {
+  int64_t w = width;
+  int64_t h = height;
+  for (;;) {
     bytes += w * h * texel;
     if (w == 1 && h == 1) return bytes;
+    w = std::max<int64_t>(w / 2, 1);
+    h = std::max<int64_t>(h / 2, 1);
   }
 }
