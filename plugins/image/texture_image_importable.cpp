@@ -35,6 +35,9 @@ constexpr int REASON_REINITIALIZE = 2;
 // Decoded pixels with the document's memory held for them and their texture: given back
 // when the last importer sharing them (an undo copy and its source) lets go.
 struct HeldPixels {
+  HeldPixels(std::unique_ptr<uint8_t[]> held, DocumentMemoryC::HoldC held_memory)
+      : pixels(std::move(held)), memory(std::move(held_memory)) {}
+
   std::unique_ptr<uint8_t[]> pixels;
   DocumentMemoryC::HoldC memory;
 };
