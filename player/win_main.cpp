@@ -52,12 +52,18 @@ void load_sound_library(StartupMode mode) {
   set_sound_calls(get_fmod_sound_calls());
 }
 
+// The largest music file read: over two hours at 256 kbit/s. A larger one is refused before it
+// is read, since the whole of it is held while the show plays.
+constexpr std::size_t MUSIC_LIMIT = std::size_t{256} << 20;
+
 void load_media(StartupMode mode, PlayerC& player) {
   int result = 0;
   if (media_from_files(mode)) {
     static std::vector<unsigned char> music;
     // Read whole, and kept until the process ends: the player plays from the block.
-    if (!platform::read_regular_file("music.mp3", music)) fatal_error("loading music failed.", 10);
+    if (!platform::read_regular_file("music.mp3", music, MUSIC_LIMIT)) {
+      fatal_error("loading music failed.", 10);
+    }
     player.set_music_data(music.data(), music.size());
     result = player.load_document("demo.dmo");
   } else {

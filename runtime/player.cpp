@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <new>
 #include <string_view>
 
 #include "platform/system/clock.h"
@@ -192,7 +193,14 @@ int PlayerC::load_document_from_memory(const void* block, std::size_t size) {
 }
 
 int PlayerC::finish_load(ChunkReaderC& reader) {
-  const int status = read_document(reader);
+  int status;
+  try {
+    status = read_document(reader);
+  } catch (const std::bad_alloc&) {
+    // Memory that runs out while the document is read ends the load, not the process.
+    reader.add_error("Load Doc: Out of memory.");
+    status = IO_READ_ERROR;
+  }
   if (status == IO_OK || status == IO_END) return IO_OK;
   std::string text = "Loading file failed.\n\n";
   if (reader.get_error_count() > 0) {
@@ -318,11 +326,11 @@ int PlayerC::read_file_entry(ChunkReaderC& reader, std::vector<FileHandleC*>& ha
     return IO_READ_ERROR;
   }
   auto* importable = static_cast<ImportableC*>(object);
-  status = importable->load(&reader);
+  // Listed before its load, so that the document owns it whatever ends the load.
   FileHandleC* handle = m_file_list->add_file(importable, 0);
   handle->set_folder_index(folder_index);
   handles.push_back(handle);
-  return status;
+  return importable->load(&reader);
 }
 
 int PlayerC::read_device(ChunkReaderC& reader) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/system/debug_sink.h"
 #include "runtime/box2.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_table.h"
@@ -36,6 +37,7 @@ char g_info[256];
 std::vector<SceneToImageImportC*> g_importers;
 std::vector<SceneToImageImportC::PoolEntry> g_pool;
 bool g_pool_valid = false;
+bool g_said_no_room = false;
 
 void release_buffer(GraphicsBufferC* buffer) {
   if (buffer != nullptr) buffer->release();
@@ -302,6 +304,7 @@ void SceneToImageImportC::rebuild_buffers(DeviceContextC* device_context) {
     });
     if (found != wanted.end() && found->buffer == nullptr) {
       found->buffer = old_entry.buffer;
+      found->memory = std::move(old_entry.memory);
     } else {
       release_buffer(old_entry.buffer);
     }
@@ -316,13 +319,25 @@ void SceneToImageImportC::rebuild_buffers(DeviceContextC* device_context) {
   }
   for (PoolEntry& entry : wanted) {
     if (entry.buffer != nullptr) continue;
-    GraphicsBufferC* buffer = device->create_buffer();
-    if (buffer == nullptr) continue;
-    if (buffer->init(GraphicsBufferC::MODE_TEXTURE, entry.width, entry.height)) {
-      entry.buffer = buffer;
-    } else {
-      buffer->release();
+    if (!entry.memory.take(int64_t{entry.width} * entry.height * BYTES_PER_BUFFER_PIXEL +
+                           BYTES_PER_BUFFER)) {
+      if (!g_said_no_room) {
+        g_said_no_room = true;
+        platform::debug_printf(
+            "Scene to Image: no room in the document's memory for a buffer of %d x %d, the "
+            "images using it draw nothing\n",
+            entry.width, entry.height);
+      }
+      continue;
     }
+    GraphicsBufferC* buffer = device->create_buffer();
+    if (buffer != nullptr &&
+        buffer->init(GraphicsBufferC::MODE_TEXTURE, entry.width, entry.height)) {
+      entry.buffer = buffer;
+      continue;
+    }
+    release_buffer(buffer);
+    entry.memory.release();
   }
   g_pool = std::move(wanted);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/document_memory.h"
 #include "runtime/image_importable.h"
 
 class GraphicsBufferC;
@@ -19,7 +20,15 @@ class SceneToImageImportC : public ImageImportableC {
     GraphicsBufferC* buffer = nullptr;  // owned by the pool; null when none could be made
     int width = 0;
     int height = 0;
+    // The document's memory held for the buffer while there is one.
+    DocumentMemoryC::HoldC memory;
   };
+
+  // What a buffer holds: for each of its pixels the surface's two colour buffers and its
+  // depth and stencil, four bytes each, and the texture's four; and, whatever its size, its
+  // own context (4.5 MB under the software rasteriser).
+  static constexpr int64_t BYTES_PER_BUFFER_PIXEL = 16;
+  static constexpr int64_t BYTES_PER_BUFFER = int64_t{4} << 20;
 
   // The largest buffer side, below the largest texture where that is larger. A pass clears
   // and copies its whole buffer, weighed by its pixels from the frame's primitives: one of
@@ -98,7 +107,9 @@ class SceneToImageImportC : public ImageImportableC {
   static void register_importer(SceneToImageImportC* importer);
   static void unregister_importer(SceneToImageImportC* importer);
   // Rebuilds the pool when it is marked invalid: one buffer per wanted size (each side at
-  // most the largest texture's and MAX_BUFFER_SIDE), kept where it already exists.
+  // most the largest texture's and MAX_BUFFER_SIDE), kept where it already exists. New ones
+  // are made in the order of the wanted list while the document's memory has room for them;
+  // one without room is not initialised, and a debug line says so the first time.
   static void rebuild_buffers(DeviceContextC* device_context);
   static const std::vector<SceneToImageImportC*>& get_importer_list();
   static const std::vector<PoolEntry>& get_buffer_pool();

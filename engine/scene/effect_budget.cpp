@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "platform/system/debug_sink.h"
+#include "runtime/document_memory.h"
 
 namespace zel {
 
 namespace {
 
-int64_t g_bytes = 0;
 int64_t g_byte_refusals = 0;
 bool g_said = false;
 
@@ -26,8 +26,8 @@ void BytesRefused() {
   if (g_said) return;
   g_said = true;
   platform::debug_printf(
-      "Effect budget: the document's %lld bytes of effect memory are used up, further effects "
-      "draw nothing\n",
+      "Effect budget: the document's %lld bytes of memory are used up, further effects draw "
+      "nothing\n",
       static_cast<long long>(EffectBudget::DOCUMENT_BYTES));
 }
 
@@ -53,8 +53,7 @@ int64_t EffectBudget::Limit(Kind kind) {
 int64_t EffectBudget::Take(Kind kind, int64_t wanted) {
   if (IsFrameKind(kind)) return FrameBudgetC::take(FrameKind(kind), wanted);
   if (kind != BYTES || wanted <= 0) return 0;
-  const int64_t granted = std::min(wanted, std::max<int64_t>(DOCUMENT_BYTES - g_bytes, 0));
-  g_bytes += granted;
+  const int64_t granted = DocumentMemoryC::take(wanted);
   if (granted < wanted) BytesRefused();
   return granted;
 }
@@ -63,30 +62,27 @@ bool EffectBudget::TakeAll(Kind kind, int64_t wanted) {
   if (IsFrameKind(kind)) return FrameBudgetC::take_all(FrameKind(kind), wanted);
   if (kind != BYTES) return false;
   if (wanted <= 0) return true;
-  if (wanted > DOCUMENT_BYTES - g_bytes) {
-    BytesRefused();
-    return false;
-  }
-  g_bytes += wanted;
-  return true;
+  if (DocumentMemoryC::take_all(wanted)) return true;
+  BytesRefused();
+  return false;
 }
 
 void EffectBudget::GiveBack(Kind kind, int64_t amount) {
   if (IsFrameKind(kind)) {
     FrameBudgetC::give_back(FrameKind(kind), amount);
-  } else if (kind == BYTES && amount > 0) {
-    g_bytes = std::max<int64_t>(g_bytes - amount, 0);
+  } else if (kind == BYTES) {
+    DocumentMemoryC::give_back(amount);
   }
 }
 
 int64_t EffectBudget::Left(Kind kind) {
   if (IsFrameKind(kind)) return FrameBudgetC::get_left(FrameKind(kind));
-  return kind == BYTES ? std::max<int64_t>(DOCUMENT_BYTES - g_bytes, 0) : 0;
+  return kind == BYTES ? DocumentMemoryC::get_left() : 0;
 }
 
 int64_t EffectBudget::Used(Kind kind) {
   if (IsFrameKind(kind)) return FrameBudgetC::get_used(FrameKind(kind));
-  return kind == BYTES ? g_bytes : 0;
+  return kind == BYTES ? DocumentMemoryC::get_used() : 0;
 }
 
 bool EffectBudget::InFrame() { return FrameBudgetC::in_frame(); }

@@ -2,16 +2,18 @@
 
 #include <cstdint>
 
+#include "runtime/document_memory.h"
 #include "runtime/frame_budget.h"
 
 namespace zel {
 
 // The effect budget as the engine's effects see it: the frame's counts (primitives and steps
 // of work) are the player frame's own (FrameBudgetC, shared with every other draw of the frame,
-// nested scenes and all layers included); the memory count is the document's, kept here:
-// caps multiply through nested effect nodes and add up through lists, so a few stored
-// kilobytes could otherwise take the process for gigabytes. Past a budget an effect draws less
-// or nothing, and a debug line says so once. Main thread only.
+// nested scenes and all layers included); the memory count is the document's (DocumentMemoryC,
+// shared with the pictures and the Scene to Image buffers): caps multiply through nested
+// effect nodes and add up through lists, so a few stored kilobytes could otherwise take the
+// process for gigabytes. Past a budget an effect draws less or nothing, and a debug line says
+// so once. Main thread only.
 class EffectBudget {
  public:
   enum Kind : int32_t {
@@ -35,9 +37,8 @@ class EffectBudget {
   static constexpr int64_t FILL_PIXELS = FrameBudgetC::FILL_PIXELS;
   static constexpr int64_t FRAME_PRIMITIVES = FrameBudgetC::FRAME_PRIMITIVES;
   static constexpr int64_t FRAME_STEPS = FrameBudgetC::FRAME_STEPS;
-  // 256 MB: two metaball grids at their cell cap. The show's effects hold 16 MB, and the rest
-  // of the player stays well below a gigabyte with it.
-  static constexpr int64_t DOCUMENT_BYTES = int64_t{1} << 28;
+  // The document's memory (DocumentMemoryC::LIMIT), of which the show's effects hold 16 MB.
+  static constexpr int64_t DOCUMENT_BYTES = DocumentMemoryC::LIMIT;
 
   // The player frame's scope (FrameBudgetC::FrameC): the scene player opens one around each
   // frame it updates and draws.

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <new>
 #include <string>
 
 namespace platform {
@@ -37,18 +39,27 @@ bool write_all(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-bool read_regular_file(const char* path, std::vector<unsigned char>& bytes) {
+bool read_regular_file(const char* path, std::vector<unsigned char>& bytes, std::size_t limit) {
   const int fd = open_regular_file(path);
   if (fd < 0) return false;
-  unsigned char buffer[65536];
-  ssize_t got;
-  while ((got = ::read(fd, buffer, sizeof(buffer))) != 0) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + got);
+  struct stat status;
+  bool ok = ::fstat(fd, &status) == 0 && static_cast<uint64_t>(status.st_size) <= limit;
+  const std::size_t start = bytes.size();
+  try {
+    // Room for the whole file at once: growing the block as it is read would hold it twice.
+    if (ok) bytes.reserve(start + static_cast<std::size_t>(status.st_size));
+    unsigned char buffer[65536];
+    ssize_t got = -1;
+    while (ok && (got = ::read(fd, buffer, sizeof(buffer))) != 0) {
+      if (got < 0 && errno == EINTR) continue;
+      ok = got > 0 && static_cast<std::size_t>(got) <= limit - (bytes.size() - start);
+      if (ok) bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+  } catch (const std::bad_alloc&) {
+    ok = false;
   }
   ::close(fd);
-  return got == 0;
+  return ok;
 }
 
 bool write_regular_file(const char* path, const void* bytes, std::size_t size) {

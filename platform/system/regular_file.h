@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -12,8 +13,11 @@ namespace platform {
 int open_regular_file(const char* path);
 
 // Appends the whole of the regular file at path to `bytes`, opened as above; false when it is
-// no regular file or a read fails (a read error is a failure, not the end of the file).
-bool read_regular_file(const char* path, std::vector<unsigned char>& bytes);
+// no regular file, is larger than `limit` bytes (refused before anything is read, and again
+// should it grow while it is read), its bytes cannot be had in memory, or a read fails (a read
+// error is a failure, not the end of the file).
+bool read_regular_file(const char* path, std::vector<unsigned char>& bytes,
+                       std::size_t limit = SIZE_MAX);
 
 // Writes all of the bytes to the descriptor, going on after partial writes and interruptions;
 // false on an error.

@@ -27,11 +27,19 @@ size_t DecodedImage::checked_size(int64_t width, int64_t height, int64_t bytes_p
 
 bool DecodedImage::allocate(int new_width, int new_height, int new_bytes_per_pixel) {
   clear();
+  failure = kTooLarge;
   if (!is_acceptable_picture(new_width, new_height)) return false;
   const size_t size = checked_size(new_width, new_height, new_bytes_per_pixel);
   if (size == 0) return false;
+  failure = kOverBudget;
+  if (!memory.take(static_cast<int64_t>(size))) return false;
+  failure = kOutOfMemory;
   pixels.reset(new (std::nothrow) uint8_t[size]);
-  if (!pixels) return false;
+  if (!pixels) {
+    memory.release();
+    return false;
+  }
+  failure = nullptr;
   width = new_width;
   height = new_height;
   bytes_per_pixel = new_bytes_per_pixel;
@@ -40,6 +48,7 @@ bool DecodedImage::allocate(int new_width, int new_height, int new_bytes_per_pix
 
 void DecodedImage::clear() {
   pixels.reset();
+  memory.release();
   width = 0;
   height = 0;
   bytes_per_pixel = 0;

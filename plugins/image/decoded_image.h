@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "runtime/document_memory.h"
+
 // Largest picture side the decoders accept. The rescaler steps in 16.16 fixed point with
 // 32-bit signed arithmetic, where (side - 1) * 65536 overflows past 2^15; the same bound
 // keeps the largest pixel block (32768 x 32768 x 8 bytes) well inside size arithmetic.
@@ -22,10 +24,20 @@ inline constexpr int64_t kMaxImagePixels = int64_t{4096} * 4096;
 // first row in memory is the bottom row of the picture). Samples of more than 8 bits take
 // two bytes, most significant first, which gives pixel sizes such as 6 or 8.
 struct DecodedImage {
+  // Why allocate or BringToPowerOfTwo found no block, as the decoders report it.
+  static constexpr const char* kTooLarge = "Picture too large";
+  static constexpr const char* kOverBudget = "Picture does not fit in the document's memory";
+  static constexpr const char* kOutOfMemory = "Out of memory";
+
   int width = 0;
   int height = 0;
   int bytes_per_pixel = 0;
   std::unique_ptr<uint8_t[]> pixels;
+  // The document's memory taken for the pixels; whoever keeps them keeps it with them.
+  DocumentMemoryC::HoldC memory;
+  // One of the texts above when the last allocate (or BringToPowerOfTwo) failed, else null.
+  // Kept by clear(), so that a decoder that clears the image on its way out keeps the reason.
+  const char* failure = nullptr;
 
   // Number of pixel bytes: width * height * bytes_per_pixel.
   size_t byte_size() const;
@@ -38,12 +50,13 @@ struct DecodedImage {
   // positive, a side passes kMaxImageSide, or the product would overflow.
   static size_t checked_size(int64_t width, int64_t height, int64_t bytes_per_pixel);
 
-  // Replaces the pixels with an uninitialised block of the given shape; the decoders write
-  // every byte. Returns false (and leaves the image empty) when the sides are not an
-  // acceptable picture, the shape is refused by checked_size or the memory cannot be had.
-  // Never throws.
+  // Replaces the pixels with an uninitialised block of the given shape, taken from the
+  // document's memory first; the decoders write every byte. Returns false (and leaves the
+  // image empty, with the reason in `failure`) when the sides are not an acceptable picture,
+  // the shape is refused by checked_size, the document's memory has no room for it or the
+  // system has no memory for it. Never throws.
   bool allocate(int new_width, int new_height, int new_bytes_per_pixel);
 
-  // Empties the image.
+  // Empties the image and gives back its memory.
   void clear();
 };

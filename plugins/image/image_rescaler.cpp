@@ -68,18 +68,31 @@ bool BringToPowerOfTwo(DecodedImage& image) {
   if (new_width == image.width && new_height == image.height) return true;
 
   const size_t size = DecodedImage::checked_size(new_width, new_height, image.bytes_per_pixel);
-  if (size == 0) return false;
+  if (size == 0) {
+    image.failure = DecodedImage::kTooLarge;
+    return false;
+  }
+  // Both blocks are held while the one is scaled into the other.
+  DocumentMemoryC::HoldC scaled_memory;
+  if (!scaled_memory.take(static_cast<int64_t>(size))) {
+    image.failure = DecodedImage::kOverBudget;
+    return false;
+  }
   const int bpp = image.bytes_per_pixel;
   const bool scalable = bpp == 1 || bpp == 3 || bpp == 4;
   // A block the rescaler cannot fill is zeroed rather than left with whatever memory held.
   std::unique_ptr<uint8_t[]> scaled(scalable ? new (std::nothrow) uint8_t[size]
                                              : new (std::nothrow) uint8_t[size]());
-  if (!scaled) return false;
+  if (!scaled) {
+    image.failure = DecodedImage::kOutOfMemory;
+    return false;
+  }
   if (scalable) {
     RescaleImageBilinear(bpp * 8, image.pixels.get(), image.width, image.height, scaled.get(),
                          static_cast<int>(new_width), static_cast<int>(new_height));
   }
   image.pixels = std::move(scaled);
+  image.memory = std::move(scaled_memory);
   image.width = static_cast<int>(new_width);
   image.height = static_cast<int>(new_height);
   return true;

@@ -22,6 +22,7 @@ bool RescaleImageBilinear(int bits_per_pixel, const uint8_t* source, int source_
 // whose sides already are those powers is left alone. Otherwise the pixels are replaced by a
 // block of the new sides, rescaled when the pixel size is 1, 3 or 4 bytes; other pixel sizes
 // (16-bit samples) cannot be rescaled and get a zero-filled block of the new sides, which the
-// texture upload refuses anyway. Returns false, leaving the picture as it was, when the new
-// block cannot be had.
+// texture upload refuses anyway. The new block is taken from the document's memory while the
+// old one is still held. Returns false, leaving the picture as it was and the reason in its
+// `failure`, when the new block cannot be had.
 bool BringToPowerOfTwo(DecodedImage& image);

@@ -407,6 +407,9 @@ bool Jpeg2000Decoder::decode(const uint8_t* data, size_t size, DecodedImage& ima
   if (!classify(*picture, format, &colour)) return false;
   const bool ok = colour == Colour::kSrgb ? copy_components(*picture, &image)
                                           : convert_to_rgb(*picture, colour, &image);
+  if (image.failure != nullptr) {
+    platform::debug_printf("JPEG-2000 decode error: %s\n", image.failure);
+  }
   if (!ok) image.clear();
   return ok;
 }

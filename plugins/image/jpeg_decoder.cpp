@@ -73,6 +73,7 @@ bool decode_with_libjpeg(const uint8_t* data, size_t size, DecodedImage* image) 
   }
   if (!image->allocate(static_cast<int>(info.image_width), static_cast<int>(info.image_height),
                        3)) {
+    platform::debug_printf("JPEG decode error: %s\n", image->failure);
     jpeg_destroy_decompress(&info);
     return false;
   }

@@ -73,7 +73,7 @@ bool decode_with_libpng(PngReadContext* context) {
   context->bit_depth = png_get_bit_depth(png, info);
   context->colour_type = png_get_color_type(png, info);
   // A small file may claim a huge picture: refuse it before a single row is allocated.
-  if (!DecodedImage::is_acceptable_picture(width, height)) png_error(png, "Picture too large");
+  if (!DecodedImage::is_acceptable_picture(width, height)) png_error(png, DecodedImage::kTooLarge);
 
   if (context->colour_type == PNG_COLOR_TYPE_GRAY ||
       context->colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) {
@@ -92,10 +92,13 @@ bool decode_with_libpng(PngReadContext* context) {
   }
   if (!context->image->allocate(static_cast<int>(width), static_cast<int>(height),
                                 static_cast<int>(bytes_per_pixel))) {
-    png_error(png, "Picture too large");
+    png_error(png, context->image->failure);
   }
   context->rows = new (std::nothrow) png_bytep[height];
-  if (context->rows == nullptr) png_error(png, "Out of memory");
+  if (context->rows == nullptr) {
+    context->image->failure = DecodedImage::kOutOfMemory;
+    png_error(png, context->image->failure);
+  }
   // Picture row i goes to buffer row height - 1 - i: the buffer is bottom-up.
   for (png_uint_32 i = 0; i < height; ++i) {
     context->rows[i] = context->image->pixels.get() + (height - 1 - i) * row_bytes;

@@ -14,6 +14,7 @@
 #include "runtime/chunk_writer.h"
 #include "runtime/device_context.h"
 #include "runtime/device_interface.h"
+#include "runtime/document_memory.h"
 #include "runtime/vrk_class_ids.h"
 
 namespace {
@@ -30,6 +31,16 @@ constexpr size_t INFO_LIMIT = 256;
 // Device state word under which a re-initialisation drops the texture.
 constexpr int DEVICE_STATE_RESET = 2;
 constexpr int REASON_REINITIALIZE = 2;
+
+// Decoded pixels with the document's memory held for them and their texture: given back
+// when the last importer sharing them (an undo copy and its source) lets go.
+struct HeldPixels {
+  HeldPixels(std::unique_ptr<uint8_t[]> held, DocumentMemoryC::HoldC held_memory)
+      : pixels(std::move(held)), memory(std::move(held_memory)) {}
+
+  std::unique_ptr<uint8_t[]> pixels;
+  DocumentMemoryC::HoldC memory;
+};
 
 std::shared_ptr<uint8_t[]> allocate_bytes(uint64_t size) {
   // One extra byte keeps an empty block distinct from no block.
@@ -129,7 +140,11 @@ int TextureImageImportable::load(ChunkReaderC* reader) {
   }
 
   release_pixels();
-  if (!DecodeStoredFile()) {
+  const char* failure = nullptr;
+  if (!DecodeStoredFile(&failure)) {
+    if (failure != nullptr && failure != DecodedImage::kTooLarge) {
+      reader->add_error(("- Load File: " + m_file_name + ": " + failure + ".").c_str());
+    }
     m_loaded = false;
     return IO_WRONG_FORMAT;
   }
@@ -137,19 +152,31 @@ int TextureImageImportable::load(ChunkReaderC* reader) {
   return status;
 }
 
-bool TextureImageImportable::DecodeStoredFile() {
+bool TextureImageImportable::DecodeStoredFile(const char** failure) {
   if (!m_stored) return false;
   DecodedImage image;
-  if (!DecodePixels(m_stored.get(), m_stored_size, image) || !image.pixels) return false;
+  bool ok = DecodePixels(m_stored.get(), m_stored_size, image) && image.pixels;
   const int image_width = image.width;
   const int image_height = image.height;
-  if (!BringToPowerOfTwo(image)) return false;
+  ok = ok && BringToPowerOfTwo(image);
+  // The texture is held from here on, though the initialise walk makes it, so that a picture
+  // without room for it fails its load, where the document can say so.
+  if (ok &&
+      !image.memory.add(TextureMemoryBytes(image.width, image.height, image.bytes_per_pixel))) {
+    image.failure = DecodedImage::kOverBudget;
+    ok = false;
+  }
+  if (!ok) {
+    if (failure != nullptr) *failure = image.failure;
+    return false;
+  }
   m_image_width = image_width;
   m_image_height = image_height;
   m_texture_width = image.width;
   m_texture_height = image.height;
   m_bytes_per_pixel = image.bytes_per_pixel;
-  m_pixels = std::shared_ptr<uint8_t[]>(image.pixels.release());
+  auto held = std::make_shared<HeldPixels>(std::move(image.pixels), std::move(image.memory));
+  m_pixels = std::shared_ptr<uint8_t[]>(held, held->pixels.get());
   return true;
 }
 

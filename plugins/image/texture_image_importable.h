@@ -65,8 +65,10 @@ class TextureImageImportable : public ImageImportableC, public ImporterTextureC 
   // own size. Runs at load time, without a GL context.
   virtual bool DecodePixels(const uint8_t* stored, uint32_t stored_size, DecodedImage& image) = 0;
 
-  // Decodes the stored bytes and brings the pixels to power-of-two sides.
-  bool DecodeStoredFile();
+  // Decodes the stored bytes and brings the pixels to power-of-two sides, holding the
+  // document's memory for the pixels and the texture to be made of them. When that memory or
+  // the system's runs short, `failure` (when given) says so (DecodedImage's texts).
+  bool DecodeStoredFile(const char** failure = nullptr);
   // Generates a texture from the pixels when loaded; needs a current context.
   void UploadTexture();
   // Takes the bytes as the stored file (replacing what was stored).

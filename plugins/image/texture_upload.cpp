@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "plugins/image/decoded_image.h"
 
 unsigned int UploadTexturePixels(const DecodedImage& image) {
@@ -33,4 +35,20 @@ unsigned int UploadTexturePixels(int width, int height, int bytes_per_pixel,
                pixels);
   glPixelStorei(GL_UNPACK_ALIGNMENT, previous_alignment);
   return texture;
+}
+
+int64_t TextureMemoryBytes(int width, int height, int bytes_per_pixel) {
+  const int64_t texel = bytes_per_pixel == 1                        ? 1
+                        : bytes_per_pixel == 3 || bytes_per_pixel == 4 ? 4
+                                                                       : 0;
+  if (texel == 0 || width <= 0 || height <= 0) return 0;
+  int64_t bytes = 0;
+  int64_t w = width;
+  int64_t h = height;
+  for (;;) {
+    bytes += w * h * texel;
+    if (w == 1 && h == 1) return bytes;
+    w = std::max<int64_t>(w / 2, 1);
+    h = std::max<int64_t>(h / 2, 1);
+  }
 }

@@ -15,3 +15,8 @@ unsigned int UploadTexturePixels(const DecodedImage& image);
 // tightly packed. Null pixels leave the texture object without an image.
 unsigned int UploadTexturePixels(int width, int height, int bytes_per_pixel,
                                  const uint8_t* pixels);
+
+// The memory the driver keeps for the texture UploadTexturePixels makes of such pixels, its
+// mipmaps included: four bytes a texel for RGB and RGBA (drivers pad RGB to four), one for
+// alpha; 0 for the pixel sizes that make no image.
+int64_t TextureMemoryBytes(int width, int height, int bytes_per_pixel);

@@ -19,6 +19,7 @@
 #include "engine/foundation/pointer.h"
 #include "engine/scene/effect_budget.h"
 #include "engine/scene/node.h"
+#include "runtime/document_memory.h"
 #include "tests/effects/point_mesh.h"
 
 using namespace zel;
@@ -184,6 +185,10 @@ TEST(EffectBudgetTest, FlaresPastTheBudgetAreTheLastOnesNotOthers) {
 }
 
 TEST(EffectBudgetTest, MetaballGridsShareTheDocumentsMemoryByTheirPoints) {
+  // The document's pictures and Scene to Image buffers take from the same memory: with all of
+  // it but 256 MB held by them, the grids have 256 MB.
+  DocumentMemoryC::HoldC others;
+  ASSERT_TRUE(others.take(DocumentMemoryC::get_left() - (int64_t{1} << 28)));
   const int64_t before = EffectBudget::Used(EffectBudget::BYTES);
   struct Row {
     int32_t mx, my, mz;

@@ -71,6 +71,32 @@ TEST(RegularFile, ReadsAWholeFile) {
   EXPECT_TRUE(bytes.empty());
 }
 
+// A file larger than the limit is refused before a byte of it is read: nothing is appended,
+// and a sparse file of 4 GB costs nothing.
+TEST(RegularFile, ReadsNoFileLargerThanTheLimit) {
+  const test_files::TempFolder folder;
+  std::ofstream(folder / "ten", std::ios::binary) << "0123456789";
+  {
+    const int fd = ::open((folder / "huge").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{1} << 32), 0);
+    ::close(fd);
+  }
+  const struct {
+    const char* name;
+    std::size_t limit;
+    bool read;
+  } cases[] = {{"ten", 10, true}, {"ten", 9, false}, {"ten", 0, false},
+               {"huge", std::size_t{256} << 20, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " within " + std::to_string(c.limit));
+    std::vector<unsigned char> bytes{'>'};
+    EXPECT_EQ(platform::read_regular_file((folder / c.name).c_str(), bytes, c.limit), c.read);
+    ASSERT_EQ(bytes.size(), c.read ? 11u : 1u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.read ? ">0123456789" : ">");
+  }
+}
+
 TEST(RegularFile, ReadsNothingElse) {
   const test_files::TempFolder folder;
   ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);

@@ -3,7 +3,9 @@
 // leaves no part of a file behind.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -156,6 +158,27 @@ TEST(BadFiles, AnExportThatFailsLeavesNoPartOfAFile) {
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names_in(program.path()), expected);
+  }
+}
+
+// Music past 256 MB is refused before it is read, however large: a sparse file of 4 GB ends
+// the run at once with the music's message, where reading it whole took the player past 4 GB.
+// One byte past the limit is refused as 4 GB is; that a file at the limit is read is the
+// platform test's.
+TEST(BadFiles, MusicLargerThanTheLimitIsRefusedBeforeItIsRead) {
+  for (const off_t size : {(off_t{256} << 20) + 1, off_t{1} << 32}) {
+    SCOPED_TRACE(size);
+    TempDir dir;
+    const std::string demo = player_test::install_demo(dir);
+    const std::string music = dir / "music.mp3";
+    const int fd = ::open(music.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+    const DemoRun run = player_test::run_demo(dir, demo, {"/sm"}, dir.path(), {},
+                                              QUICK_END_SECONDS);
+    EXPECT_EQ(run.code, 10) << run.output;
+    expect_said_in_order(run.output, {"Fatal Error: loading music failed."});
   }
 }
 

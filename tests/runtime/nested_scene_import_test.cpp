@@ -1,6 +1,11 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <string>
+#include <utility>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -8,6 +13,7 @@
 #include "nested_scene_fixture.h"
 #include "runtime/class_desc.h"
 #include "runtime/device_context.h"
+#include "runtime/document_memory.h"
 #include "runtime/file_handle.h"
 #include "runtime/file_key.h"
 #include "runtime/file_list.h"
@@ -364,6 +370,96 @@ TEST_F(PoolTest, FailedInitLeavesTheEntryWithoutBuffer) {
   EXPECT_EQ(m_counts.alive, 0);
   a->bind_texture(nullptr, 0);
   a->eval_state(0, &m_device_context, nullptr);
+}
+
+// New buffers are made in the order of the wanted list while the document's memory has room
+// for them, 16 bytes a pixel and 4 MB more each (1,024 x 1,024: 20 MB, 512 x 512: 8 MB,
+// 256 x 256: 5 MB); one without room is not initialised, so that its importers draw nothing.
+// A buffer kept from the pool before keeps its memory, and the pool gives all of it back when
+// it lets go.
+TEST_F(PoolTest, BuffersAreMadeInTheWantedOrderWhileTheDocumentsMemoryHasRoom) {
+  constexpr int64_t MB = int64_t{1} << 20;
+  using Sizes = std::vector<std::pair<int, int>>;
+  const struct {
+    const char* what;
+    int64_t left;
+    Sizes made;
+  } cases[] = {
+      {"room for all", 33 * MB, {{1024, 1024}, {512, 512}, {256, 256}}},
+      {"room for the last two", 13 * MB, {{512, 512}, {256, 256}}},
+      {"room for the second", 13 * MB - 1, {{512, 512}}},
+      {"room for the last", 8 * MB - 1, {{256, 256}}},
+      {"no room", 5 * MB - 1, {}},
+  };
+  const int64_t before = DocumentMemoryC::get_used();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DocumentMemoryC::HoldC others;
+    ASSERT_TRUE(others.take(DocumentMemoryC::get_left() - c.left));
+    m_counts.sizes.clear();
+    SceneToImageImportC* first = add_image_of(1024, 1024);
+    SceneToImageImportC* second = add_image_of(512, 512);
+    SceneToImageImportC* third = add_image_of(256, 256);
+    SceneToImageImportC* shares_second = add_image_of(500, 500);
+    first->initialize(1, &m_device_context, nullptr);
+    EXPECT_EQ(m_counts.sizes, c.made);
+    const auto& pool = SceneToImageImportC::get_buffer_pool();
+    ASSERT_EQ(pool.size(), 3u);
+    int64_t held = 0;
+    for (SceneToImageImportC* image : {first, second, third}) {
+      const SceneToImageImportC::PoolEntry& entry = pool[image->get_buffer_index()];
+      const bool made = std::find(c.made.begin(), c.made.end(),
+                                  std::make_pair(entry.width, entry.height)) != c.made.end();
+      EXPECT_EQ(entry.buffer != nullptr, made) << entry.width;
+      EXPECT_EQ(entry.memory.get_bytes(),
+                made ? int64_t{entry.width} * entry.height * 16 + 4 * MB : 0);
+      held += entry.memory.get_bytes();
+    }
+    EXPECT_EQ(shares_second->get_buffer_index(), second->get_buffer_index());
+    EXPECT_EQ(DocumentMemoryC::get_used() - others.get_bytes() - before, held);
+    EXPECT_LE(held, c.left);
+
+    // With the room back, a rebuild makes what is missing and keeps what was made.
+    others.release();
+    const int made_before = m_counts.made;
+    first->set_flag_byte(1);
+    first->initialize(1, &m_device_context, nullptr);
+    EXPECT_EQ(m_counts.made - made_before, 3 - static_cast<int>(c.made.size()));
+    EXPECT_EQ(DocumentMemoryC::get_used() - before, 33 * MB);
+    m_files = std::make_unique<FileListC>();
+    EXPECT_EQ(DocumentMemoryC::get_used(), before);
+  }
+}
+
+// The first buffer without room says so in a debug line; later ones say nothing more.
+TEST_F(PoolTest, ABufferWithoutRoomSaysSoOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::setenv("SORVANTE_DEBUG", "1", 1);
+        DocumentMemoryC::HoldC others;
+        others.take(DocumentMemoryC::get_left());
+        SceneToImageImportC* image = add_image_of(256, 256);
+        add_image_of(128, 128);
+        image->initialize(1, &m_device_context, nullptr);
+        image->set_flag_byte(1);
+        image->initialize(1, &m_device_context, nullptr);
+        std::_Exit(m_counts.made == 0 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0),
+      testing::ResultOf(
+          [](const std::string& said) {
+            const std::string line =
+                "Scene to Image: no room in the document's memory for a buffer of 256 x 256, "
+                "the images using it draw nothing\n";
+            int count = 0;
+            for (size_t at = said.find("no room"); at != std::string::npos;
+                 at = said.find("no room", at + 1)) {
+              ++count;
+            }
+            return count == 1 && said.find(line) != std::string::npos;
+          },
+          true));
 }
 
 TEST(SceneToImageImport, WithoutSourceOrWithAnotherImporterHasNoScene) {

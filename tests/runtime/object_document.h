@@ -31,8 +31,8 @@ inline Bytes save_object(EditableC& object) {
 }
 
 // Opens such a document and its first chunk and lets the object load from inside it; -1 when
-// the document does not open.
-inline int load_object(const Bytes& document, EditableC& object) {
+// the document does not open. The load's error texts are appended to `errors` when given.
+inline int load_object(const Bytes& document, EditableC& object, std::string* errors = nullptr) {
   MemChunkReaderC reader(nullptr);
   if (reader.open_memory(document.data(), document.size(), DOCUMENT_MAGIC,
                          DOCUMENT_MAGIC_LENGTH) != IO_OK ||
@@ -40,6 +40,9 @@ inline int load_object(const Bytes& document, EditableC& object) {
     return -1;
   }
   const int status = object.load(&reader);
+  for (int i = 0; errors != nullptr && i < reader.get_error_count(); ++i) {
+    *errors += reader.get_error_text(i);
+  }
   reader.close_chunk();
   return status;
 }

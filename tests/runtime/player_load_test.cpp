@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,26 @@ TEST_F(PlayerLoadTest, TheFamilyDecidesWhatAChunkMayCreate) {
       EXPECT_EQ(player->get_file_list()->get_file_count(), 1);
     }
   }
+}
+
+// An importable whose load runs out of memory, as one holding a count it cannot make room for.
+class OutOfMemoryImportableC : public TestImportableC {
+ public:
+  int load(ChunkReaderC*) override { throw std::bad_alloc(); }
+};
+
+TEST_F(PlayerLoadTest, MemoryRunningOutEndsTheLoadWithItsText) {
+  static ClassDescOfC<OutOfMemoryImportableC> desc(CLASS_TYPE_IMPORTER, ClassIdC(0x7E570030, 0x10),
+                                                   SUPERCLASS_IMPORT, "Out Of Memory");
+  player->register_class(&desc);
+  std::unique_ptr<SceneC> scene(make_scene(64, 64, 100, ColorC(), {}));
+  const auto document =
+      DocumentBuilder().missing_file(desc.get_class_id(), desc.get_name()).scene(*scene).bytes();
+  std::string shown;
+  EXPECT_EQ(load(document, &shown), IO_READ_ERROR);
+  EXPECT_EQ(shown,
+            "Load Error: Loading file failed.\n\nFollowing error occured:\n"
+            "Load Doc: Out of memory.\n\n");
 }
 
 TEST_F(PlayerLoadTest, AMissingEffectClassIsLeftOut) {

@@ -17,6 +17,7 @@
 #include "plugins/image/render_state_effect.h"
 #include "plugins/image/state_param_group.h"
 #include "plugins/scene/ulk_scene_importer.h"
+#include "runtime/document_memory.h"
 #include "runtime/float_param.h"
 #include "runtime/int_param.h"
 #include "runtime/param_group.h"
@@ -106,6 +107,10 @@ int64_t BudgetGridsLaidOut(zel::Spatial& mesh) {
 
 TEST_F(BudgetDocumentsGlTest, EachFrameKeepsToTheBudgetAndDrawsWhatFits) {
   ASSERT_EQ(budget_scenes::kinds().size(), std::size(kBudgetRows));
+  // The rows count what fits in 256 MB; the rest of the document's memory is held as a
+  // document's pictures would hold it.
+  DocumentMemoryC::HoldC pictures;
+  ASSERT_TRUE(pictures.take(DocumentMemoryC::get_left() - (int64_t{1} << 28)));
   const int64_t bytes_before = zel::EffectBudget::Used(zel::EffectBudget::BYTES);
   for (size_t k = 0; k < budget_scenes::kinds().size(); ++k) {
     const budget_scenes::Kind& kind = budget_scenes::kinds()[k];
