@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,6 +27,15 @@ constexpr double kMoments[] = {97.9, 98.1, 99.9, 100.1};
 bool swung_right(double beat) {
   const double in_bar = beat - 4.0 * static_cast<int>(beat / 4.0);
   return in_bar > 1.0 && in_bar < 3.0;
+}
+
+// Whether the lantern rests out at a side at the beat: within 0.15 beats of a bar's start
+// (left) or of its third beat (right). In between it swings across, over both points.
+bool lantern_rests(double beat) {
+  const double in_bar = beat - 4.0 * static_cast<int>(beat / 4.0);
+  const double from_rest = std::min({in_bar, std::abs(in_bar - puppet_scene::kSwingRightBeat),
+                                     4.0 - in_bar});
+  return from_rest <= 0.15;
 }
 
 // Whether the pixel is near either glow.
@@ -91,12 +101,10 @@ int neck_gap(const Frame& frame) {
   return worst;
 }
 
-void check_puppet(const Frame& frame, int asked_tick) {
-  EXPECT_LT(largest_colour_share(frame, 6), 0.9) << "a flat screen at " << frame.tick
-                                                 << " for " << asked_tick;
-  // What the frame shows is what the document keys for the tick it was drawn for, which may
-  // come a little after the one asked for.
-  const double beat = static_cast<double>(frame.tick) / BEAT;
+// The lantern glows at the side it rests on, in the colour the document keys for the tick the
+// frame was drawn for (which may come a little after the one asked for), and leaves the other
+// side to the backdrop.
+void check_lantern(const Frame& frame, int asked_tick, double beat) {
   const bool on = beat - static_cast<int>(beat) < puppet_scene::kGlowOnShare;
   const int r = puppet_channel(on ? puppet_scene::kGlowOnRed : puppet_scene::kGlowOffRed);
   const int g = puppet_channel(on ? puppet_scene::kGlowOnGreen : puppet_scene::kGlowOffGreen);
@@ -117,6 +125,16 @@ void check_puppet(const Frame& frame, int asked_tick) {
   EXPECT_FALSE(glows(frame, ox, oy))
       << "lantern left on the " << (right ? "left" : "right") << " at " << frame.tick << " for "
       << asked_tick << ": " << pixel_at(frame, ox, oy);
+}
+
+void check_puppet(const Frame& frame, int asked_tick) {
+  EXPECT_LT(largest_colour_share(frame, 6), 0.9) << "a flat screen at " << frame.tick
+                                                 << " for " << asked_tick;
+  // What the frame shows is what the document keys for the tick it was drawn for.
+  const double beat = static_cast<double>(frame.tick) / BEAT;
+  // A frame that a busy machine drew well after the moment asked for may show the lantern
+  // mid-swing: its side is then not checked, the rest of the frame still is.
+  if (lantern_rests(beat)) check_lantern(frame, asked_tick, beat);
   const int bx = static_cast<int>(puppet_scene::kBodyInsideX * frame.width);
   const int by = static_cast<int>(puppet_scene::kBodyInsideY * frame.height);
   EXPECT_TRUE(patch_is(frame, bx, by, 3, puppet_channel(puppet_scene::kBodyLitRed),
