@@ -29,8 +29,6 @@ class ScreenFillC {
   // lines one pixel wide, points one pixel in size and polygons filled.
   ScreenFillC(const float modelview[16], const float projection[16], int32_t width,
               int32_t height);
-  // From OpenGL's current matrices, viewport, line width, point sizing and polygon modes.
-  static ScreenFillC current();
 
   // The pixels a convex polygon of 3 or 4 corners (x, y, z each), in order in the modelview's
   // coordinates, covers as the polygon modes draw it: its area, its outline at the line width

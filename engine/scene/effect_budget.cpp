@@ -13,14 +13,6 @@ int64_t g_bytes = 0;
 int64_t g_byte_refusals = 0;
 bool g_said = false;
 
-bool IsFrameKind(EffectBudget::Kind kind) {
-  return kind == EffectBudget::PRIMITIVES || kind == EffectBudget::STEPS;
-}
-
-FrameBudgetC::KindE FrameKind(EffectBudget::Kind kind) {
-  return static_cast<FrameBudgetC::KindE>(kind);
-}
-
 void BytesRefused() {
   ++g_byte_refusals;
   if (g_said) return;
@@ -45,13 +37,9 @@ void EffectBudget::Memory::Release() {
   m_bytes = 0;
 }
 
-int64_t EffectBudget::Limit(Kind kind) {
-  if (IsFrameKind(kind)) return FrameBudgetC::get_limit(FrameKind(kind));
-  return kind == BYTES ? DOCUMENT_BYTES : 0;
-}
+int64_t EffectBudget::Limit(Kind kind) { return kind == BYTES ? DOCUMENT_BYTES : 0; }
 
 int64_t EffectBudget::Take(Kind kind, int64_t wanted) {
-  if (IsFrameKind(kind)) return FrameBudgetC::take(FrameKind(kind), wanted);
   if (kind != BYTES || wanted <= 0) return 0;
   const int64_t granted = std::min(wanted, std::max<int64_t>(DOCUMENT_BYTES - g_bytes, 0));
   g_bytes += granted;
@@ -60,7 +48,6 @@ int64_t EffectBudget::Take(Kind kind, int64_t wanted) {
 }
 
 bool EffectBudget::TakeAll(Kind kind, int64_t wanted) {
-  if (IsFrameKind(kind)) return FrameBudgetC::take_all(FrameKind(kind), wanted);
   if (kind != BYTES) return false;
   if (wanted <= 0) return true;
   if (wanted > DOCUMENT_BYTES - g_bytes) {
@@ -72,27 +59,18 @@ bool EffectBudget::TakeAll(Kind kind, int64_t wanted) {
 }
 
 void EffectBudget::GiveBack(Kind kind, int64_t amount) {
-  if (IsFrameKind(kind)) {
-    FrameBudgetC::give_back(FrameKind(kind), amount);
-  } else if (kind == BYTES && amount > 0) {
-    g_bytes = std::max<int64_t>(g_bytes - amount, 0);
-  }
+  if (kind == BYTES && amount > 0) g_bytes = std::max<int64_t>(g_bytes - amount, 0);
 }
 
 int64_t EffectBudget::Left(Kind kind) {
-  if (IsFrameKind(kind)) return FrameBudgetC::get_left(FrameKind(kind));
   return kind == BYTES ? std::max<int64_t>(DOCUMENT_BYTES - g_bytes, 0) : 0;
 }
 
 int64_t EffectBudget::Used(Kind kind) {
-  if (IsFrameKind(kind)) return FrameBudgetC::get_used(FrameKind(kind));
   return kind == BYTES ? g_bytes : 0;
 }
 
-bool EffectBudget::InFrame() { return FrameBudgetC::in_frame(); }
-
 int64_t EffectBudget::RefusalCount(Kind kind) {
-  if (IsFrameKind(kind)) return FrameBudgetC::get_refusal_count(FrameKind(kind));
   return kind == BYTES ? g_byte_refusals : 0;
 }
 

@@ -20,6 +20,7 @@
 #include "plugins/image/state_param_group.h"
 #include "plugins/scene/ulk_scene_importer.h"
 #include "runtime/float_param.h"
+#include "runtime/frame_budget.h"
 #include "runtime/int_param.h"
 #include "runtime/param_group.h"
 #include "runtime/vector2.h"
@@ -90,7 +91,7 @@ struct BudgetRow {
   int64_t grids;  // metaball grids laid out
 };
 
-constexpr int64_t kAll = zel::EffectBudget::FRAME_PRIMITIVES;
+constexpr int64_t kAll = FrameBudgetC::FRAME_PRIMITIVES;
 constexpr int64_t kBoxes = 81920 * 8 + 9830 * 5 * 8;
 const BudgetRow kBudgetRows[] = {
     {"budget_nested_gloss_stream", {kAll, kAll}, {255, 255}, 0},
@@ -149,15 +150,15 @@ TEST_F(BudgetDocumentsGlTest, EachFrameKeepsToTheBudgetAndDrawsWhatFits) {
     for (int frame = 0; frame < 2; ++frame) {
       SCOPED_TRACE(frame);
       draw(frame * 1024);
-      const int64_t primitives = zel::EffectBudget::Used(zel::EffectBudget::PRIMITIVES);
-      EXPECT_LE(primitives, zel::EffectBudget::FRAME_PRIMITIVES);
+      const int64_t primitives = FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES);
+      EXPECT_LE(primitives, FrameBudgetC::FRAME_PRIMITIVES);
       if (row.primitives[frame] >= 0) {
         EXPECT_EQ(primitives, row.primitives[frame]);
       } else {
         EXPECT_GT(primitives, 0);
       }
-      EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::STEPS), row.steps[frame]);
-      EXPECT_LE(zel::EffectBudget::Used(zel::EffectBudget::STEPS), zel::EffectBudget::FRAME_STEPS);
+      EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), row.steps[frame]);
+      EXPECT_LE(FrameBudgetC::get_used(FrameBudgetC::STEPS), FrameBudgetC::FRAME_STEPS);
       EXPECT_LE(zel::EffectBudget::Used(zel::EffectBudget::BYTES),
                 zel::EffectBudget::DOCUMENT_BYTES);
     }
@@ -269,8 +270,8 @@ TEST_F(BudgetDocumentsGlTest, FramesOfPrimitivesFillingTheViewDrawWhatFitsOfThei
     for (int frame = 0; frame < 2; ++frame) {
       SCOPED_TRACE(frame);
       m_player.draw_frame(*m_device, frame * 1024, m_time);
-      EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::PRIMITIVES), row.primitives[frame]);
-      EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::STEPS), row.steps[frame]);
+      EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES), row.primitives[frame]);
+      EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), row.steps[frame]);
     }
   }
   close();
