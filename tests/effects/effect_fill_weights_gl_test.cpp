@@ -377,3 +377,25 @@ TEST_F(EffectFillWeightsGlTest, AStripDrawnAgainDrawsEveryTriangleThatFits) {
     EXPECT_EQ(DrawAgain(*strip).polygons, row.drawn);
   }
 }
+
+TEST_F(EffectFillWeightsGlTest, MeshesOfTheirOwnIndexContainersAreEachDrawnWholeOnceAFrame) {
+  // Two meshes, each with an index container of its own, both over what the frame has left
+  // (two triangles of 469 each): the first draw of each in the frame is stored geometry, whole.
+  Pointer<TriMesh> first = effects_test::MakeQuadMesh(TriMesh::TRIANGLES, 2, {0, 1, 2, 1, 3, 2});
+  Pointer<TriMesh> second = effects_test::MakeQuadMesh(TriMesh::TRIANGLES, 2, {0, 1, 2, 1, 3, 2});
+  ASSERT_NE(first->GetIndexContainer(), second->GetIndexContainer());
+  FrameBudgetC::FrameC frame;
+  FillLeave(100);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  for (TriMesh* mesh : {first.Get(), second.Get()}) {
+    glVertexPointer(3, GL_FLOAT, 0, mesh->GetVertices());
+    EXPECT_EQ(CountFeedback([&] { EffectModel::DrawMeshTriangles(*mesh); }).polygons, 2);
+  }
+  // Drawn again in the same frame, each is counted, and nothing of either fits.
+  for (TriMesh* mesh : {first.Get(), second.Get()}) {
+    glVertexPointer(3, GL_FLOAT, 0, mesh->GetVertices());
+    EXPECT_EQ(CountFeedback([&] { EffectModel::DrawMeshTriangles(*mesh); }).polygons, 0);
+  }
+  glDisableClientState(GL_VERTEX_ARRAY);
+  EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), 100);
+}
