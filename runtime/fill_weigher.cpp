@@ -133,6 +133,22 @@ int64_t FillWeigherC::fill(double pixels, int64_t least) const {
   return plain_fill(pixels * static_cast<double>(m_pixel_weight), least);
 }
 
+bool FillWeigherC::weighs_least_within(const float low[3], const float high[3]) const {
+  const ScreenFillC::PolygonModesT& modes = m_screen.get_polygon_modes();
+  if (m_programs.places_vertices || modes.outlines || modes.corners) return false;
+  float centre[3];
+  float half[3];
+  for (int32_t axis = 0; axis < 3; ++axis) {
+    centre[axis] = (low[axis] + high[axis]) * 0.5f;
+    // A little over half, so that rounding leaves no corner outside.
+    half[axis] = (high[axis] - low[axis]) * 0.5f * (1.0f + 1.0e-5f);
+  }
+  // A millionth short of the least weight's pixels, below the noise of measuring each face.
+  constexpr double kLeastPixels = FACE_WEIGHT * FILL_PIXELS * (1.0 - 1.0e-6);
+  return m_screen.get_box_bound_pixels(centre, half) * static_cast<double>(m_pixel_weight) <=
+         kLeastPixels;
+}
+
 int64_t FillWeigherC::whole_view() const {
   return fill(m_screen.get_viewport_pixels(), FACE_WEIGHT);
 }
@@ -213,6 +229,10 @@ bool FillRunC::fits(int64_t weight) {
   if (!m_counting) return true;
   m_cut = !FrameBudgetC::take_all(FrameBudgetC::PRIMITIVES, weight);
   return !m_cut;
+}
+
+bool FillRunC::fits_alone(int64_t weight) {
+  return !FrameBudgetC::in_frame() || FrameBudgetC::take_all(FrameBudgetC::PRIMITIVES, weight);
 }
 
 bool FillRunC::face(const float (*corners)[3], int32_t count) {

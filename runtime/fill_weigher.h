@@ -88,6 +88,10 @@ class FillWeigherC {
     corner_of(to, b);
     return segment(a, b);
   }
+  // Whether every polygon inside the axis-aligned box from `low` to `high` weighs FACE_WEIGHT:
+  // filled alone and placed by its stored corners, the box in front of the eye, and what its
+  // bound on screen covers weighing no more.
+  bool weighs_least_within(const float low[3], const float high[3]) const;
   // A polygon whose corners cannot be known (one that names no vertex): the whole view.
   int64_t whole_view() const;
   // A polygon that fills `pixels` in this state, at least `least`.
@@ -160,6 +164,10 @@ class FillRunC {
     while (fitting < count && fits(weigh(m_weigher, fitting))) ++fitting;
     return fitting;
   }
+
+  // One draw of a weight known without the state it is drawn in (a clear, a copy, a pass over
+  // pixels), on its own: true when it fits and is to be drawn.
+  static bool fits_alone(int64_t weight);
 
   bool is_cut() const { return m_cut; }
   const FillWeigherC& get_weigher() const { return m_weigher; }

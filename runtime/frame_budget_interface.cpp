@@ -16,5 +16,5 @@ int FrameBudgetInterfaceC::save(ChunkWriterC*) { return IO_OK; }
 int FrameBudgetInterfaceC::load(ChunkReaderC*) { return IO_OK; }
 
 bool FrameBudgetInterfaceC::take_fill(double pixels, int64_t least) {
-  return FillRunC().fits(FillWeigherC::plain_fill(pixels, least));
+  return FillRunC::fits_alone(FillWeigherC::plain_fill(pixels, least));
 }

@@ -380,7 +380,7 @@ void OpenGLDeviceC::clear(int flags, const ColorC& color, float depth, int stenc
   // glClear obeys the scissor; the whole surface is cleared, and weighed by its pixels.
   const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
   glDisable(GL_SCISSOR_TEST);
-  if (mask != 0 && FillRunC().fits(FillWeigherC::clear())) glClear(mask);
+  if (mask != 0 && FillRunC::fits_alone(FillWeigherC::clear())) glClear(mask);
   if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 

@@ -182,7 +182,7 @@ void SceneToImageImportC::eval_state(int time, DeviceContextC* device_context,
   const int64_t fill = FillWeigherC::plain_fill(
       static_cast<double>(entry.width) * static_cast<double>(entry.height),
       FillWeigherC::QUAD_WEIGHT);
-  if (!FillRunC().fits(2 * fill)) return;
+  if (!FillRunC::fits_alone(2 * fill)) return;
 
   GraphicsBufferC* previous = device->set_render_target(buffer);
   auto* viewport = static_cast<ViewportC*>(device->query_interface(SUPERCLASS_VIEWPORT));

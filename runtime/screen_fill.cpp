@@ -118,6 +118,36 @@ double ScreenFillC::get_area_pixels(const float (*corners)[3], int32_t count) co
   return std::min(pixels, get_viewport_pixels());
 }
 
+double ScreenFillC::get_box_bound_pixels(const float centre[3], const float half[3]) const {
+  constexpr double kOutside = HUGE_VAL;
+  ClipPointT c;
+  if (!to_clip(centre, c)) return kOutside;
+  // Each clip coordinate is linear in the point: over the box it strays from the centre's by
+  // at most the sum of its matrix row's magnitudes times the half sizes.
+  double reach[4];
+  for (int32_t row = 0; row < 4; ++row) {
+    reach[row] = std::fabs(m_clip[row]) * std::fabs(half[0]) +
+                 std::fabs(m_clip[4 + row]) * std::fabs(half[1]) +
+                 std::fabs(m_clip[8 + row]) * std::fabs(half[2]);
+  }
+  const double w_least = c.w - reach[3];
+  if (!(w_least > 0.0)) return kOutside;
+  const double w_most = c.w + reach[3];
+  // With w positive over the box, x / w lies between its values at the ends of both ranges;
+  // what is drawn of it lies inside the view as well.
+  double extent[2];
+  const double at[2] = {c.x, c.y};
+  for (int32_t axis = 0; axis < 2; ++axis) {
+    const double low = at[axis] - reach[axis];
+    const double high = at[axis] + reach[axis];
+    const double least = std::max(std::min(low / w_least, low / w_most), -1.0);
+    const double most = std::min(std::max(high / w_least, high / w_most), 1.0);
+    if (!std::isfinite(least) || !std::isfinite(most)) return kOutside;
+    extent[axis] = std::max(most - least, 0.0);
+  }
+  return extent[0] * (m_width * 0.5) * extent[1] * (m_height * 0.5);
+}
+
 double ScreenFillC::get_segment_pixels(const float from[3], const float to[3]) const {
   ClipPointT a;
   ClipPointT b;

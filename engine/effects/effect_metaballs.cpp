@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/effects/effect_family.h"
 #include "engine/effects/parameter_keys.h"
@@ -151,13 +152,30 @@ bool EffectMetaballs::Draw() {
   const FillWeigherC weigher = FillWeigherC::current();
   {
     FillRunC run(weigher);
+    // A triangle lies inside its cell: in a cell whose bound on screen weighs the least, each
+    // one does, unmeasured.
+    const bool counting = FrameBudgetC::in_frame();
+    bool least = false;
+    const auto enter = [&](const MetaballCell& cell) {
+      if (!counting) return;
+      float low[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF};
+      float high[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
+      for (const int32_t corner : cell.Corners) {
+        const float* p = m_grid.PointAt(corner).Position;
+        for (int32_t axis = 0; axis < 3; ++axis) {
+          low[axis] = std::min(low[axis], p[axis]);
+          high[axis] = std::max(high[axis], p[axis]);
+        }
+      }
+      least = weigher.weighs_least_within(low, high);
+    };
     glBegin(GL_TRIANGLES);
-    m_grid.Polygonise(IsoLevel, [&](const float* const normals[3],
-                                    const float* const positions[3]) {
+    m_grid.Polygonise(IsoLevel, enter, [&](const float* const normals[3],
+                                           const float* const positions[3]) {
       const float corners[3][3] = {{positions[0][0], positions[0][1], positions[0][2]},
                                    {positions[1][0], positions[1][1], positions[1][2]},
                                    {positions[2][0], positions[2][1], positions[2][2]}};
-      if (!run.face(corners, 3)) return false;
+      if (!(least ? run.fits(FillWeigherC::FACE_WEIGHT) : run.face(corners, 3))) return false;
       for (int32_t k = 0; k < 3; ++k) {
         glNormal3fv(normals[k]);
         glVertex3fv(positions[k]);

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/effects/effect_family.h"
 #include "engine/effects/parameter_keys.h"
@@ -83,6 +84,19 @@ BoxFaces Box(float x, float y, float w, float d, float h, int32_t direction) {
 
 // What the faces fill on screen, each at least a face's least weight.
 int64_t FacesWeight(const BoxFaces& faces, const FillWeigherC& weigher) {
+  // The faces lie inside the box: when its bound on screen weighs the least, each does.
+  float low[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF};
+  float high[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
+  for (int32_t f = 0; f < faces.count; ++f) {
+    for (const Vector3f& c : faces.corners[f]) {
+      const float p[3] = {c.X, c.Y, c.Z};
+      for (int32_t axis = 0; axis < 3; ++axis) {
+        low[axis] = std::min(low[axis], p[axis]);
+        high[axis] = std::max(high[axis], p[axis]);
+      }
+    }
+  }
+  if (weigher.weighs_least_within(low, high)) return faces.count * FillWeigherC::FACE_WEIGHT;
   int64_t weight = 0;
   for (int32_t f = 0; f < faces.count; ++f) weight += weigher.face_of(faces.corners[f], 4);
   return weight;

@@ -253,7 +253,7 @@ void RenderParamGroup::ClearBuffers() {
     mask |= GL_STENCIL_BUFFER_BIT;
   }
   // Weighed by what it clears; a clear that does not fit the frame is left out.
-  if (mask != 0 && !FillRunC().fits(FillWeigherC::clear())) return;
+  if (mask != 0 && !FillRunC::fits_alone(FillWeigherC::clear())) return;
   glClear(mask);
 }
 

@@ -94,7 +94,7 @@ void OpenGLRenderer::SetBackgroundColor(const ColorRGB& color) {
 }
 
 bool OpenGLRenderer::BeginClear(int32_t x, int32_t y, int32_t width, int32_t height) {
-  if (!FillRunC().fits(FillWeigherC::plain_fill(
+  if (!FillRunC::fits_alone(FillWeigherC::plain_fill(
           FillWeigherC::get_rectangle_pixels(x, y, width, height, 0, 0, Width, Height),
           FillWeigherC::QUAD_WEIGHT))) {
     return false;
@@ -160,8 +160,8 @@ bool OpenGLRenderer::SupportsVertexShader(VertexShader* shader) {
 
 void OpenGLRenderer::DrawPixels(const uint8_t* pixels) {
   if (pixels == nullptr || Width <= 0 || Height <= 0) return;
-  if (!FillRunC().fits(FillWeigherC::plain_fill(static_cast<double>(Width) * Height,
-                                                 FillWeigherC::QUAD_WEIGHT))) {
+  if (!FillRunC::fits_alone(FillWeigherC::plain_fill(static_cast<double>(Width) * Height,
+                                                      FillWeigherC::QUAD_WEIGHT))) {
     return;
   }
   SetShaders(nullptr);

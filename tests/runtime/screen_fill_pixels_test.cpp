@@ -176,3 +176,44 @@ TEST(ScreenFillCTest, APolygonInsideTheViewMeasuresAsTheCutOneDoes) {
     EXPECT_NEAR(cut, row.pixels, row.pixels * 2.0e-3 + 0.5);
   }
 }
+
+TEST(ScreenFillCTest, ABoxsBoundHoldsWhatLiesInsideIt) {
+  // On a 200 x 100 view, 100 pixels to a unit of x and 50 to one of y.
+  struct Row {
+    const char* name;
+    const float* projection;
+    float centre[3];
+    float half[3];
+    double bound;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Row rows[] = {
+      // 0.2 x 0.2 units: 20 x 10 pixels, whatever its depth.
+      {"small, in the middle", kIdentity, {0, 0, 0}, {0.1f, 0.1f, 0.5f}, 200.0},
+      // Cut to the view: from x = 0.9 to the right side.
+      {"at the right side", kIdentity, {1, 0, 0}, {0.1f, 0.1f, 0.1f}, 10.0 * 10.0},
+      {"beside the view", kIdentity, {3, 0, 0}, {0.1f, 0.1f, 0.1f}, 0.0},
+      // 2 in front of the eye, x and y divided by 2 to 2.5: from 0.2 / 2.5 on the far side to
+      // 0.2 / 2 on the near, 0.08 to 0.1 each way, a bound of 0.2 by 0.2.
+      {"in front of the eye", kFrustum, {0, 0, -2.25f}, {0.2f, 0.2f, 0.25f}, 20.0 * 10.0},
+      {"reaching behind the eye", kFrustum, {0, 0, 0}, {0.2f, 0.2f, 0.25f}, inf},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ScreenFillC fill(kIdentity, row.projection, 200, 100);
+    const double bound = fill.get_box_bound_pixels(row.centre, row.half);
+    if (std::isinf(row.bound)) {
+      EXPECT_EQ(bound, row.bound);
+    } else {
+      EXPECT_NEAR(bound, row.bound, 1e-3);
+    }
+    // A face of the box inside the view covers no more, but for its corners' rounding to
+    // floats (which the weigher's use of the bound allows for).
+    const float c[3] = {row.centre[0], row.centre[1], row.centre[2] + row.half[2]};
+    const float face[4][3] = {{c[0] - row.half[0], c[1] - row.half[1], c[2]},
+                              {c[0] + row.half[0], c[1] - row.half[1], c[2]},
+                              {c[0] + row.half[0], c[1] + row.half[1], c[2]},
+                              {c[0] - row.half[0], c[1] + row.half[1], c[2]}};
+    if (std::isfinite(bound)) EXPECT_LE(fill.get_area_pixels(face, 4), bound * (1.0 + 1.0e-5));
+  }
+}
