@@ -31,9 +31,10 @@ class FillWeigherC {
   // 0.6 s at width 2.
   static constexpr float LEAST_LINE_WIDTH = 6.0f;
   // A pixel filled under a fragment program weighs one more for every this many of the
-  // program's instructions. Under a software rasteriser a view-filling triangle under a
-  // program of 1,000 chained instructions took about 80 times as long as a plain one.
-  static constexpr int32_t PIXEL_INSTRUCTIONS = 8;
+  // program's instructions. Under the software rasteriser a plain pixel of a view-filling quad
+  // took 1.7 ns, one under 100 chained multiply-adds 14 ns, under 1,000 of them 415 ns and
+  // under 3,000 1,290 ns: about a plain pixel's time for every 4 instructions of a long one.
+  static constexpr int32_t PIXEL_INSTRUCTIONS = 4;
 
   // The programs a primitive is drawn under.
   struct ProgramsT {

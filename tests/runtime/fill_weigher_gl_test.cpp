@@ -119,9 +119,9 @@ TEST_F(FillWeigherGlTest, APixelUnderAFragmentProgramWeighsMoreByItsLength) {
     int32_t instructions;
     int64_t weight;
   };
-  // 80,000 pixels, 625 plain: one more for every 8 instructions (an implementation may count
+  // 80,000 pixels, 625 plain: one more for every 4 instructions (an implementation may count
   // the program's end as one more).
-  const Row rows[] = {{1, 625}, {6, 625}, {100, 13 * 625}, {1000, 126 * 625}};
+  const Row rows[] = {{1, 625}, {6, 2 * 625}, {100, 26 * 625}, {1000, 251 * 625}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.instructions);
     std::string text = "!!ARBfp1.0\nTEMP t;\nMOV t, fragment.color;\n";
