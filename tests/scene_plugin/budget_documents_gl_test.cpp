@@ -82,13 +82,18 @@ void KeepDocument(const char* name, Document document) {
 //   frame (129^3 points + 128^3 cells, then 129^3 points x 9 + 128^3 cells), computed again
 //   in the next;
 // - the view-filling stream: each flare covers the 160 x 120 view, 19,200 pixels, and weighs
-//   150: 6,990 of its 32,000 flares fill the frame's primitives.
+//   150: 6,990 of its 32,000 flares fill the frame's primitives;
+// - the long fragment programs: the square's first draw is whole; each triangle of a model
+//   effect's draws fills half the view, 9,600 pixels (75), each pixel weighing 251 under the
+//   1,000 instructions, 751 under 3,000: 55 or 18 of them fit.
 struct BudgetRow {
   const char* name;
   // At the first frame and the next; -1: some, not worked out here.
   int64_t primitives[2];
   int64_t steps[2];
   int64_t grids;  // metaball grids laid out
+  // What its scene takes stored at most: a few kilobytes, or the text of its long programs.
+  size_t most_bytes = 16 * 1024;
 };
 
 constexpr int64_t kAll = FrameBudgetC::FRAME_PRIMITIVES;
@@ -112,7 +117,9 @@ const BudgetRow kBudgetRows[] = {
      {int64_t{129 * 129 * 129} * 10 + 2 * 128 * 128 * 128,
       int64_t{129 * 129 * 129} * 9 + 128 * 128 * 128},
      1},
-    {"budget_view_filling_stream", {6990 * 150, 6990 * 150}, {0, 0}, 0}};
+    {"budget_view_filling_stream", {6990 * 150, 6990 * 150}, {0, 0}, 0},
+    {"budget_fragment_program_1000", {-1, -1}, {0, 0}, 0, 48 * 1024},
+    {"budget_fragment_program_3000", {-1, -1}, {0, 0}, 0, 112 * 1024}};
 
 int64_t BudgetGridsLaidOut(zel::Spatial& mesh) {
   int64_t grids = 0;
@@ -134,8 +141,7 @@ TEST_F(BudgetDocumentsGlTest, EachFrameKeepsToTheBudgetAndDrawsWhatFits) {
     ASSERT_EQ(std::string(kind.name), row.name);
     {
       zel::Pointer<zel::Node> root = kind.build();
-      // A few stored kilobytes.
-      EXPECT_LT(ulk_fixture::scene_body(root.Get()).size(), 16u * 1024u);
+      EXPECT_LT(ulk_fixture::scene_body(root.Get()).size(), row.most_bytes);
       close();
       auto document = [&](const LayerSetup& layer, int ticks) {
         return square_document(root.Get(), layer, kBackground, ticks);
