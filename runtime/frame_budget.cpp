@@ -1,7 +1,6 @@
 #include "runtime/frame_budget.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "platform/system/debug_sink.h"
@@ -85,17 +84,8 @@ void FrameBudgetC::give_back(KindE kind, int64_t amount) {
   g_used[kind] = std::max<int64_t>(g_used[kind] - amount, 0);
 }
 
-int64_t FrameBudgetC::fill_weight(double pixels, int64_t least) {
-  // No fill is larger than the largest frame weighs: what is not a number, or is larger,
-  // weighs that much, so that the cast cannot overflow.
-  constexpr double kMostPixels = static_cast<double>(FRAME_PRIMITIVES * FILL_PIXELS);
-  double fill = kMostPixels;
-  if (pixels < 0.0) {
-    fill = 0.0;
-  } else if (pixels < kMostPixels) {
-    fill = pixels;
-  }
-  return std::max(least, static_cast<int64_t>(std::ceil(fill / static_cast<double>(FILL_PIXELS))));
+void FrameBudgetC::refuse(KindE kind) {
+  if (valid(kind) && in_frame()) refused(kind);
 }
 
 int64_t FrameBudgetC::get_left(KindE kind) {

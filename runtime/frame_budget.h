@@ -17,8 +17,8 @@
 class FrameBudgetC {
  public:
   enum KindE : int32_t {
-    // What the frame's primitives cost to fill: each weighs one for every FILL_PIXELS it
-    // covers on screen, or its least weight when that is more.
+    // What the frame's primitives cost to fill, as FillWeigherC weighs them: draws take it
+    // through a FillRunC.
     PRIMITIVES = 0,
     // Steps of work that precede drawing: effect node draws, trail passes, metaball layouts
     // and fields, curve samples, IK refreshes.
@@ -44,16 +44,6 @@ class FrameBudgetC {
   // primitives as well.
   static constexpr int64_t FRAME_NESTED_SCENES = 256;
   static constexpr int64_t FRAME_NODE_DRAWS = 4096;
-
-  // The pixels of fill that weigh one primitive.
-  static constexpr int64_t FILL_PIXELS = 128;
-  // The least a primitive weighs, by what it costs to send and set up under a software
-  // rasteriser however little it covers: a line segment or a point one, a polygon of its own
-  // 8, a blended textured quad 32.
-  static constexpr int64_t LINE_WEIGHT = 1;
-  static constexpr int64_t POINT_WEIGHT = 1;
-  static constexpr int64_t FACE_WEIGHT = 8;
-  static constexpr int64_t QUAD_WEIGHT = 32;
 
   // Opens a frame; the last one to close ends it. The outermost one starts the counts from
   // zero and the next frame number.
@@ -85,12 +75,9 @@ class FrameBudgetC {
   // Returns an unused part of what take granted.
   static void give_back(KindE kind, int64_t amount);
 
-  // What `pixels` of fill weigh, never less than `least`.
-  static int64_t fill_weight(double pixels, int64_t least);
-  // Takes the weight of a primitive that fills `pixels`: true when it fits whole.
-  static bool take_fill(double pixels, int64_t least) {
-    return take_all(PRIMITIVES, fill_weight(pixels, least));
-  }
+  // Notes that a draw or an effect did less than it would have, for want of the kind: counted
+  // as a refusal, and the budget's debug line says so once. Take and take_all note their own.
+  static void refuse(KindE kind);
 
   // What take would grant at most now, without taking it.
   static int64_t get_left(KindE kind);

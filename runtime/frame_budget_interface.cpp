@@ -1,7 +1,7 @@
 #include "runtime/frame_budget_interface.h"
 
 #include "runtime/chunk_reader.h"
-#include "runtime/frame_budget.h"
+#include "runtime/fill_weigher.h"
 
 CoreObjectC* FrameBudgetInterfaceC::create() { return new FrameBudgetInterfaceC(); }
 
@@ -16,5 +16,5 @@ int FrameBudgetInterfaceC::save(ChunkWriterC*) { return IO_OK; }
 int FrameBudgetInterfaceC::load(ChunkReaderC*) { return IO_OK; }
 
 bool FrameBudgetInterfaceC::take_fill(double pixels, int64_t least) {
-  return FrameBudgetC::take_fill(pixels, least);
+  return FillRunC::fits_alone(FillWeigherC::plain_fill(pixels, least));
 }

@@ -19,6 +19,6 @@ class FrameBudgetInterfaceC : public DeviceInterfaceC {
   int load(ChunkReaderC* reader) override;
 
   // Takes the weight of a draw that fills `pixels`, at least `least`, from the frame being
-  // drawn: true when it fits whole and may be drawn (FrameBudgetC::take_fill).
+  // drawn: true when it fits whole and may be drawn (FillWeigherC::plain_fill, through a FillRunC).
   virtual bool take_fill(double pixels, int64_t least);
 };

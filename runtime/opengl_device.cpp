@@ -16,8 +16,8 @@
 #include "platform/x11/x11_window.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/color.h"
+#include "runtime/fill_weigher.h"
 #include "runtime/frame_budget_interface.h"
-#include "runtime/layout_fill.h"
 #include "runtime/opengl_buffer.h"
 #include "runtime/opengl_gui_draw_interface.h"
 #include "runtime/opengl_viewport.h"
@@ -380,7 +380,7 @@ void OpenGLDeviceC::clear(int flags, const ColorC& color, float depth, int stenc
   // glClear obeys the scissor; the whole surface is cleared, and weighed by its pixels.
   const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
   glDisable(GL_SCISSOR_TEST);
-  if (mask != 0 && LayoutFillC::take_clear()) glClear(mask);
+  if (mask != 0 && FillRunC::fits_alone(FillWeigherC::clear())) glClear(mask);
   if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 

@@ -11,8 +11,7 @@
 #include "runtime/box2.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/color.h"
-#include "runtime/frame_budget.h"
-#include "runtime/layout_fill.h"
+#include "runtime/fill_weigher.h"
 #include "runtime/opengl_device.h"
 #include "runtime/vector2.h"
 #include "runtime/viewport.h"
@@ -37,23 +36,19 @@ int grid_steps(float extent, float spacing) {
   return static_cast<int>(steps);
 }
 
-int64_t segment_weight(const LayoutFillC& fill, const Vector2C& a, const Vector2C& b) {
-  return FrameBudgetC::fill_weight(fill.get_segment_pixels(a, b), FrameBudgetC::LINE_WEIGHT);
-}
-
 // What the closed line loop through the points weighs.
-int64_t loop_weight(const LayoutFillC& fill, const Vector2C* points, int count) {
+int64_t loop_weight(const FillWeigherC& weigher, const Vector2C* points, int count) {
   int64_t weight = 0;
-  for (int i = 0; i < count; ++i) {
-    weight += segment_weight(fill, points[i], points[(i + 1) % count]);
-  }
+  for (int i = 0; i < count; ++i) weight += weigher.segment(points[i], points[(i + 1) % count]);
   return weight;
 }
 
 void box_loop(const Vector2C& a, const Vector2C& b) {
   const Vector2C corners[4] = {a, Vector2C(b.x, a.y), b, Vector2C(a.x, b.y)};
-  const int64_t weight = loop_weight(LayoutFillC::current(), corners, 4);
-  if (!FrameBudgetC::take_all(FrameBudgetC::PRIMITIVES, weight)) return;
+  FillRunC run;
+  if (!run.fits_by([&](const FillWeigherC& weigher) { return loop_weight(weigher, corners, 4); })) {
+    return;
+  }
   glBegin(GL_LINE_LOOP);
   for (const Vector2C& corner : corners) glVertex2f(corner.x, corner.y);
   glEnd();
@@ -87,7 +82,7 @@ void OpenGLGUIDrawInterfaceC::draw_layout(const ColorC& color) {
   const Box2C& frame = viewport->get_frame();
   const Vector2C corners[4] = {frame.min, Vector2C(frame.max.x, frame.min.y), frame.max,
                                Vector2C(frame.min.x, frame.max.y)};
-  if (!LayoutFillC::current().take_quad(corners)) return;
+  if (!FillRunC().quad(corners)) return;
   glDepthMask(GL_FALSE);
   glColor3f(color.r, color.g, color.b);
   glBegin(GL_QUADS);
@@ -129,11 +124,12 @@ platform::X11Font* OpenGLGUIDrawInterfaceC::use_font(platform::X11Font* font) {
 void OpenGLGUIDrawInterfaceC::draw_text(const Vector2C& position, const char* text) {
   if (m_font_list_base == 0 || text == nullptr) return;
   // The glyphs that fit, in order; each is a bitmap of its advance times the font's height.
-  size_t count = 0;
-  for (const char* c = text; *c != '\0'; ++c, ++count) {
-    const int32_t pixels = m_glyph_pixels[static_cast<unsigned char>(*c)];
-    if (!FrameBudgetC::take_fill(pixels, FrameBudgetC::POINT_WEIGHT)) break;
-  }
+  FillRunC run;
+  const size_t count =
+      run.count_fitting(std::strlen(text), [&](const FillWeigherC& weigher, size_t i) {
+        return weigher.fill(m_glyph_pixels[static_cast<unsigned char>(text[i])],
+                            FillWeigherC::POINT_WEIGHT);
+      });
   if (count == 0) return;
   glRasterPos2f(position.x, position.y);
   glListBase(m_font_list_base);
@@ -147,7 +143,7 @@ void OpenGLGUIDrawInterfaceC::set_color(const ColorC& color) {
 void OpenGLGUIDrawInterfaceC::set_point_size(float size) { glPointSize(size); }
 
 void OpenGLGUIDrawInterfaceC::draw_line(const Vector2C& a, const Vector2C& b) {
-  if (!LayoutFillC::current().take_segment(a, b)) return;
+  if (!FillRunC().segment(a, b)) return;
   glBegin(GL_LINES);
   glVertex2f(a.x, a.y);
   glVertex2f(b.x, b.y);
@@ -155,7 +151,7 @@ void OpenGLGUIDrawInterfaceC::draw_line(const Vector2C& a, const Vector2C& b) {
 }
 
 void OpenGLGUIDrawInterfaceC::draw_point(const Vector2C& point) {
-  if (!LayoutFillC::current().take_point(point)) return;
+  if (!FillRunC().point(point)) return;
   glBegin(GL_POINTS);
   glVertex2f(point.x, point.y);
   glEnd();
@@ -168,7 +164,7 @@ void OpenGLGUIDrawInterfaceC::draw_grid(float width, float height, float spacing
   const int rows = grid_steps(height, spacing);
   const int columns = grid_steps(width, spacing);
   if (rows > 1 && columns > 1) {
-    const LayoutFillC fill = LayoutFillC::current();
+    FillRunC run;
     glBegin(GL_POINTS);
     // Positions are accumulated step by step, as the grid has always placed them.
     float x = spacing;
@@ -176,7 +172,7 @@ void OpenGLGUIDrawInterfaceC::draw_grid(float width, float height, float spacing
     for (int i = 1; i < columns && room; ++i) {
       float y = spacing;
       for (int j = 1; j < rows && room; ++j) {
-        room = fill.take_point(Vector2C(x, y));
+        room = run.point(Vector2C(x, y));
         if (room) glVertex2f(x, y);
         y += spacing;
       }
@@ -209,11 +205,13 @@ void OpenGLGUIDrawInterfaceC::draw_circle(const Vector2C& centre, float radius) 
     points[k] = Vector2C(centre.x + radius * std::sin(angle), centre.y + radius * std::cos(angle));
   }
   // The two cross lines and the loop, all of it or nothing.
-  const LayoutFillC fill = LayoutFillC::current();
-  const int64_t weight = segment_weight(fill, points[2], points[10]) +
-                         segment_weight(fill, points[6], points[14]) +
-                         loop_weight(fill, points, 16);
-  if (!FrameBudgetC::take_all(FrameBudgetC::PRIMITIVES, weight)) return;
+  FillRunC run;
+  if (!run.fits_by([&](const FillWeigherC& weigher) {
+        return weigher.segment(points[2], points[10]) + weigher.segment(points[6], points[14]) +
+               loop_weight(weigher, points, 16);
+      })) {
+    return;
+  }
   glBegin(GL_LINES);
   glVertex2f(points[2].x, points[2].y);
   glVertex2f(points[10].x, points[10].y);

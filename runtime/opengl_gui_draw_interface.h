@@ -7,7 +7,7 @@
 class OpenGLDeviceC;
 
 // The GUI drawing interface of an OpenGL device, drawing in immediate mode. What it draws in
-// a frame is weighed by its pixels from the frame's budget (LayoutFillC): a shape that does
+// a frame is weighed by its pixels from the frame's budget (FillWeigherC): a shape that does
 // not fit is left out, a grid or a text draws its points or glyphs in order while they fit.
 class OpenGLGUIDrawInterfaceC : public GUIDrawInterfaceC {
  public:

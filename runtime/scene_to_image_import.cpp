@@ -13,6 +13,7 @@
 #include "runtime/chunk_writer.h"
 #include "runtime/device_context.h"
 #include "runtime/file_handle.h"
+#include "runtime/fill_weigher.h"
 #include "runtime/frame_budget.h"
 #include "runtime/graphics_buffer.h"
 #include "runtime/graphics_device.h"
@@ -178,10 +179,10 @@ void SceneToImageImportC::eval_state(int time, DeviceContextC* device_context,
   // The pass clears the whole buffer and copies it into the texture, whatever the nested
   // layers draw: both are taken before anything is drawn, so that the layers cannot use up
   // the copy, and a pass that does not fit leaves the buffer as it was.
-  const int64_t fill = FrameBudgetC::fill_weight(
+  const int64_t fill = FillWeigherC::plain_fill(
       static_cast<double>(entry.width) * static_cast<double>(entry.height),
-      FrameBudgetC::QUAD_WEIGHT);
-  if (!FrameBudgetC::take_all(FrameBudgetC::PRIMITIVES, 2 * fill)) return;
+      FillWeigherC::QUAD_WEIGHT);
+  if (!FillRunC::fits_alone(2 * fill)) return;
 
   GraphicsBufferC* previous = device->set_render_target(buffer);
   auto* viewport = static_cast<ViewportC*>(device->query_interface(SUPERCLASS_VIEWPORT));

@@ -1,7 +1,5 @@
 #include "runtime/screen_fill.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -26,11 +24,11 @@ Point between(const Point& a, const Point& b, double t) {
           a.w + (b.w - a.w) * t};
 }
 
-// The larger end of an OpenGL size range.
-float range_end(GLenum range) {
-  GLfloat ends[2] = {0.0f, 0.0f};
-  glGetFloatv(range, ends);
-  return ends[1];
+// Whether the point lies inside every plane of the view volume.
+template <class Point>
+bool inside_all(const Point& p) {
+  return p.w - p.x >= 0.0 && p.w + p.x >= 0.0 && p.w - p.y >= 0.0 && p.w + p.y >= 0.0 &&
+         p.w - p.z >= 0.0 && p.w + p.z >= 0.0;
 }
 
 }  // namespace
@@ -48,43 +46,6 @@ ScreenFillC::ScreenFillC(const float modelview[16], const float projection[16], 
       m_modelview[column * 4 + row] = modelview[column * 4 + row];
     }
   }
-}
-
-ScreenFillC ScreenFillC::current() {
-  float modelview[16];
-  float projection[16];
-  GLint viewport[4] = {0, 0, 0, 0};
-  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-  glGetFloatv(GL_PROJECTION_MATRIX, projection);
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  ScreenFillC fill(modelview, projection, viewport[2], viewport[3]);
-  // What is asked for is clamped to what the implementation draws, smooth or not.
-  GLfloat width = 1.0f;
-  glGetFloatv(GL_LINE_WIDTH, &width);
-  fill.set_line_width(std::min(width, std::max(range_end(GL_ALIASED_LINE_WIDTH_RANGE),
-                                               range_end(GL_SMOOTH_LINE_WIDTH_RANGE))));
-  PointSizingT point;
-  glGetFloatv(GL_POINT_SIZE, &point.size);
-  point.largest = std::max(range_end(GL_ALIASED_POINT_SIZE_RANGE),
-                           range_end(GL_SMOOTH_POINT_SIZE_RANGE));
-  if (GLEW_VERSION_1_4) {
-    GLfloat smallest = 0.0f;
-    GLfloat largest = point.largest;
-    glGetFloatv(GL_POINT_SIZE_MIN, &smallest);
-    glGetFloatv(GL_POINT_SIZE_MAX, &largest);
-    glGetFloatv(GL_POINT_DISTANCE_ATTENUATION, point.attenuation);
-    point.smallest = smallest;
-    point.largest = std::min(point.largest, largest);
-  }
-  fill.set_point_sizing(point);
-  GLint modes[2] = {GL_FILL, GL_FILL};
-  glGetIntegerv(GL_POLYGON_MODE, modes);
-  PolygonModesT polygons;
-  polygons.fills = modes[0] == GL_FILL || modes[1] == GL_FILL;
-  polygons.outlines = modes[0] == GL_LINE || modes[1] == GL_LINE;
-  polygons.corners = modes[0] == GL_POINT || modes[1] == GL_POINT;
-  fill.set_polygon_modes(polygons);
-  return fill;
 }
 
 bool ScreenFillC::to_clip(const float v[3], ClipPointT& out) const {
@@ -119,12 +80,15 @@ double ScreenFillC::get_polygon_pixels(const float (*corners)[3], int32_t count)
 double ScreenFillC::get_area_pixels(const float (*corners)[3], int32_t count) const {
   if (corners == nullptr || count < 3 || count > kInputCorners) return 0.0;
   ClipPointT polygon[kMostCorners];
+  bool all_inside = true;
   for (int32_t i = 0; i < count; ++i) {
     // A corner that is not a number, or no finite one, may put the polygon anywhere.
     if (!to_clip(corners[i], polygon[i])) return get_viewport_pixels();
+    all_inside = all_inside && inside_all(polygon[i]);
   }
-  // Cut to the view volume as OpenGL clips it, plane by plane.
-  for (int32_t plane = 0; plane < kPlaneCount && count > 0; ++plane) {
+  // Cut to the view volume as OpenGL clips it, plane by plane; a polygon wholly inside it
+  // would come out as it went in.
+  for (int32_t plane = 0; plane < kPlaneCount && count > 0 && !all_inside; ++plane) {
     ClipPointT kept[kMostCorners];
     int32_t out = 0;
     for (int32_t i = 0; i < count && out < kMostCorners; ++i) {
@@ -154,13 +118,44 @@ double ScreenFillC::get_area_pixels(const float (*corners)[3], int32_t count) co
   return std::min(pixels, get_viewport_pixels());
 }
 
+double ScreenFillC::get_box_bound_pixels(const float centre[3], const float half[3]) const {
+  constexpr double kOutside = HUGE_VAL;
+  ClipPointT c;
+  if (!to_clip(centre, c)) return kOutside;
+  // Each clip coordinate is linear in the point: over the box it strays from the centre's by
+  // at most the sum of its matrix row's magnitudes times the half sizes.
+  double reach[4];
+  for (int32_t row = 0; row < 4; ++row) {
+    reach[row] = std::fabs(m_clip[row]) * std::fabs(half[0]) +
+                 std::fabs(m_clip[4 + row]) * std::fabs(half[1]) +
+                 std::fabs(m_clip[8 + row]) * std::fabs(half[2]);
+  }
+  const double w_least = c.w - reach[3];
+  if (!(w_least > 0.0)) return kOutside;
+  const double w_most = c.w + reach[3];
+  // With w positive over the box, x / w lies between its values at the ends of both ranges;
+  // what is drawn of it lies inside the view as well.
+  double extent[2];
+  const double at[2] = {c.x, c.y};
+  for (int32_t axis = 0; axis < 2; ++axis) {
+    const double low = at[axis] - reach[axis];
+    const double high = at[axis] + reach[axis];
+    const double least = std::max(std::min(low / w_least, low / w_most), -1.0);
+    const double most = std::min(std::max(high / w_least, high / w_most), 1.0);
+    if (!std::isfinite(least) || !std::isfinite(most)) return kOutside;
+    extent[axis] = std::max(most - least, 0.0);
+  }
+  return extent[0] * (m_width * 0.5) * extent[1] * (m_height * 0.5);
+}
+
 double ScreenFillC::get_segment_pixels(const float from[3], const float to[3]) const {
   ClipPointT a;
   ClipPointT b;
   const double diagonal = std::sqrt(m_width * m_width + m_height * m_height);
   if (!to_clip(from, a) || !to_clip(to, b)) return diagonal * m_line_width;
-  // Cut to the view volume, plane by plane.
-  for (int32_t plane = 0; plane < kPlaneCount; ++plane) {
+  // Cut to the view volume, plane by plane, unless both ends lie inside it.
+  const bool all_inside = inside_all(a) && inside_all(b);
+  for (int32_t plane = 0; plane < kPlaneCount && !all_inside; ++plane) {
     const double da = inside(a, plane);
     const double db = inside(b, plane);
     if (da < 0.0 && db < 0.0) return 0.0;

@@ -29,8 +29,6 @@ class ScreenFillC {
   // lines one pixel wide, points one pixel in size and polygons filled.
   ScreenFillC(const float modelview[16], const float projection[16], int32_t width,
               int32_t height);
-  // From OpenGL's current matrices, viewport, line width, point sizing and polygon modes.
-  static ScreenFillC current();
 
   // The pixels a convex polygon of 3 or 4 corners (x, y, z each), in order in the modelview's
   // coordinates, covers as the polygon modes draw it: its area, its outline at the line width
@@ -47,11 +45,17 @@ class ScreenFillC {
   // distance from the eye (0 outside the view volume).
   double get_point_pixels(const float at[3]) const;
   double get_viewport_pixels() const { return m_width * m_height; }
+  // The pixels of the screen rectangle that holds all of an axis-aligned box (its centre and
+  // half sizes along x, y and z in the modelview's coordinates), and so all that anything
+  // inside it covers, cut to the view: from its centre alone, however the view turns it.
+  // Infinite when the box reaches the eye's plane or behind it.
+  double get_box_bound_pixels(const float centre[3], const float half[3]) const;
 
   void set_line_width(float width) { m_line_width = width > 0.0f ? width : 0.0f; }
   float get_line_width() const { return m_line_width; }
   void set_point_sizing(const PointSizingT& sizing) { m_point = sizing; }
   void set_polygon_modes(const PolygonModesT& modes) { m_modes = modes; }
+  const PolygonModesT& get_polygon_modes() const { return m_modes; }
 
  private:
   struct ClipPointT {

@@ -8,7 +8,7 @@
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
-#include "engine/scene/effect_budget.h"
+#include "runtime/frame_budget.h"
 
 namespace zel {
 
@@ -71,8 +71,8 @@ bool IKController::Update(float) {
   int32_t passes = GetPassLimit();
   const int64_t pass_steps = GetPassSteps();
   if (passes > 0 && pass_steps > 0) {
-    const int64_t granted = EffectBudget::Take(EffectBudget::STEPS, passes * pass_steps);
-    EffectBudget::GiveBack(EffectBudget::STEPS, granted % pass_steps);
+    const int64_t granted = FrameBudgetC::take(FrameBudgetC::STEPS, passes * pass_steps);
+    FrameBudgetC::give_back(FrameBudgetC::STEPS, granted % pass_steps);
     passes = static_cast<int32_t>(granted / pass_steps);
   }
   for (int32_t pass = 0; pass < passes; ++pass) {

@@ -8,7 +8,6 @@
 
 #include "engine/effects/accumulation_pause.h"
 #include "engine/effects/effect_family.h"
-#include "engine/effects/fill_run.h"
 #include "engine/effects/float_truncation.h"
 #include "engine/effects/held_vertices.h"
 #include "engine/effects/parameter_keys.h"
@@ -16,9 +15,10 @@
 #include "engine/effects/view_axes.h"
 #include "engine/foundation/matrix4f.h"
 #include "engine/foundation/stream_fields.h"
-#include "engine/scene/effect_budget.h"
 #include "engine/scene/node.h"
 #include "platform/system/crt_random.h"
+#include "runtime/fill_weigher.h"
+#include "runtime/frame_budget.h"
 
 namespace zel {
 
@@ -217,21 +217,20 @@ int32_t EffectBillboardWithTrail::TakeTrailPasses(int32_t count) const {
   // A pass over the tree is a step, and draws a segment behind each emitter: a pass whose
   // segments could not fit even at their least weight is not made.
   int64_t passes = count;
-  const int64_t least = GetEmitterCount() * EffectBudget::LINE_WEIGHT;
+  const int64_t least = GetEmitterCount() * FillWeigherC::LINE_WEIGHT;
   if (least > 0) {
-    const int64_t room = EffectBudget::Left(EffectBudget::PRIMITIVES) / least;
+    const int64_t room = FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES) / least;
     if (room < passes) {
-      // Asking for a pass more than there is room for takes nothing and notes the refusal.
-      EffectBudget::TakeAll(EffectBudget::PRIMITIVES, (room + 1) * least);
+      FrameBudgetC::refuse(FrameBudgetC::PRIMITIVES);
       passes = room;
     }
   }
-  return static_cast<int32_t>(EffectBudget::Take(EffectBudget::STEPS, passes));
+  return static_cast<int32_t>(FrameBudgetC::take(FrameBudgetC::STEPS, passes));
 }
 
-size_t EffectBillboardWithTrail::TakeQuads(const ScreenFill& screen) const {
-  FillRun run;
-  return FittingQuads(m_quads, screen, run);
+size_t EffectBillboardWithTrail::TakeQuads(const FillWeigherC& weigher) const {
+  FillRunC run(weigher);
+  return FittingQuads(m_quads, run);
 }
 
 void EffectBillboardWithTrail::SampleTrail(const SegmentSink& sink) {
@@ -275,7 +274,7 @@ void EffectBillboardWithTrail::SampleTrail(const SegmentSink& sink) {
       previous_amplitude = current_amplitude;
       previous_matrix = current_matrix;
     }
-    EffectBudget::GiveBack(EffectBudget::STEPS, passes - made);
+    FrameBudgetC::give_back(FrameBudgetC::STEPS, passes - made);
     // Back at the frame's own time for whatever is drawn after the trail.
     UpdateWorldAt(*mesh, m_time);
     for (Controller* controller : m_offset_controllers) {
@@ -306,12 +305,15 @@ void EffectBillboardWithTrail::DrawTrails() {
   glLineWidth(LineWidth);
   // Each segment weighs its length on screen at the line width in effect; the trail ends at the
   // first one that does not fit.
-  const ScreenFill fill = ScreenFill::Current();
-  FillRun run;
+  FillRunC run;
   glBegin(GL_LINES);
   glNormal3f(normal.X, normal.Y, normal.Z);
   SampleTrail([&](const Segment& segment) {
-    if (!run.Fits(fill.SegmentWeight(segment.From, segment.To))) return false;
+    if (!run.fits_by([&](const FillWeigherC& weigher) {
+          return weigher.segment_of(segment.From, segment.To);
+        })) {
+      return false;
+    }
     glColor4f(Colour.R, Colour.G, Colour.B, segment.Alpha);
     glVertex3f(segment.From.X, segment.From.Y, segment.From.Z);
     glVertex3f(segment.To.X, segment.To.Y, segment.To.Z);
@@ -327,7 +329,7 @@ bool EffectBillboardWithTrail::Draw() {
   glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
   Fill(modelview);
   DrawTrails();
-  if (m_allocated) DrawInterleavedQuads(m_quads, TakeQuads(ScreenFill::Current()));
+  if (m_allocated) DrawInterleavedQuads(m_quads, TakeQuads(FillWeigherC::current()));
   return true;
 }
 

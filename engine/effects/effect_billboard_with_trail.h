@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "engine/effects/interleaved_quads.h"
-#include "engine/effects/screen_fill.h"
 #include "engine/foundation/color_rgb.h"
 #include "engine/foundation/vector3f.h"
 #include "engine/scene/controller.h"
 #include "engine/scene/effect_budget.h"
 #include "engine/scene/effect_state.h"
 #include "engine/scene/tri_mesh.h"
+
+class FillWeigherC;
 
 namespace zel {
 
@@ -76,8 +77,8 @@ class EffectBillboardWithTrail : public EffectState {
   // accumulating controllers untouched.
   void SampleTrail(const SegmentSink& sink);
   // Of the quads of the last fill, the first ones the frame's budget takes, each weighed by what
-  // it fills of the screen: how many.
-  size_t TakeQuads(const ScreenFill& screen) const;
+  // it fills of the screen as `weigher` weighs it: how many.
+  size_t TakeQuads(const FillWeigherC& weigher) const;
 
   // 4 vertices per emitter; empty before the first build.
   const std::vector<InterleavedVertex>& GetQuads() const { return m_quads; }

@@ -3,14 +3,14 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/effects/effect_family.h"
-#include "engine/effects/fill_run.h"
 #include "engine/effects/parameter_keys.h"
-#include "engine/effects/screen_fill.h"
 #include "engine/foundation/stream_fields.h"
 #include "engine/scene/controller.h"
-#include "engine/scene/effect_budget.h"
+#include "runtime/fill_weigher.h"
+#include "runtime/frame_budget.h"
 
 namespace zel {
 
@@ -19,7 +19,7 @@ const TypeRecord EffectMetaballs::TYPE("EffectMetaballs", &EffectState::TYPE);
 // Alone in a frame, any grid the caps allow is laid out and its field of every ball computed.
 static_assert(static_cast<int64_t>(MetaballGrid::MAX_POINTS) * (EffectMetaballs::BALL_COUNT + 2) +
                       2 * static_cast<int64_t>(MetaballGrid::MAX_CELLS) <=
-                  EffectBudget::FRAME_STEPS,
+                  FrameBudgetC::FRAME_STEPS,
               "a grid at its caps fits in a frame's effect steps");
 
 bool EffectMetaballs::RegisterStreamFactory() {
@@ -100,7 +100,7 @@ bool EffectMetaballs::Update(float time) {
     return true;
   }
   // A layout writes every point and cell: frame work, taken whole or tried again next frame.
-  if (!EffectBudget::TakeAll(EffectBudget::STEPS, LayoutSteps())) {
+  if (!FrameBudgetC::take_all(FrameBudgetC::STEPS, LayoutSteps())) {
     std::fill(m_laid_out, m_laid_out + 3, -1);
     m_grid_valid = false;
     return true;
@@ -145,20 +145,37 @@ int64_t EffectMetaballs::DrawSteps() const {
 bool EffectMetaballs::Draw() {
   if (!m_grid_valid) return false;
   // A field is computed whole or not at all.
-  if (!EffectBudget::TakeAll(EffectBudget::STEPS, DrawSteps())) return false;
+  if (!FrameBudgetC::take_all(FrameBudgetC::STEPS, DrawSteps())) return false;
   ComputeField();
   // The surface's triangles, then the grid points, each weighing what it fills on screen, as
   // far as the frame's primitives hold them.
-  const ScreenFill fill = ScreenFill::Current();
+  const FillWeigherC weigher = FillWeigherC::current();
   {
-    FillRun run;
+    FillRunC run(weigher);
+    // A triangle lies inside its cell: in a cell whose bound on screen weighs the least, each
+    // one does, unmeasured.
+    const bool counting = FrameBudgetC::in_frame();
+    bool least = false;
+    const auto enter = [&](const MetaballCell& cell) {
+      if (!counting) return;
+      float low[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF};
+      float high[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
+      for (const int32_t corner : cell.Corners) {
+        const float* p = m_grid.PointAt(corner).Position;
+        for (int32_t axis = 0; axis < 3; ++axis) {
+          low[axis] = std::min(low[axis], p[axis]);
+          high[axis] = std::max(high[axis], p[axis]);
+        }
+      }
+      least = weigher.weighs_least_within(low, high);
+    };
     glBegin(GL_TRIANGLES);
-    m_grid.Polygonise(IsoLevel, [&](const float* const normals[3],
-                                    const float* const positions[3]) {
-      const Vector3f corners[3] = {{positions[0][0], positions[0][1], positions[0][2]},
+    m_grid.Polygonise(IsoLevel, enter, [&](const float* const normals[3],
+                                           const float* const positions[3]) {
+      const float corners[3][3] = {{positions[0][0], positions[0][1], positions[0][2]},
                                    {positions[1][0], positions[1][1], positions[1][2]},
                                    {positions[2][0], positions[2][1], positions[2][2]}};
-      if (!run.Fits(fill.FaceWeight(corners, 3))) return false;
+      if (!(least ? run.fits(FillWeigherC::FACE_WEIGHT) : run.face(corners, 3))) return false;
       for (int32_t k = 0; k < 3; ++k) {
         glNormal3fv(normals[k]);
         glVertex3fv(positions[k]);
@@ -168,11 +185,11 @@ bool EffectMetaballs::Draw() {
     glEnd();
   }
   if (DrawGridPoints) {
-    FillRun run;
+    FillRunC run(weigher);
     glBegin(GL_POINTS);
     for (int32_t i = 0; i < m_grid.GetPointCount(); ++i) {
       const float* p = m_grid.PointAt(i).Position;
-      if (!run.Fits(fill.PointWeight({p[0], p[1], p[2]}))) break;
+      if (!run.point(p)) break;
       glVertex3fv(p);
     }
     glEnd();

@@ -5,12 +5,11 @@
 #include <algorithm>
 
 #include "engine/effects/effect_family.h"
-#include "engine/effects/fill_run.h"
-#include "engine/effects/screen_fill.h"
 #include "engine/scene/culled_reference.h"
-#include "engine/scene/effect_budget.h"
 #include "engine/scene/smart_int_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
+#include "runtime/fill_weigher.h"
+#include "runtime/frame_budget.h"
 
 namespace zel {
 
@@ -83,7 +82,7 @@ int64_t EffectModel::ReadableVertexCount(const TriMesh& mesh) {
 
 int32_t EffectModel::FittingIndexCount(TriMesh& mesh, int32_t count) {
   SmartIntDataContainer* indices = mesh.GetIndexContainer();
-  if (count <= 0 || indices == nullptr || !EffectBudget::InFrame()) return count;
+  if (count <= 0 || indices == nullptr || !FrameBudgetC::in_frame()) return count;
   // The first draw in a frame of the triangles an index container lists, outside effect
   // nodes, is stored geometry, drawn whole; every draw after it (through another mesh that
   // links the container, another layer or nested scene showing it, another reference to it,
@@ -94,23 +93,20 @@ int32_t EffectModel::FittingIndexCount(TriMesh& mesh, int32_t count) {
   if (vertices == nullptr) return 0;
   const bool strip = mesh.GetPrimitiveType() == TriMesh::TRIANGLE_STRIP;
   const int32_t triangles = strip ? count - 2 : count / 3;
-  const ScreenFill fill = ScreenFill::Current();
-  FillRun run;
-  int32_t fitting = 0;
-  for (; fitting < triangles; ++fitting) {
-    const int32_t first = strip ? fitting : 3 * fitting;
-    const Vector3f* corners[3];
-    for (int32_t k = 0; k < 3; ++k) {
-      const int32_t* index = indices->At(first + k);
-      corners[k] = index != nullptr ? vertices->At(*index) : nullptr;
-    }
-    // A triangle that names no vertex draws nothing, but is weighed as the worst.
-    const int64_t weight =
-        corners[0] != nullptr && corners[1] != nullptr && corners[2] != nullptr
-            ? fill.TriangleWeight(*corners[0], *corners[1], *corners[2])
-            : ScreenFill::FillWeight(fill.ViewportPixels(), EffectBudget::FACE_WEIGHT);
-    if (!run.Fits(weight)) break;
-  }
+  FillRunC run;
+  const int32_t fitting = static_cast<int32_t>(
+      run.count_fitting(static_cast<size_t>(triangles), [&](const FillWeigherC& weigher, size_t t) {
+        const int32_t first = strip ? static_cast<int32_t>(t) : 3 * static_cast<int32_t>(t);
+        Vector3f corners[3];
+        for (int32_t k = 0; k < 3; ++k) {
+          const int32_t* index = indices->At(first + k);
+          const Vector3f* corner = index != nullptr ? vertices->At(*index) : nullptr;
+          // A triangle that names no vertex draws nothing, but is weighed as the worst.
+          if (corner == nullptr) return weigher.whole_view();
+          corners[k] = *corner;
+        }
+        return weigher.face_of(corners, 3);
+      }));
   if (fitting == 0) return 0;
   return strip ? fitting + 2 : 3 * fitting;
 }

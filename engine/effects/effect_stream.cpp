@@ -12,11 +12,11 @@
 #include "engine/effects/parameter_keys.h"
 #include "engine/foundation/stream_fields.h"
 #include "engine/foundation/text_format.h"
-#include "engine/scene/effect_budget.h"
 #include "engine/scene/material_state.h"
 #include "engine/scene/render_state.h"
 #include "engine/scene/spatial.h"
 #include "platform/system/crt_random.h"
+#include "runtime/fill_weigher.h"
 
 namespace zel {
 
@@ -130,7 +130,7 @@ bool EffectStream::CanDraw() const {
   return EffectFamily::TargetAs<Spatial>(*this) != nullptr;
 }
 
-void EffectStream::GenerateFlares(const ViewAxes& view, const ScreenFill& screen,
+void EffectStream::GenerateFlares(const ViewAxes& view, const FillWeigherC& weigher,
                                   const ColorRGB& base, const FlareSink& sink) {
   if (!CanDraw()) return;
   Vector3f right = view.Right;
@@ -156,6 +156,7 @@ void EffectStream::GenerateFlares(const ViewAxes& view, const ScreenFill& screen
   const int32_t flares = std::min(FlareCount, MAX_FLARES);
   // Each flare weighs what it fills on screen; past the frame's budget the later threads draw
   // fewer flares or none.
+  FillRunC run(weigher);
   bool room = true;
   for (int32_t thread = 0; thread < threads && room; ++thread) {
     const float px = kThreadOrigins[thread][0] * origin_unit;
@@ -185,7 +186,7 @@ void EffectStream::GenerateFlares(const ViewAxes& view, const ScreenFill& screen
       flare.Colour[1] = base.G * Colour.G;
       flare.Colour[2] = base.B * Colour.B;
       flare.Colour[3] = Alpha;
-      room = EffectBudget::TakeAll(EffectBudget::PRIMITIVES, screen.QuadWeight(flare.Corners));
+      room = run.fits_by([&](const FillWeigherC& w) { return w.quad_of(flare.Corners); });
       if (room) sink(flare);
     }
   }
@@ -195,7 +196,7 @@ bool EffectStream::Draw() {
   if (!CanDraw()) return false;
   glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_LINE_BIT);
   const ViewAxes view = ViewAxes::Current();
-  const ScreenFill screen = ScreenFill::Current();
+  const FillWeigherC weigher = FillWeigherC::current();
   ColorRGB base{1.0f, 1.0f, 1.0f};
   auto* spatial = EffectFamily::TargetAs<Spatial>(*this);
   Pointer<RenderState> state = spatial->GetRenderState(RenderState::MATERIAL);
@@ -206,7 +207,7 @@ bool EffectStream::Draw() {
   glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
   const float uv[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
   glBegin(GL_QUADS);
-  GenerateFlares(view, screen, base, [&](const Flare& flare) {
+  GenerateFlares(view, weigher, base, [&](const Flare& flare) {
     glNormal3f(view.Facing.X, view.Facing.Y, view.Facing.Z);
     glColor4f(flare.Colour[0], flare.Colour[1], flare.Colour[2], flare.Colour[3]);
     for (int c = 0; c < 4; ++c) {

@@ -4,11 +4,12 @@
 #include <functional>
 #include <memory>
 
-#include "engine/effects/screen_fill.h"
 #include "engine/effects/view_axes.h"
 #include "engine/foundation/color_rgb.h"
 #include "engine/foundation/vector3f.h"
 #include "engine/scene/effect_state.h"
+
+class FillWeigherC;
 
 namespace zel {
 
@@ -59,10 +60,10 @@ class EffectStream : public EffectState {
   bool CanDraw() const;
   // Generates the flares of the current parameters and last update time, thread by thread (at
   // most MAX_FLARES a thread, and no more than the frame's effect budget has left, each flare
-  // weighed by what it fills of the screen), facing the view's axes and tinted by the base
+  // weighed as a blended quad by `weigher`), facing the view's axes and tinted by the base
   // colour, reseeding the generator first; nothing when CanDraw is false. Leaves the sampled
   // parameters at the last flare's values.
-  void GenerateFlares(const ViewAxes& view, const ScreenFill& screen, const ColorRGB& base,
+  void GenerateFlares(const ViewAxes& view, const FillWeigherC& weigher, const ColorRGB& base,
                       const FlareSink& sink);
 
   int32_t GetSeed() const { return m_seed; }

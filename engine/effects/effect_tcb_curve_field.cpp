@@ -2,11 +2,10 @@
 
 #include "engine/effects/effect_family.h"
 #include "engine/effects/fading_strips.h"
-#include "engine/effects/fill_run.h"
 #include "engine/effects/parameter_keys.h"
-#include "engine/effects/screen_fill.h"
 #include "engine/foundation/stream_fields.h"
 #include "engine/scene/tri_mesh.h"
+#include "runtime/fill_weigher.h"
 
 namespace zel {
 
@@ -67,12 +66,11 @@ bool EffectTCBCurveField::Draw() {
   BeginFadingStrips(*EffectFamily::TargetAs<TriMesh>(*this), Colour, Parameters.LineWidth);
   // The strips in order as far as the frame's primitives hold their segments, the last one
   // cut short.
-  const ScreenFill fill = ScreenFill::Current();
-  FillRun run;
+  FillRunC run;
   for (const std::vector<Vector3f>& samples : m_set.GetSamples()) {
-    const size_t fitting = FittingSegments(samples, fill, run);
+    const size_t fitting = FittingSegments(samples, run);
     if (fitting > 0) DrawFadingStrip(samples, Colour, fitting);
-    if (run.IsCut()) break;
+    if (run.is_cut()) break;
   }
   EndFadingStrips();
   return true;

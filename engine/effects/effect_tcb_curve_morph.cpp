@@ -4,12 +4,11 @@
 
 #include "engine/effects/effect_family.h"
 #include "engine/effects/fading_strips.h"
-#include "engine/effects/fill_run.h"
 #include "engine/effects/float_truncation.h"
 #include "engine/effects/parameter_keys.h"
-#include "engine/effects/screen_fill.h"
 #include "engine/foundation/stream_fields.h"
 #include "engine/scene/tri_mesh.h"
+#include "runtime/fill_weigher.h"
 
 namespace zel {
 
@@ -90,9 +89,8 @@ bool EffectTCBCurveMorph::Draw() {
   if (!Refresh() || !m_set.IsSampled()) return true;
   BeginFadingStrips(*EffectFamily::TargetAs<TriMesh>(*this), Colour, Parameters.LineWidth);
   const std::vector<Vector3f> strip = BlendedStrip();
-  const ScreenFill fill = ScreenFill::Current();
-  FillRun run;
-  const size_t fitting = FittingSegments(strip, fill, run);
+  FillRunC run;
+  const size_t fitting = FittingSegments(strip, run);
   if (fitting > 0) DrawFadingStrip(strip, Colour, fitting);
   EndFadingStrips();
   return true;

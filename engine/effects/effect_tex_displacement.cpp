@@ -3,16 +3,16 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/effects/effect_family.h"
-#include "engine/effects/fill_run.h"
 #include "engine/effects/parameter_keys.h"
-#include "engine/effects/screen_fill.h"
 #include "engine/foundation/stream_fields.h"
 #include "engine/scene/image.h"
 #include "engine/scene/texture.h"
 #include "engine/scene/texture_state.h"
 #include "engine/scene/tri_mesh.h"
+#include "runtime/fill_weigher.h"
 
 namespace zel {
 
@@ -83,9 +83,22 @@ BoxFaces Box(float x, float y, float w, float d, float h, int32_t direction) {
 }
 
 // What the faces fill on screen, each at least a face's least weight.
-int64_t FacesWeight(const BoxFaces& faces, const ScreenFill& fill) {
+int64_t FacesWeight(const BoxFaces& faces, const FillWeigherC& weigher) {
+  // The faces lie inside the box: when its bound on screen weighs the least, each does.
+  float low[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF};
+  float high[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
+  for (int32_t f = 0; f < faces.count; ++f) {
+    for (const Vector3f& c : faces.corners[f]) {
+      const float p[3] = {c.X, c.Y, c.Z};
+      for (int32_t axis = 0; axis < 3; ++axis) {
+        low[axis] = std::min(low[axis], p[axis]);
+        high[axis] = std::max(high[axis], p[axis]);
+      }
+    }
+  }
+  if (weigher.weighs_least_within(low, high)) return faces.count * FillWeigherC::FACE_WEIGHT;
   int64_t weight = 0;
-  for (int32_t f = 0; f < faces.count; ++f) weight += fill.FaceWeight(faces.corners[f], 4);
+  for (int32_t f = 0; f < faces.count; ++f) weight += weigher.face_of(faces.corners[f], 4);
   return weight;
 }
 
@@ -167,8 +180,7 @@ bool EffectTexDisplacement::Draw() {
 
   // Whole boxes in order, each weighing what its faces fill, as far as the frame's primitives
   // hold them.
-  const ScreenFill fill = ScreenFill::Current();
-  FillRun run;
+  FillRunC run;
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_COLOR_MATERIAL);
   glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
@@ -181,8 +193,8 @@ bool EffectTexDisplacement::Draw() {
   const int32_t hy = cells_y / 2;
   const float sx = static_cast<float>(texels.width) / static_cast<float>(cells_x);
   const float sy = static_cast<float>(texels.height) / static_cast<float>(cells_y);
-  for (int32_t j = 0; j < cells_y && !run.IsCut(); ++j) {
-    for (int32_t i = 0; i < cells_x && !run.IsCut(); ++i) {
+  for (int32_t j = 0; j < cells_y && !run.is_cut(); ++j) {
+    for (int32_t i = 0; i < cells_x && !run.is_cut(); ++i) {
       const uint8_t* texel = kGrey;
       if (texels.pixels) {
         // Rounding could carry i x sx to the width itself; the last texel is the bound.
@@ -204,7 +216,10 @@ bool EffectTexDisplacement::Draw() {
       }
       const BoxFaces faces = Box(static_cast<float>(i - hx) * cw, static_cast<float>(j - hy) * cd,
                                  cw, cd, h, BoxDirection);
-      if (faces.count == 0 || !run.Fits(FacesWeight(faces, fill))) continue;
+      if (faces.count == 0 ||
+          !run.fits_by([&](const FillWeigherC& weigher) { return FacesWeight(faces, weigher); })) {
+        continue;
+      }
       const float colour[3] = {static_cast<float>(texel[0]) * Colour.R / 255.0f,
                                static_cast<float>(texel[1]) * Colour.G / 255.0f,
                                static_cast<float>(texel[2]) * Colour.B / 255.0f};

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 
-#include "engine/effects/fill_run.h"
-#include "engine/effects/screen_fill.h"
 #include "engine/scene/material_state.h"
 #include "engine/scene/render_state.h"
+#include "runtime/fill_weigher.h"
 
 namespace zel {
 
@@ -38,13 +37,11 @@ std::vector<float> FadingAlphas(int n) {
   return alphas;
 }
 
-size_t FittingSegments(const std::vector<Vector3f>& points, const ScreenFill& fill, FillRun& run) {
-  size_t segments = 0;
-  while (segments + 1 < points.size() &&
-         run.Fits(fill.SegmentWeight(points[segments], points[segments + 1]))) {
-    ++segments;
-  }
-  return segments;
+size_t FittingSegments(const std::vector<Vector3f>& points, FillRunC& run) {
+  if (points.size() < 2) return 0;
+  return run.count_fitting(points.size() - 1, [&](const FillWeigherC& weigher, size_t i) {
+    return weigher.segment_of(points[i], points[i + 1]);
+  });
 }
 
 void DrawFadingStrip(const std::vector<Vector3f>& points, const ColorRGB& colour,

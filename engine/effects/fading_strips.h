@@ -7,10 +7,9 @@
 #include "engine/foundation/vector3f.h"
 #include "engine/scene/spatial.h"
 
-namespace zel {
+class FillRunC;
 
-class FillRun;
-class ScreenFill;
+namespace zel {
 
 // The line-strip drawing the curve effects share: strips in the target's model coordinates
 // that fade from opaque at their first point.
@@ -26,8 +25,8 @@ void EndFadingStrips();
 std::vector<float> FadingAlphas(int n);
 
 // How many of the strip's segments, from its first, the run holds: each weighed by its length
-// on screen at the line width in effect, as `fill` measures them.
-size_t FittingSegments(const std::vector<Vector3f>& points, const ScreenFill& fill, FillRun& run);
+// on screen at the line width in effect.
+size_t FittingSegments(const std::vector<Vector3f>& points, FillRunC& run);
 
 // One strip through the points in the colour, alphas from FadingAlphas; nothing for fewer than
 // two points. Only its first `most_segments` segments when it has more.

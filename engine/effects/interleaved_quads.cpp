@@ -2,29 +2,26 @@
 
 #include <GL/gl.h>
 
-#include "engine/effects/fill_run.h"
-#include "engine/effects/screen_fill.h"
+#include "runtime/fill_weigher.h"
 
 namespace zel {
 
-size_t FittingQuads(const std::vector<InterleavedVertex>& vertices, const ScreenFill& fill,
-                    FillRun& run) {
-  size_t quads = 0;
-  for (; 4 * quads + 3 < vertices.size(); ++quads) {
-    Vector3f corners[4];
+size_t FittingQuads(const std::vector<InterleavedVertex>& vertices, FillRunC& run) {
+  return run.count_fitting(vertices.size() / 4, [&](const FillWeigherC& weigher, size_t quad) {
+    float corners[4][3];
     for (size_t k = 0; k < 4; ++k) {
-      const InterleavedVertex& v = vertices[4 * quads + k];
-      corners[k] = {v.X, v.Y, v.Z};
+      const InterleavedVertex& v = vertices[4 * quad + k];
+      corners[k][0] = v.X;
+      corners[k][1] = v.Y;
+      corners[k][2] = v.Z;
     }
-    if (!run.Fits(fill.QuadWeight(corners))) break;
-  }
-  return quads;
+    return weigher.quad(corners);
+  });
 }
 
 void DrawFittingQuads(const std::vector<InterleavedVertex>& vertices) {
-  const ScreenFill fill = ScreenFill::Current();
-  FillRun run;
-  const size_t quads = FittingQuads(vertices, fill, run);
+  FillRunC run;
+  const size_t quads = FittingQuads(vertices, run);
   if (quads > 0) DrawInterleavedQuads(vertices, quads);
 }
 

@@ -3,10 +3,9 @@
 #include <cstddef>
 #include <vector>
 
-namespace zel {
+class FillRunC;
 
-class FillRun;
-class ScreenFill;
+namespace zel {
 
 // One vertex of the GL_T2F_N3F_V3F layout: texture coordinate, normal, position.
 struct InterleavedVertex {
@@ -21,10 +20,8 @@ struct InterleavedVertex {
 };
 static_assert(sizeof(InterleavedVertex) == 32, "the interleaved layout has no padding");
 
-// How many of the quads, from the first, the run holds: each weighed by what it fills on screen,
-// as `fill` measures it, at least a blended quad's least weight.
-size_t FittingQuads(const std::vector<InterleavedVertex>& vertices, const ScreenFill& fill,
-                    FillRun& run);
+// How many of the quads, from the first, the run holds: each weighed as a blended quad.
+size_t FittingQuads(const std::vector<InterleavedVertex>& vertices, FillRunC& run);
 // The quads that fit in the frame's primitives, weighed in the current view, drawn.
 void DrawFittingQuads(const std::vector<InterleavedVertex>& vertices);
 

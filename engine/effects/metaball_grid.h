@@ -56,7 +56,12 @@ class MetaballGrid {
   // three of each, the triangle wound counter-clockwise seen from the lower field values,
   // until it answers false.
   template <class Emit>
-  void Polygonise(float iso, Emit&& emit) const;
+  void Polygonise(float iso, Emit&& emit) const {
+    Polygonise(iso, [](const MetaballCell&) {}, emit);
+  }
+  // The same, calling enter(cell) before the triangles of each cell that has any.
+  template <class Enter, class Emit>
+  void Polygonise(float iso, Enter&& enter, Emit&& emit) const;
 
   int32_t GetPointCount() const { return m_point_count; }
   int32_t GetCellCount() const { return m_cell_count; }
@@ -79,8 +84,8 @@ class MetaballGrid {
   EffectBudget::Memory m_memory;
 };
 
-template <class Emit>
-void MetaballGrid::Polygonise(float iso, Emit&& emit) const {
+template <class Enter, class Emit>
+void MetaballGrid::Polygonise(float iso, Enter&& enter, Emit&& emit) const {
   float positions[MarchingCubes::EDGE_COUNT][3];
   float normals[MarchingCubes::EDGE_COUNT][3];
   for (int32_t c = 0; c < m_cell_count; ++c) {
@@ -91,6 +96,7 @@ void MetaballGrid::Polygonise(float iso, Emit&& emit) const {
     }
     const uint16_t edge_mask = MarchingCubes::EdgeMask(cube_index);
     if (edge_mask == 0) continue;
+    enter(cell);
     for (int32_t e = 0; e < MarchingCubes::EDGE_COUNT; ++e) {
       if ((edge_mask & (1u << e)) == 0) continue;
       const MetaballPoint& a =

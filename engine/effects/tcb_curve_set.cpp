@@ -5,6 +5,7 @@
 #include "engine/effects/held_vertices.h"
 #include "engine/effects/unique_positions.h"
 #include "platform/system/crt_random.h"
+#include "runtime/frame_budget.h"
 
 namespace zel {
 
@@ -129,7 +130,7 @@ void TCBCurveSet::BuildCurves(const TCBCurveParameters& p, const TriMesh& mesh) 
 
 bool TCBCurveSet::SampleCurves(float start, float end) {
   m_sampled = false;
-  if (!EffectBudget::TakeAll(EffectBudget::STEPS,
+  if (!FrameBudgetC::take_all(FrameBudgetC::STEPS,
                              static_cast<int64_t>(m_curves.size()) * m_sample_count)) {
     return false;
   }

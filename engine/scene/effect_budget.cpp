@@ -13,14 +13,6 @@ namespace {
 int64_t g_byte_refusals = 0;
 bool g_said = false;
 
-bool IsFrameKind(EffectBudget::Kind kind) {
-  return kind == EffectBudget::PRIMITIVES || kind == EffectBudget::STEPS;
-}
-
-FrameBudgetC::KindE FrameKind(EffectBudget::Kind kind) {
-  return static_cast<FrameBudgetC::KindE>(kind);
-}
-
 void BytesRefused() {
   ++g_byte_refusals;
   if (g_said) return;
@@ -45,13 +37,9 @@ void EffectBudget::Memory::Release() {
   m_bytes = 0;
 }
 
-int64_t EffectBudget::Limit(Kind kind) {
-  if (IsFrameKind(kind)) return FrameBudgetC::get_limit(FrameKind(kind));
-  return kind == BYTES ? DOCUMENT_BYTES : 0;
-}
+int64_t EffectBudget::Limit(Kind kind) { return kind == BYTES ? DOCUMENT_BYTES : 0; }
 
 int64_t EffectBudget::Take(Kind kind, int64_t wanted) {
-  if (IsFrameKind(kind)) return FrameBudgetC::take(FrameKind(kind), wanted);
   if (kind != BYTES || wanted <= 0) return 0;
   const int64_t granted = DocumentMemoryC::take(wanted);
   if (granted < wanted) BytesRefused();
@@ -59,7 +47,6 @@ int64_t EffectBudget::Take(Kind kind, int64_t wanted) {
 }
 
 bool EffectBudget::TakeAll(Kind kind, int64_t wanted) {
-  if (IsFrameKind(kind)) return FrameBudgetC::take_all(FrameKind(kind), wanted);
   if (kind != BYTES) return false;
   if (wanted <= 0) return true;
   if (DocumentMemoryC::take_all(wanted)) return true;
@@ -68,27 +55,16 @@ bool EffectBudget::TakeAll(Kind kind, int64_t wanted) {
 }
 
 void EffectBudget::GiveBack(Kind kind, int64_t amount) {
-  if (IsFrameKind(kind)) {
-    FrameBudgetC::give_back(FrameKind(kind), amount);
-  } else if (kind == BYTES) {
-    DocumentMemoryC::give_back(amount);
-  }
+  if (kind == BYTES) DocumentMemoryC::give_back(amount);
 }
 
-int64_t EffectBudget::Left(Kind kind) {
-  if (IsFrameKind(kind)) return FrameBudgetC::get_left(FrameKind(kind));
-  return kind == BYTES ? DocumentMemoryC::get_left() : 0;
-}
+int64_t EffectBudget::Left(Kind kind) { return kind == BYTES ? DocumentMemoryC::get_left() : 0; }
 
 int64_t EffectBudget::Used(Kind kind) {
-  if (IsFrameKind(kind)) return FrameBudgetC::get_used(FrameKind(kind));
   return kind == BYTES ? DocumentMemoryC::get_used() : 0;
 }
 
-bool EffectBudget::InFrame() { return FrameBudgetC::in_frame(); }
-
 int64_t EffectBudget::RefusalCount(Kind kind) {
-  if (IsFrameKind(kind)) return FrameBudgetC::get_refusal_count(FrameKind(kind));
   return kind == BYTES ? g_byte_refusals : 0;
 }
 

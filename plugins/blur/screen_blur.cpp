@@ -13,7 +13,7 @@
 #include "plugins/blur/blur_kernel.h"
 #include "runtime/box2.h"
 #include "runtime/float_to_int.h"
-#include "runtime/frame_budget.h"
+#include "runtime/fill_weigher.h"
 #include "runtime/frame_budget_interface.h"
 #include "runtime/gl_extension_list.h"
 #include "runtime/vector2.h"
@@ -144,7 +144,7 @@ bool ScreenBlur::apply(ViewportC* viewport, const Box2C& box, float radius, int 
   }
   const int passes = 2 + ((axes & HORIZONTAL) != 0 ? 1 : 0) + ((axes & VERTICAL) != 0 ? 1 : 0);
   const double pixels = static_cast<double>(rect.width) * static_cast<double>(rect.height);
-  if (budget != nullptr && !budget->take_fill(pixels * passes, FrameBudgetC::QUAD_WEIGHT)) {
+  if (budget != nullptr && !budget->take_fill(pixels * passes, FillWeigherC::QUAD_WEIGHT)) {
     return false;
   }
 

@@ -18,7 +18,7 @@
 #include "runtime/effect_group_chunks.h"
 #include "runtime/image_importable.h"
 #include "runtime/int_param.h"
-#include "runtime/layout_fill.h"
+#include "runtime/fill_weigher.h"
 #include "runtime/opengl_viewport_lookup.h"
 #include "runtime/param_list_group.h"
 #include "runtime/vector2_param.h"
@@ -281,12 +281,10 @@ void ExtendedImageEffect::do_frame(int time, DeviceContextC* device_context,
 }
 
 size_t ExtendedImageEffect::take_fitting_quads(int first_corner) const {
-  const LayoutFillC fill = LayoutFillC::current();
-  size_t count = 0;
-  while (count < m_samples.size() && fill.take_quad(m_samples[count].corners + first_corner)) {
-    ++count;
-  }
-  return count;
+  FillRunC run;
+  return run.count_fitting(m_samples.size(), [&](const FillWeigherC& weigher, size_t k) {
+    return weigher.quad(m_samples[k].corners + first_corner);
+  });
 }
 
 Box2C ExtendedImageEffect::get_bbox() { return m_bbox; }

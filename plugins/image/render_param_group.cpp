@@ -5,7 +5,7 @@
 #include "runtime/color_param.h"
 #include "runtime/float_param.h"
 #include "runtime/int_param.h"
-#include "runtime/layout_fill.h"
+#include "runtime/fill_weigher.h"
 
 namespace {
 
@@ -253,7 +253,7 @@ void RenderParamGroup::ClearBuffers() {
     mask |= GL_STENCIL_BUFFER_BIT;
   }
   // Weighed by what it clears; a clear that does not fit the frame is left out.
-  if (mask != 0 && !LayoutFillC::take_clear()) return;
+  if (mask != 0 && !FillRunC::fits_alone(FillWeigherC::clear())) return;
   glClear(mask);
 }
 

@@ -14,7 +14,7 @@
 #include "runtime/effect_group_chunks.h"
 #include "runtime/image_importable.h"
 #include "runtime/int_param.h"
-#include "runtime/layout_fill.h"
+#include "runtime/fill_weigher.h"
 #include "runtime/opengl_viewport_lookup.h"
 #include "runtime/param_list_group.h"
 #include "runtime/viewport.h"
@@ -148,7 +148,7 @@ void SimpleImageEffect::do_frame(int time, DeviceContextC* device_context,
   if (!find_opengl_viewport(device_context, device, viewport)) return;
   viewport->set_ortho(m_bbox, m_bbox.min.x, m_bbox.max.x, m_bbox.max.y, m_bbox.min.y, -1.0f, 1.0f);
   // The quad is weighed by its pixels; one that does not fit the frame is not drawn.
-  if (!LayoutFillC::current().take_quad(m_corners)) return;
+  if (!FillRunC().quad(m_corners)) return;
 
   if (image != nullptr) {
     image->bind_texture(device, m_filter_mode != 0 ? 0x30 : 0x50);

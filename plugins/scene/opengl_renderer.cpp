@@ -14,9 +14,8 @@
 #include "engine/scene/texture.h"
 #include "engine/scene/vertex_shader.h"
 #include "plugins/scene/opengl_extensions.h"
-#include "runtime/frame_budget.h"
+#include "runtime/fill_weigher.h"
 #include "runtime/gl_entry_points.h"
-#include "runtime/layout_fill.h"
 
 namespace zel {
 
@@ -95,9 +94,9 @@ void OpenGLRenderer::SetBackgroundColor(const ColorRGB& color) {
 }
 
 bool OpenGLRenderer::BeginClear(int32_t x, int32_t y, int32_t width, int32_t height) {
-  if (!FrameBudgetC::take_fill(
-          LayoutFillC::get_rectangle_pixels(x, y, width, height, 0, 0, Width, Height),
-          FrameBudgetC::QUAD_WEIGHT)) {
+  if (!FillRunC::fits_alone(FillWeigherC::plain_fill(
+          FillWeigherC::get_rectangle_pixels(x, y, width, height, 0, 0, Width, Height),
+          FillWeigherC::QUAD_WEIGHT))) {
     return false;
   }
   m_gl.Enable(Shadow::DITHER, false);
@@ -161,7 +160,8 @@ bool OpenGLRenderer::SupportsVertexShader(VertexShader* shader) {
 
 void OpenGLRenderer::DrawPixels(const uint8_t* pixels) {
   if (pixels == nullptr || Width <= 0 || Height <= 0) return;
-  if (!FrameBudgetC::take_fill(static_cast<double>(Width) * Height, FrameBudgetC::QUAD_WEIGHT)) {
+  if (!FillRunC::fits_alone(FillWeigherC::plain_fill(static_cast<double>(Width) * Height,
+                                                      FillWeigherC::QUAD_WEIGHT))) {
     return;
   }
   SetShaders(nullptr);

@@ -12,7 +12,6 @@
 #include "engine/foundation/matrix4f.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/camera_node.h"
-#include "engine/scene/effect_budget.h"
 #include "engine/scene/node.h"
 #include "plugins/scene/camera_view.h"
 #include "plugins/scene/opengl_extensions.h"
@@ -25,6 +24,7 @@
 #include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/file_param.h"
+#include "runtime/frame_budget.h"
 #include "runtime/opengl_device.h"
 #include "runtime/opengl_viewport_lookup.h"
 #include "runtime/time_context.h"
@@ -274,7 +274,7 @@ void UlkPlayerEffect::DrawFrame(int time, UlkSceneImporter& importer, DeviceInte
   context.SetHostTime(time);
   zel::HostContextScope scope(context);
   // The frame's update and draw share one effect budget.
-  zel::EffectBudget::Frame budget_frame;
+  const FrameBudgetC::FrameC budget_frame;
 
   // Held for the frame: a scene change inside it must not free the graph under the draw.
   const zel::Pointer<zel::Node> root = importer.GetRoot();

@@ -17,6 +17,7 @@
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/effect_budget.h"
 #include "engine/scene/node.h"
+#include "runtime/frame_budget.h"
 #include "tests/scene/scene_test_util.h"
 
 namespace zel {
@@ -305,24 +306,24 @@ TEST(IKController, PassesAreBoundedByTheWorkOfEachPass) {
     EXPECT_EQ(ik->GetPassSteps(), pass_steps);
     EXPECT_LE(row.passes * pass_steps, IKController::MAX_STEPS);
     // What an update does is counted in the frame's budget.
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     ik->Update(0.0f);
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), row.passes * pass_steps);
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), row.passes * pass_steps);
   }
 }
 
 TEST(IKController, SharesTheFramesStepsWithTheEffects) {
   // The slider takes two steps a pass: with 500 steps left in the frame it makes 250 passes.
   {
-    EffectBudget::Frame frame;
-    EffectBudget::Take(EffectBudget::STEPS, EffectBudget::FRAME_STEPS - 500);
+    FrameBudgetC::FrameC frame;
+    FrameBudgetC::take(FrameBudgetC::STEPS, FrameBudgetC::FRAME_STEPS - 500);
     EXPECT_NEAR(WayLeftAfter(1000), std::pow(0.999f, 250.0f), 1e-4f);
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), EffectBudget::FRAME_STEPS);
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), FrameBudgetC::FRAME_STEPS);
   }
   // A whole frame's steps hold the thousand passes.
-  EffectBudget::Frame frame;
+  FrameBudgetC::FrameC frame;
   EXPECT_NEAR(WayLeftAfter(1000), std::pow(0.999f, 1000.0f), 1e-3f);
-  EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), 2000);
+  EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), 2000);
 }
 
 TEST_F(TwoJointArm, AJointWhoseControllerIsItsIKControllerIsFreedWithTheLoad) {

@@ -21,6 +21,8 @@
 #include "engine/scene/effect_budget.h"
 #include "engine/scene/node.h"
 #include "engine/scene/tri_mesh.h"
+#include "runtime/fill_weigher.h"
+#include "runtime/frame_budget.h"
 #include "tests/effects/effect_gl_fixture.h"
 #include "tests/effects/point_mesh.h"
 #include "tests/effects/primitive_feedback.h"
@@ -39,7 +41,7 @@ int64_t BudgetFeedbackCount(Draw draw, size_t floats = 4000000) {
 
 // Leaves `left` of the frame's primitives.
 void BudgetLeave(int64_t left) {
-  EffectBudget::Take(EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES - left);
+  FrameBudgetC::take(FrameBudgetC::PRIMITIVES, FrameBudgetC::FRAME_PRIMITIVES - left);
 }
 
 class EffectBudgetDrawGlTest : public effects_test::EffectGlTest {
@@ -70,11 +72,11 @@ TEST_F(EffectBudgetDrawGlTest, ADisplacementDrawsTheBoxesThatFit) {
   for (const Row& row : {Row{53, 10, 3}, Row{50, 10, 0}, Row{49, 9, 4}, Row{5, 1, 0},
                          Row{4, 0, 4}}) {
     SCOPED_TRACE(row.faces_left);
-    EffectBudget::Frame frame;
-    BudgetLeave(row.faces_left * EffectBudget::FACE_WEIGHT);
+    FrameBudgetC::FrameC frame;
+    BudgetLeave(row.faces_left * FillWeigherC::FACE_WEIGHT);
     EXPECT_EQ(BudgetFeedbackCount([&] { field->Draw(); }), row.boxes * per_box);
-    EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES),
-              row.faces_after * EffectBudget::FACE_WEIGHT);
+    EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES),
+              row.faces_after * FillWeigherC::FACE_WEIGHT);
     EXPECT_EQ(BudgetFeedbackCount([&] { field->Draw(); }), 0);
   }
 }
@@ -94,11 +96,11 @@ TEST_F(EffectBudgetDrawGlTest, ADisplacementAtItsCellCapDrawsWholeAndTheNextOneI
   const int64_t per_box = BudgetFeedbackCount([&] { fields[0]->Draw(); });
   ASSERT_GT(per_box, 0);
   for (Pointer<EffectTexDisplacement>& field : fields) field->CellsX = field->CellsY = 1000;
-  EffectBudget::Frame frame;
+  FrameBudgetC::FrameC frame;
   EXPECT_EQ(BudgetFeedbackCount([&] { fields[0]->Draw(); }), 16384 * per_box);
-  EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 81920 * EffectBudget::FACE_WEIGHT);
+  EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES), 81920 * FillWeigherC::FACE_WEIGHT);
   EXPECT_EQ(BudgetFeedbackCount([&] { fields[1]->Draw(); }), 9830 * per_box);
-  EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 2 * EffectBudget::FACE_WEIGHT);
+  EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), 2 * FillWeigherC::FACE_WEIGHT);
 }
 
 TEST_F(EffectBudgetDrawGlTest, BillboardsCountAsStreamFlaresDo) {
@@ -120,10 +122,10 @@ TEST_F(EffectBudgetDrawGlTest, BillboardsCountAsStreamFlaresDo) {
   billboards->TrailCount = 0;
   billboards->SizeX = billboards->SizeY = 0.05f;
   EXPECT_EQ(BudgetFeedbackCount([&] { billboards->Draw(); }), 5 * per_billboard);
-  EffectBudget::Frame frame;
-  BudgetLeave(3 * EffectBudget::QUAD_WEIGHT + 2);
+  FrameBudgetC::FrameC frame;
+  BudgetLeave(3 * FillWeigherC::QUAD_WEIGHT + 2);
   EXPECT_EQ(BudgetFeedbackCount([&] { billboards->Draw(); }), 3 * per_billboard);
-  EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 2);
+  EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), 2);
 }
 
 TEST_F(EffectBudgetDrawGlTest, ACurveFieldDrawsItsStripsAsFarAsTheyFit) {
@@ -133,11 +135,11 @@ TEST_F(EffectBudgetDrawGlTest, ACurveFieldDrawsItsStripsAsFarAsTheyFit) {
   field->Parameters.SampleCount = 101;  // 100 segments a strip
   field->Parameters.BoxSizeX = field->Parameters.BoxSizeY = field->Parameters.BoxSizeZ = 0.5f;
   EXPECT_EQ(BudgetFeedbackCount([&] { field->Draw(); }), 600);
-  EffectBudget::Frame frame;
+  FrameBudgetC::FrameC frame;
   // Two whole strips and half of the third.
-  BudgetLeave(250 * EffectBudget::LINE_WEIGHT);
+  BudgetLeave(250 * FillWeigherC::LINE_WEIGHT);
   EXPECT_EQ(BudgetFeedbackCount([&] { field->Draw(); }), 250);
-  EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 0);
+  EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), 0);
   EXPECT_EQ(BudgetFeedbackCount([&] { field->Draw(); }), 0);
 }
 
@@ -155,16 +157,16 @@ TEST_F(EffectBudgetDrawGlTest, MetaballsDrawTheTrianglesThatFit) {
   const int64_t triangles = BudgetFeedbackCount([&] { balls->Draw(); });
   ASSERT_GT(triangles, 100);
   {
-    EffectBudget::Frame frame;
-    BudgetLeave(triangles / 2 * EffectBudget::FACE_WEIGHT);
+    FrameBudgetC::FrameC frame;
+    BudgetLeave(triangles / 2 * FillWeigherC::FACE_WEIGHT);
     EXPECT_EQ(BudgetFeedbackCount([&] { balls->Draw(); }), triangles / 2);
-    EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 0);
+    EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), 0);
   }
   // A field that does not fit in the frame's steps is not drawn at all.
-  EffectBudget::Frame frame;
-  EffectBudget::Take(EffectBudget::STEPS, EffectBudget::FRAME_STEPS - balls->DrawSteps() + 1);
+  FrameBudgetC::FrameC frame;
+  FrameBudgetC::take(FrameBudgetC::STEPS, FrameBudgetC::FRAME_STEPS - balls->DrawSteps() + 1);
   EXPECT_FALSE(balls->Draw());
-  EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 0);
+  EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES), 0);
 }
 
 TEST_F(EffectBudgetDrawGlTest, AMorphTakesOneSegmentLessThanItsStripHasPoints) {
@@ -181,12 +183,12 @@ TEST_F(EffectBudgetDrawGlTest, AMorphTakesOneSegmentLessThanItsStripHasPoints) {
   };
   for (const Row& row : {Row{-1, 100, 100}, Row{100, 100, 100}, Row{99, 99, 99}, Row{1, 1, 1}}) {
     SCOPED_TRACE(row.left);
-    EffectBudget::Frame frame;
-    if (row.left >= 0) BudgetLeave(row.left * EffectBudget::LINE_WEIGHT);
-    const int64_t before = EffectBudget::Used(EffectBudget::PRIMITIVES);
+    FrameBudgetC::FrameC frame;
+    if (row.left >= 0) BudgetLeave(row.left * FillWeigherC::LINE_WEIGHT);
+    const int64_t before = FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES);
     EXPECT_EQ(BudgetFeedbackCount([&] { morph->Draw(); }), row.drawn);
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES) - before,
-              row.taken * EffectBudget::LINE_WEIGHT);
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES) - before,
+              row.taken * FillWeigherC::LINE_WEIGHT);
   }
 }
 
@@ -201,10 +203,10 @@ struct BudgetTaken {
 
 // Draws in a frame of its own, with room in the feedback buffer for a million segments.
 BudgetTaken BudgetInAFrameOfItsOwn(const std::function<void()>& draw) {
-  EffectBudget::Frame frame;
+  FrameBudgetC::FrameC frame;
   const int64_t drawn = BudgetFeedbackCount(draw, 8000000);
-  return {drawn, EffectBudget::Used(EffectBudget::PRIMITIVES),
-          EffectBudget::Used(EffectBudget::STEPS)};
+  return {drawn, FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES),
+          FrameBudgetC::get_used(FrameBudgetC::STEPS)};
 }
 
 // A stream at its flare cap, its flares small and inside the view.
@@ -265,7 +267,7 @@ TEST_F(EffectBudgetDrawGlTest, EachKindAloneAtItsCapsDrawsAsFarAsAFrameOfItsOwnH
     triangles = BudgetFeedbackCount([&] { probe->Draw(); });
   }
   ASSERT_GT(triangles, 1000);
-  ASSERT_LT(triangles * EffectBudget::FACE_WEIGHT, EffectBudget::FRAME_PRIMITIVES);
+  ASSERT_LT(triangles * FillWeigherC::FACE_WEIGHT, FrameBudgetC::FRAME_PRIMITIVES);
 
   // A thousand emitters inside the view, each circling a little.
   std::vector<Vector3f> emitters;
@@ -274,7 +276,7 @@ TEST_F(EffectBudgetDrawGlTest, EachKindAloneAtItsCapsDrawsAsFarAsAFrameOfItsOwnH
   }
   Pointer<TriMesh> emitter_mesh = effects_test::MakePointMesh(emitters);
 
-  constexpr int64_t kAll = EffectBudget::FRAME_PRIMITIVES;
+  constexpr int64_t kAll = FrameBudgetC::FRAME_PRIMITIVES;
   constexpr int64_t kSamples = int64_t{1} << 22;
   struct Row {
     const char* kind;
@@ -292,7 +294,7 @@ TEST_F(EffectBudgetDrawGlTest, EachKindAloneAtItsCapsDrawsAsFarAsAFrameOfItsOwnH
          stream->Update(0.0f);
          return BudgetInAFrameOfItsOwn([&] { stream->Draw(); });
        },
-       32000 * per_quad, 32000 * EffectBudget::QUAD_WEIGHT, 0},
+       32000 * per_quad, 32000 * FillWeigherC::QUAD_WEIGHT, 0},
       // 128 x 128 raised boxes of five faces: whole.
       {"displacement at its cell cap",
        [&] {
@@ -303,7 +305,7 @@ TEST_F(EffectBudgetDrawGlTest, EachKindAloneAtItsCapsDrawsAsFarAsAFrameOfItsOwnH
          field->CellsX = field->CellsY = EffectTexDisplacement::MAX_CELLS;
          return BudgetInAFrameOfItsOwn([&] { field->Draw(); });
        },
-       16384 * per_box, 81920 * EffectBudget::FACE_WEIGHT, 0},
+       16384 * per_box, 81920 * FillWeigherC::FACE_WEIGHT, 0},
       // 1,000 passes over the tree drawing a segment behind each of 1,000 emitters, and the
       // emitters' billboards: whole.
       {"trail at its pass cap over 1,000 emitters",
@@ -318,7 +320,7 @@ TEST_F(EffectBudgetDrawGlTest, EachKindAloneAtItsCapsDrawsAsFarAsAFrameOfItsOwnH
          trail->Update(0.0f);
          return BudgetInAFrameOfItsOwn([&] { trail->Draw(); });
        },
-       1000000 + 1000 * per_quad, 1000000 + 1000 * EffectBudget::QUAD_WEIGHT, 1000},
+       1000000 + 1000 * per_quad, 1000000 + 1000 * FillWeigherC::QUAD_WEIGHT, 1000},
       // 64 strips of 65,535 segments: the frame's 1,048,576 primitives hold its first 16 strips
       // and 16 segments of the 17th; all 2^22 samples are computed.
       {"curve field at its sample cap",
@@ -358,7 +360,7 @@ TEST_F(EffectBudgetDrawGlTest, EachKindAloneAtItsCapsDrawsAsFarAsAFrameOfItsOwnH
            balls->Draw();
          });
        },
-       triangles + kAll - triangles * EffectBudget::FACE_WEIGHT, kAll,
+       triangles + kAll - triangles * FillWeigherC::FACE_WEIGHT, kAll,
        int64_t{129 * 129 * 129} + 128 * 128 * 128 + int64_t{129 * 129 * 129} * 9 +
            128 * 128 * 128},
   };

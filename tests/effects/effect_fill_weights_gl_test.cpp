@@ -23,6 +23,7 @@
 #include "engine/foundation/pointer.h"
 #include "engine/scene/effect_budget.h"
 #include "engine/scene/tri_mesh.h"
+#include "runtime/frame_budget.h"
 #include "tests/effects/effect_gl_fixture.h"
 #include "tests/effects/point_mesh.h"
 #include "tests/effects/primitive_feedback.h"
@@ -45,7 +46,7 @@ class EffectFillWeightsGlTest : public effects_test::EffectGlTest {
 
 // Leaves `left` of the frame's primitives.
 void FillLeave(int64_t left) {
-  EffectBudget::Take(EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES - left);
+  FrameBudgetC::take(FrameBudgetC::PRIMITIVES, FrameBudgetC::FRAME_PRIMITIVES - left);
 }
 
 // Curves between two points of the mesh by way of two keys at the origin (a box of no size),
@@ -78,21 +79,21 @@ TEST_F(EffectFillWeightsGlTest, CurveSegmentsWeighTheirLengthOnScreenTimesTheLin
   // for its weight: 19 (2,400 px), 1 and 19. Cut short, the strips stop at the first segment
   // that does not fit: 100 hold the first curve's 65 and the second's 32 and 1, its last 32
   // not; what is left beside them stays in the frame.
-  for (const Row& row : {Row{1.0f, EffectBudget::FRAME_PRIMITIVES, 9, 117},
-                         Row{10.0f, EffectBudget::FRAME_PRIMITIVES, 9, 195},
-                         Row{255.0f, EffectBudget::FRAME_PRIMITIVES, 9, 4788},
+  for (const Row& row : {Row{1.0f, FrameBudgetC::FRAME_PRIMITIVES, 9, 117},
+                         Row{10.0f, FrameBudgetC::FRAME_PRIMITIVES, 9, 195},
+                         Row{255.0f, FrameBudgetC::FRAME_PRIMITIVES, 9, 4788},
                          Row{10.0f, 195, 9, 195}, Row{10.0f, 194, 8, 163},
                          Row{10.0f, 100, 5, 98}, Row{255.0f, 797, 1, 797}}) {
     SCOPED_TRACE(testing::Message() << row.width << " " << row.left);
     Pointer<EffectTCBCurveField> field = new EffectTCBCurveField();
     SetCrossingCurves(*field, *line, 3, row.width);
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     FillLeave(row.left);
-    const int64_t refusals = EffectBudget::RefusalCount(EffectBudget::PRIMITIVES);
+    const int64_t refusals = FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES);
     EXPECT_EQ(CountFeedback([&] { field->Draw(); }).lines, row.drawn);
-    EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), row.left - row.taken);
+    EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), row.left - row.taken);
     // A strip cut short says so.
-    EXPECT_EQ(EffectBudget::RefusalCount(EffectBudget::PRIMITIVES) - refusals,
+    EXPECT_EQ(FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES) - refusals,
               row.drawn < 9 ? 1 : 0);
   }
 }
@@ -109,7 +110,7 @@ TEST_F(EffectFillWeightsGlTest, AMorphsSegmentsWeighTheirLengthOnScreenTimesTheL
   };
   for (const Row& row : {Row{65, 3}, Row{64, 2}, Row{33, 2}, Row{32, 1}, Row{31, 0}}) {
     SCOPED_TRACE(row.left);
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     FillLeave(row.left);
     EXPECT_EQ(CountFeedback([&] { morph->Draw(); }).lines, row.drawn);
   }
@@ -144,12 +145,12 @@ TEST_F(EffectFillWeightsGlTest, TrailSegmentsWeighTheirLengthOnScreenTimesTheLin
   for (const Row& row : {Row{160, 4, 1, 160}, Row{159, 4, 0, 128}, Row{100, 3, 0, 96},
                          Row{31, 0, 0, 0}}) {
     SCOPED_TRACE(row.left);
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     FillLeave(row.left);
     const FeedbackCounts drawn = CountFeedback([&] { trail->Draw(); });
     EXPECT_EQ(drawn.lines, row.segments);
     EXPECT_EQ(drawn.polygons, row.quads * per_quad);
-    EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), row.left - row.taken);
+    EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), row.left - row.taken);
   }
 }
 
@@ -180,10 +181,10 @@ TEST_F(EffectFillWeightsGlTest, GridPointsWeighTheSquareOfThePointSizeInEffect) 
     SCOPED_TRACE(testing::Message() << row.size << " " << row.left);
     glPointSize(row.size);
     glPointParameterf(GL_POINT_SIZE_MAX, row.largest);
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     FillLeave(row.left);
     EXPECT_EQ(CountFeedback([&] { balls->Draw(); }).points, row.drawn);
-    EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), row.left - row.taken);
+    EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), row.left - row.taken);
   }
   glPointSize(1.0f);
   glPointParameterf(GL_POINT_SIZE_MAX, 255.0f);
@@ -210,10 +211,10 @@ TEST_F(EffectFillWeightsGlTest, DisplacementBoxesWeighWhatTheirFacesFill) {
   };
   for (const Row& row : {Row{1068, 4}, Row{1067, 3}, Row{800, 2}, Row{266, 0}}) {
     SCOPED_TRACE(row.left);
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     FillLeave(row.left);
     EXPECT_EQ(CountFeedback([&] { field->Draw(); }).polygons, row.boxes * per_box);
-    EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), row.left - row.boxes * 267);
+    EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), row.left - row.boxes * 267);
   }
 }
 
@@ -243,10 +244,10 @@ TEST_F(EffectFillWeightsGlTest, MetaballTrianglesWeighWhatTheyFill) {
   };
   for (const Row& row : {Row{844, 2}, Row{843, 1}, Row{422, 1}, Row{421, 0}}) {
     SCOPED_TRACE(row.left);
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     FillLeave(row.left);
     EXPECT_EQ(CountFeedback([&] { balls->Draw(); }).polygons, row.drawn);
-    EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), row.left - row.drawn * 422);
+    EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), row.left - row.drawn * 422);
   }
 }
 
@@ -271,10 +272,10 @@ TEST_F(EffectFillWeightsGlTest, BillboardsAndSpikesWeighWhatTheyFill) {
   };
   for (const Row& row : {Row{3 * 3750, 3}, Row{3 * 3750 - 1, 2}, Row{3749, 0}}) {
     SCOPED_TRACE(row.left);
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     FillLeave(row.left);
     EXPECT_EQ(CountFeedback([&] { billboards->Draw(); }).polygons, row.quads * per_quad);
-    EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), row.left - row.quads * 3750);
+    EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), row.left - row.quads * 3750);
   }
   // A spike of normal z: its first quad faces the view (3,750 at 2 x 2), the other two, 1 x 1,
   // stand edge-on to it and weigh a quad's least, 32: 3,814 a spike, drawn quad by quad.
@@ -284,7 +285,7 @@ TEST_F(EffectFillWeightsGlTest, BillboardsAndSpikesWeighWhatTheyFill) {
   spikes->B.SizeX = spikes->B.SizeY = spikes->C.SizeX = spikes->C.SizeY = 1.0f;
   for (const Row& row : {Row{3 * 3814, 9}, Row{3814 + 3750 + 31, 4}, Row{3813, 2}}) {
     SCOPED_TRACE(row.left);
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     FillLeave(row.left);
     EXPECT_EQ(CountFeedback([&] { spikes->Draw(); }).polygons, row.quads * per_quad);
   }
@@ -315,13 +316,13 @@ TEST_F(EffectFillWeightsGlTest, AModelDrawnAgainDrawsTheTrianglesThatFitAndSaysW
   };
   for (const Row& row : {Row{938, 2}, Row{937, 1}, Row{469, 1}, Row{468, 0}}) {
     SCOPED_TRACE(row.left);
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     FillLeave(row.left);
-    const int64_t refusals = EffectBudget::RefusalCount(EffectBudget::PRIMITIVES);
+    const int64_t refusals = FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES);
     EXPECT_EQ(DrawAgain(*quad).polygons, row.drawn);
     // What is left beside the triangles drawn stays in the frame; a cut mesh says so.
-    EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), row.left - row.drawn * 469);
-    EXPECT_EQ(EffectBudget::RefusalCount(EffectBudget::PRIMITIVES) - refusals,
+    EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), row.left - row.drawn * 469);
+    EXPECT_EQ(FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES) - refusals,
               row.drawn < 2 ? 1 : 0);
   }
 }
@@ -349,11 +350,11 @@ TEST_F(EffectFillWeightsGlTest, TrianglesWeighWhatTheirPolygonModeDraws) {
     glLineWidth(row.width);
     for (const int64_t drawn : {2, 1}) {
       SCOPED_TRACE(testing::Message() << row.name << ", room for " << drawn);
-      EffectBudget::Frame frame;
+      FrameBudgetC::FrameC frame;
       const int64_t left = 2 * row.weight - (drawn == 2 ? 0 : 1);
       FillLeave(left);
       EXPECT_EQ(DrawAgain(*quad).All(), drawn * row.sent);
-      EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), left - drawn * row.weight);
+      EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), left - drawn * row.weight);
     }
   }
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -371,8 +372,30 @@ TEST_F(EffectFillWeightsGlTest, AStripDrawnAgainDrawsEveryTriangleThatFits) {
   };
   for (const Row& row : {Row{4 * 469, 4}, Row{3 * 469, 3}, Row{469, 1}}) {
     SCOPED_TRACE(row.left);
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     FillLeave(row.left);
     EXPECT_EQ(DrawAgain(*strip).polygons, row.drawn);
   }
+}
+
+TEST_F(EffectFillWeightsGlTest, MeshesOfTheirOwnIndexContainersAreEachDrawnWholeOnceAFrame) {
+  // Two meshes, each with an index container of its own, both over what the frame has left
+  // (two triangles of 469 each): the first draw of each in the frame is stored geometry, whole.
+  Pointer<TriMesh> first = effects_test::MakeQuadMesh(TriMesh::TRIANGLES, 2, {0, 1, 2, 1, 3, 2});
+  Pointer<TriMesh> second = effects_test::MakeQuadMesh(TriMesh::TRIANGLES, 2, {0, 1, 2, 1, 3, 2});
+  ASSERT_NE(first->GetIndexContainer(), second->GetIndexContainer());
+  FrameBudgetC::FrameC frame;
+  FillLeave(100);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  for (TriMesh* mesh : {first.Get(), second.Get()}) {
+    glVertexPointer(3, GL_FLOAT, 0, mesh->GetVertices());
+    EXPECT_EQ(CountFeedback([&] { EffectModel::DrawMeshTriangles(*mesh); }).polygons, 2);
+  }
+  // Drawn again in the same frame, each is counted, and nothing of either fits.
+  for (TriMesh* mesh : {first.Get(), second.Get()}) {
+    glVertexPointer(3, GL_FLOAT, 0, mesh->GetVertices());
+    EXPECT_EQ(CountFeedback([&] { EffectModel::DrawMeshTriangles(*mesh); }).polygons, 0);
+  }
+  glDisableClientState(GL_VERTEX_ARRAY);
+  EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), 100);
 }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/effects/effect_stream.h"
-#include "engine/effects/screen_fill.h"
 #include "engine/effects/view_axes.h"
 #include "engine/foundation/keyed_value.h"
 #include "engine/foundation/pointer.h"
@@ -18,6 +17,8 @@
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/node.h"
 #include "platform/system/crt_random.h"
+#include "runtime/fill_weigher.h"
+#include "runtime/screen_fill.h"
 #include "tests/effects/sampling_track_controller.h"
 #include "tests/foundation/stream_builder.h"
 #include "tests/scene/scene_test_util.h"
@@ -31,7 +32,7 @@ namespace {
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const ColorRGB kWhite{1.0f, 1.0f, 1.0f};
 // Outside a frame the flares' fill is not counted: any view will do.
-const ScreenFill kScreen(kIdentity, kIdentity, 16, 16);
+const FillWeigherC kScreen(ScreenFillC(kIdentity, kIdentity, 16, 16));
 
 class EffectStreamTest : public ::testing::Test {
  protected:

@@ -14,12 +14,12 @@
 #include "engine/effects/effect_metaballs.h"
 #include "engine/effects/effect_stream.h"
 #include "engine/effects/effect_tcb_curve_field.h"
-#include "engine/effects/screen_fill.h"
 #include "engine/effects/view_axes.h"
 #include "engine/foundation/pointer.h"
 #include "engine/scene/effect_budget.h"
 #include "engine/scene/node.h"
-#include "runtime/document_memory.h"
+#include "runtime/fill_weigher.h"
+#include "runtime/frame_budget.h"
 #include "tests/effects/point_mesh.h"
 
 using namespace zel;
@@ -28,7 +28,7 @@ namespace {
 
 constexpr float kBudgetIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 // A view of 16 x 16 pixels: no flare fills more of it than a small quad's weight covers.
-const ScreenFill kBudgetSmallView(kBudgetIdentity, kBudgetIdentity, 16, 16);
+const FillWeigherC kBudgetSmallView(ScreenFillC(kBudgetIdentity, kBudgetIdentity, 16, 16));
 
 // A stream at its caps: 16 full threads of 2,000 flares.
 Pointer<EffectStream> BudgetFullStream(Node& target) {
@@ -64,41 +64,41 @@ namespace {
 
 TEST(EffectBudgetTest, TakesWhatIsLeftAndNoMore) {
   struct Row {
-    EffectBudget::Kind kind;
+    FrameBudgetC::KindE kind;
     int64_t limit;
   };
-  const Row rows[] = {{EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES},
-                      {EffectBudget::STEPS, EffectBudget::FRAME_STEPS}};
+  const Row rows[] = {{FrameBudgetC::PRIMITIVES, FrameBudgetC::FRAME_PRIMITIVES},
+                      {FrameBudgetC::STEPS, FrameBudgetC::FRAME_STEPS}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.kind);
-    EXPECT_EQ(EffectBudget::Limit(row.kind), row.limit);
+    EXPECT_EQ(FrameBudgetC::get_limit(row.kind), row.limit);
     // Outside a frame nothing is counted or refused.
-    EXPECT_FALSE(EffectBudget::InFrame());
-    EXPECT_EQ(EffectBudget::Take(row.kind, 3 * row.limit), 3 * row.limit);
-    EXPECT_TRUE(EffectBudget::TakeAll(row.kind, 3 * row.limit));
+    EXPECT_FALSE(FrameBudgetC::in_frame());
+    EXPECT_EQ(FrameBudgetC::take(row.kind, 3 * row.limit), 3 * row.limit);
+    EXPECT_TRUE(FrameBudgetC::take_all(row.kind, 3 * row.limit));
     {
-      EffectBudget::Frame frame;
-      EXPECT_EQ(EffectBudget::Used(row.kind), 0);
-      EXPECT_EQ(EffectBudget::Take(row.kind, row.limit - 10), row.limit - 10);
-      const int64_t refusals = EffectBudget::RefusalCount(row.kind);
-      EXPECT_FALSE(EffectBudget::TakeAll(row.kind, 11));
-      EXPECT_EQ(EffectBudget::RefusalCount(row.kind), refusals + 1);
-      EXPECT_EQ(EffectBudget::Left(row.kind), 10);
+      FrameBudgetC::FrameC frame;
+      EXPECT_EQ(FrameBudgetC::get_used(row.kind), 0);
+      EXPECT_EQ(FrameBudgetC::take(row.kind, row.limit - 10), row.limit - 10);
+      const int64_t refusals = FrameBudgetC::get_refusal_count(row.kind);
+      EXPECT_FALSE(FrameBudgetC::take_all(row.kind, 11));
+      EXPECT_EQ(FrameBudgetC::get_refusal_count(row.kind), refusals + 1);
+      EXPECT_EQ(FrameBudgetC::get_left(row.kind), 10);
       {
         // A frame inside another shares its counts.
-        EffectBudget::Frame inner;
-        EXPECT_EQ(EffectBudget::Take(row.kind, 25), 10);
+        FrameBudgetC::FrameC inner;
+        EXPECT_EQ(FrameBudgetC::take(row.kind, 25), 10);
       }
-      EXPECT_EQ(EffectBudget::Take(row.kind, 1), 0);
-      EffectBudget::GiveBack(row.kind, 4);
-      EXPECT_EQ(EffectBudget::Take(row.kind, 5), 4);
-      EXPECT_EQ(EffectBudget::Used(row.kind), row.limit);
-      EXPECT_EQ(EffectBudget::Take(row.kind, -5), 0);
-      EXPECT_TRUE(EffectBudget::TakeAll(row.kind, 0));
+      EXPECT_EQ(FrameBudgetC::take(row.kind, 1), 0);
+      FrameBudgetC::give_back(row.kind, 4);
+      EXPECT_EQ(FrameBudgetC::take(row.kind, 5), 4);
+      EXPECT_EQ(FrameBudgetC::get_used(row.kind), row.limit);
+      EXPECT_EQ(FrameBudgetC::take(row.kind, -5), 0);
+      EXPECT_TRUE(FrameBudgetC::take_all(row.kind, 0));
     }
-    EffectBudget::Frame next;
-    EXPECT_EQ(EffectBudget::Used(row.kind), 0);
-    EXPECT_EQ(EffectBudget::Left(row.kind), row.limit);
+    FrameBudgetC::FrameC next;
+    EXPECT_EQ(FrameBudgetC::get_used(row.kind), 0);
+    EXPECT_EQ(FrameBudgetC::get_left(row.kind), row.limit);
   }
 }
 
@@ -135,25 +135,25 @@ TEST(EffectBudgetTest, StreamsOfOneFrameShareItsPrimitives) {
   for (int i = 0; i < 30; ++i) streams.push_back(BudgetFullStream(*node));
   // 1,048,576 primitives, 32 a flare: one whole stream of 32,000 (1,024,000), then 768
   // flares, then none.
-  const int64_t refusals = EffectBudget::RefusalCount(EffectBudget::PRIMITIVES);
+  const int64_t refusals = FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES);
   std::vector<int64_t> drawn;
   {
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     for (Pointer<EffectStream>& stream : streams) drawn.push_back(BudgetFlaresOf(*stream));
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), EffectBudget::FRAME_PRIMITIVES);
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES), FrameBudgetC::FRAME_PRIMITIVES);
   }
   ASSERT_EQ(drawn.size(), 30u);
   EXPECT_EQ(drawn[0], kFull);
-  EXPECT_EQ(drawn[1], EffectBudget::FRAME_PRIMITIVES / EffectBudget::QUAD_WEIGHT - kFull);
+  EXPECT_EQ(drawn[1], FrameBudgetC::FRAME_PRIMITIVES / FillWeigherC::QUAD_WEIGHT - kFull);
   EXPECT_EQ(drawn[1], 768);
   for (size_t i = 2; i < 30; ++i) EXPECT_EQ(drawn[i], 0) << i;
-  EXPECT_GT(EffectBudget::RefusalCount(EffectBudget::PRIMITIVES), refusals);
+  EXPECT_GT(FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES), refusals);
 
   // The next frame starts afresh, and outside a frame nothing is counted.
   {
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     EXPECT_EQ(BudgetFlaresOf(*streams[0]), kFull);
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 1024000);
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES), 1024000);
   }
   EXPECT_EQ(BudgetFlaresOf(*streams[29]), kFull);
 }
@@ -169,19 +169,19 @@ TEST(EffectBudgetTest, FlaresPastTheBudgetAreTheLastOnesNotOthers) {
                          [&](const EffectStream::Flare& f) { whole.push_back(f.Corners[0].Z); });
   // Outside a frame the whole draw, so that the cut one below is compared within it.
   ASSERT_EQ(whole.size(), size_t{EffectStream::MAX_THREADS} * EffectStream::MAX_FLARES);
-  EffectBudget::Frame frame;
+  FrameBudgetC::FrameC frame;
   // 80,002 primitives left: 2,500 flares of 32, and two left over.
-  ASSERT_EQ(EffectBudget::Take(EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES - 80002),
-            EffectBudget::FRAME_PRIMITIVES - 80002);
-  const int64_t refusals = EffectBudget::RefusalCount(EffectBudget::PRIMITIVES);
+  ASSERT_EQ(FrameBudgetC::take(FrameBudgetC::PRIMITIVES, FrameBudgetC::FRAME_PRIMITIVES - 80002),
+            FrameBudgetC::FRAME_PRIMITIVES - 80002);
+  const int64_t refusals = FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES);
   std::vector<float> cut;
   stream->GenerateFlares(ViewAxes::FromModelview(kBudgetIdentity), kBudgetSmallView,
                          ColorRGB{1.0f, 1.0f, 1.0f},
                          [&](const EffectStream::Flare& f) { cut.push_back(f.Corners[0].Z); });
   ASSERT_EQ(cut.size(), 2500u);
   EXPECT_TRUE(std::equal(cut.begin(), cut.end(), whole.begin()));
-  EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 2);
-  EXPECT_EQ(EffectBudget::RefusalCount(EffectBudget::PRIMITIVES), refusals + 1);
+  EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), 2);
+  EXPECT_EQ(FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES), refusals + 1);
 }
 
 TEST(EffectBudgetTest, MetaballGridsShareTheDocumentsMemoryByTheirPoints) {
@@ -247,20 +247,20 @@ TEST(EffectBudgetTest, TheMetaballFieldIsComputedWithinTheFramesSteps) {
   // waits for the next one.
   EXPECT_EQ(effect->LayoutSteps(), 65 * 65 * 65 + 64 * 64 * 64);
   {
-    EffectBudget::Frame frame;
-    EffectBudget::Take(EffectBudget::STEPS, EffectBudget::FRAME_STEPS - effect->LayoutSteps() + 1);
+    FrameBudgetC::FrameC frame;
+    FrameBudgetC::take(FrameBudgetC::STEPS, FrameBudgetC::FRAME_STEPS - effect->LayoutSteps() + 1);
     effect->Update(0.0f);
     EXPECT_FALSE(effect->IsGridValid());
     EXPECT_TRUE(effect->GetGrid().IsAllocated());
   }
   {
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     effect->Update(0.0f);
     EXPECT_TRUE(effect->IsGridValid());
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), effect->LayoutSteps());
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), effect->LayoutSteps());
     // Laid out once: the next update has nothing to do.
     effect->Update(0.0f);
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), effect->LayoutSteps());
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), effect->LayoutSteps());
   }
   EXPECT_EQ(effect->DrawSteps(), int64_t{65 * 65 * 65} * 9 + 64 * 64 * 64);
 }
@@ -281,19 +281,19 @@ TEST(EffectBudgetTest, ACurveFieldAtItsSampleCapIsSampledWithinTheFramesSteps) {
   for (int i = 0; i < 3; ++i) fields.push_back(field_of(64, 1 << 16));
   const int64_t before = EffectBudget::Used(EffectBudget::BYTES);
   {
-    EffectBudget::Frame frame;
-    EffectBudget::Take(EffectBudget::STEPS, EffectBudget::FRAME_STEPS - 2 * kSamples);
+    FrameBudgetC::FrameC frame;
+    FrameBudgetC::take(FrameBudgetC::STEPS, FrameBudgetC::FRAME_STEPS - 2 * kSamples);
     for (Pointer<EffectTCBCurveField>& f : fields) ASSERT_TRUE(f->Refresh());
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), EffectBudget::FRAME_STEPS);
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), FrameBudgetC::FRAME_STEPS);
   }
   EXPECT_TRUE(fields[0]->GetCurveSet().IsSampled());
   EXPECT_TRUE(fields[1]->GetCurveSet().IsSampled());
   EXPECT_FALSE(fields[2]->GetCurveSet().IsSampled());
   // The next frame samples the one that waited, and no other again.
   {
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     for (Pointer<EffectTCBCurveField>& f : fields) f->Refresh();
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), kSamples);
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), kSamples);
   }
   EXPECT_TRUE(fields[2]->GetCurveSet().IsSampled());
   EXPECT_EQ(fields[2]->GetCurveSet().GetSampleRunCount(), 1);
@@ -329,29 +329,29 @@ TEST(EffectBudgetTest, TrailsOfOneFrameAreShortenedToItsPrimitives) {
   });
   ASSERT_EQ(whole.size(), 1000000u);
   {
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     size_t segments = 0;
     effect->SampleTrail([&](const EffectBillboardWithTrail::Segment&) {
       ++segments;
       return true;
     });
     EXPECT_EQ(segments, 1000000u);
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), 1000);
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), 0);
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), 1000);
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES), 0);
   }
   std::vector<EffectBillboardWithTrail::Segment> cut;
   {
-    EffectBudget::Frame frame;
-    EffectBudget::Take(EffectBudget::PRIMITIVES, EffectBudget::FRAME_PRIMITIVES - 131072);
-    const int64_t refusals = EffectBudget::RefusalCount(EffectBudget::PRIMITIVES);
+    FrameBudgetC::FrameC frame;
+    FrameBudgetC::take(FrameBudgetC::PRIMITIVES, FrameBudgetC::FRAME_PRIMITIVES - 131072);
+    const int64_t refusals = FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES);
     effect->SampleTrail([&](const EffectBillboardWithTrail::Segment& s) {
       cut.push_back(s);
       return true;
     });
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), 131);
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), 131);
     // The trail is noted as cut, and nothing is taken for the pass that was not made.
-    EXPECT_EQ(EffectBudget::RefusalCount(EffectBudget::PRIMITIVES), refusals + 1);
-    EXPECT_EQ(EffectBudget::Left(EffectBudget::PRIMITIVES), 131072);
+    EXPECT_EQ(FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES), refusals + 1);
+    EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), 131072);
   }
   ASSERT_EQ(cut.size(), 131000u);
   // The newest segments, as far back as before.
@@ -363,12 +363,12 @@ TEST(EffectBudgetTest, TrailsOfOneFrameAreShortenedToItsPrimitives) {
   // A sink that stops taking in the fourth pass ends the trail there: the passes not made go
   // back to the frame's steps.
   {
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     size_t segments = 0;
     effect->SampleTrail(
         [&](const EffectBillboardWithTrail::Segment&) { return ++segments <= 3500; });
     EXPECT_EQ(segments, 3501u);
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), 4);
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), 4);
   }
   effect = nullptr;
   EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES), before);
@@ -381,7 +381,7 @@ TEST(EffectBudgetTest, ACurveSetWhoseShapeChangeWasRefusedSamplesItInTheNextFram
   field->Parameters.CurveCount = 4;
   field->Parameters.SampleCount = 100;
   {
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     ASSERT_TRUE(field->Refresh());
   }
   ASSERT_TRUE(field->GetCurveSet().IsSampled());
@@ -389,8 +389,8 @@ TEST(EffectBudgetTest, ACurveSetWhoseShapeChangeWasRefusedSamplesItInTheNextFram
   // A new seed in a frame with fewer steps left than the 400 samples: built, not sampled.
   field->Parameters.Seed = 7;
   {
-    EffectBudget::Frame frame;
-    EffectBudget::Take(EffectBudget::STEPS, EffectBudget::FRAME_STEPS - 399);
+    FrameBudgetC::FrameC frame;
+    FrameBudgetC::take(FrameBudgetC::STEPS, FrameBudgetC::FRAME_STEPS - 399);
     field->Refresh();
   }
   EXPECT_EQ(field->GetCurveSet().GetBuildCount(), 2);
@@ -398,9 +398,9 @@ TEST(EffectBudgetTest, ACurveSetWhoseShapeChangeWasRefusedSamplesItInTheNextFram
   // The next frame, the range as it was, samples the new curves; the one after has nothing to
   // do.
   for (int frame_count = 0; frame_count < 2; ++frame_count) {
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     field->Refresh();
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::STEPS), frame_count == 0 ? 400 : 0);
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), frame_count == 0 ? 400 : 0);
   }
   ASSERT_TRUE(field->GetCurveSet().IsSampled());
   EXPECT_EQ(field->GetCurveSet().GetSampleRunCount(), 2);

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <limits>
 
+#include "runtime/fill_weigher.h"
 #include "runtime/frame_budget.h"
+#include "runtime/screen_fill.h"
 
 TEST(FrameBudgetTest, FramesInsideOneAnotherShareTheOutermostsCounts) {
   const FrameBudgetC::KindE kinds[] = {FrameBudgetC::PRIMITIVES, FrameBudgetC::STEPS,
@@ -73,13 +75,38 @@ TEST(FrameBudgetTest, AFillWeighsOneForEvery128PixelsAndNeverLessThanItsLeast) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.pixels);
-    EXPECT_EQ(FrameBudgetC::fill_weight(row.pixels, row.least), row.weight);
+    EXPECT_EQ(FillWeigherC::plain_fill(row.pixels, row.least), row.weight);
   }
+}
+
+TEST(FrameBudgetTest, ARunDrawsItsPrimitivesInOrderUntilTheFirstThatDoesNotFit) {
+  constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const FillWeigherC weigher{ScreenFillC(kIdentity, kIdentity, 8, 8)};
+  // Outside a frame everything fits and nothing is counted.
+  FillRunC outside(weigher);
+  EXPECT_TRUE(outside.fits(int64_t{1} << 40));
+  EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES), 0);
   const FrameBudgetC::FrameC frame;
-  EXPECT_TRUE(FrameBudgetC::take_fill(1048575.0 * 128.0, 1));
-  EXPECT_FALSE(FrameBudgetC::take_fill(129.0, 1));
-  EXPECT_TRUE(FrameBudgetC::take_fill(128.0, 1));
+  const int64_t refusals = FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES);
+  FillRunC run(weigher);
+  EXPECT_TRUE(run.fits(FrameBudgetC::FRAME_PRIMITIVES - 2));
+  EXPECT_FALSE(run.fits(3));
+  EXPECT_TRUE(run.is_cut());
+  // Nothing after a gap: what would still fit is refused once the run is cut, and the
+  // refusal is noted once.
+  EXPECT_FALSE(run.fits(1));
+  EXPECT_EQ(FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES), refusals + 1);
+  EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), 2);
+  // The next draw has what is left.
+  FillRunC next(weigher);
+  EXPECT_EQ(next.count_fitting(5, [](const FillWeigherC&, size_t) { return int64_t{1}; }), 2u);
   EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::PRIMITIVES), 0);
+  EXPECT_EQ(FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES), refusals + 2);
+  // A refusal noted without asking for anything.
+  const int64_t step_refusals = FrameBudgetC::get_refusal_count(FrameBudgetC::STEPS);
+  FrameBudgetC::refuse(FrameBudgetC::STEPS);
+  EXPECT_EQ(FrameBudgetC::get_refusal_count(FrameBudgetC::STEPS), step_refusals + 1);
+  EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), 0);
 }
 
 TEST(FrameBudgetTest, StoredGeometryIsNotedAsDrawnOnceAFrame) {

@@ -19,6 +19,7 @@
 #include "runtime/device_context.h"
 #include "runtime/file_handle.h"
 #include "runtime/file_list.h"
+#include "runtime/fill_weigher.h"
 #include "runtime/frame_budget.h"
 #include "runtime/gui_draw_interface.h"
 #include "runtime/layer.h"
@@ -226,7 +227,8 @@ struct GuiRow {
 
 TEST_F(GuiDrawBudgetTest, EachShapeWeighsItsPixelsAndIsLeftOutWhenItDoesNotFit) {
   const GuiRow rows[] = {
-      {"a line 300 long", [](GUIDrawInterfaceC& g) { g.draw_line({10, 10}, {310, 10}); }, 3},
+      // A thin line weighs as one of the least width, 6: 1,800 pixels.
+      {"a line 300 long", [](GUIDrawInterfaceC& g) { g.draw_line({10, 10}, {310, 10}); }, 15},
       {"a line 300 long and 10 wide",
        [](GUIDrawInterfaceC& g) {
          glLineWidth(10.0f);
@@ -239,12 +241,14 @@ TEST_F(GuiDrawBudgetTest, EachShapeWeighsItsPixelsAndIsLeftOutWhenItDoesNotFit) 
          g.draw_point({100, 100});
        },
        4},
-      // 200 + 100 + 200 + 100 pixels of outline.
-      {"a box", [](GUIDrawInterfaceC& g) { g.draw_box({100, 100}, {300, 200}); }, 2 + 1 + 2 + 1},
+      // 200 + 100 + 200 + 100 pixels of outline, 6 wide.
+      {"a box", [](GUIDrawInterfaceC& g) { g.draw_box({100, 100}, {300, 200}); },
+       10 + 5 + 10 + 5},
       {"a selection box",
-       [](GUIDrawInterfaceC& g) { g.draw_selection_box({100, 100}, {300, 200}); }, 6},
-      // Two diameters of 200 and sixteen sides of 2 x 100 x sin(pi / 16) = 39.
-      {"a circle", [](GUIDrawInterfaceC& g) { g.draw_circle({320, 240}, 100.0f); }, 2 * 2 + 16},
+       [](GUIDrawInterfaceC& g) { g.draw_selection_box({100, 100}, {300, 200}); }, 30},
+      // Two diameters of 200 and sixteen sides of 2 x 100 x sin(pi / 16) = 39, 6 wide.
+      {"a circle", [](GUIDrawInterfaceC& g) { g.draw_circle({320, 240}, 100.0f); },
+       2 * 10 + 16 * 2},
       // The frame over the whole window.
       {"the layout", [](GUIDrawInterfaceC& g) { g.draw_layout(ColorC(1, 1, 1, 1)); }, 2400},
   };
@@ -279,7 +283,7 @@ TEST_F(GuiDrawBudgetTest, TextDrawsItsGlyphsInOrderWhileTheyFit) {
   gui()->use_font(font.get());
   // Each glyph is a bitmap of its advance times the font's height.
   const int64_t height = font->ascent() + font->descent();
-  auto weight = [&](char c) { return FrameBudgetC::fill_weight(font->advance(c) * height, 1); };
+  auto weight = [&](char c) { return FillWeigherC::plain_fill(font->advance(c) * height, 1); };
   const int64_t all = weight('W') + weight('i') + weight('d') + weight('e');
   auto text = [](GUIDrawInterfaceC& g) { g.draw_text({100, 100}, "Wide"); };
   EXPECT_EQ(draw(text), all);

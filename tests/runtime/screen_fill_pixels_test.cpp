@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -42,6 +43,14 @@ TEST(ScreenFillCTest, ASegmentFillsItsLengthOnScreenTimesTheLineWidth) {
       // Only its part from x = 0 to the right side, 0 to 1.
       {"cut by a side", kIdentity, kIdentity, {0, 0, 0}, {4, 0, 0}, 255, 100.0 * 255},
       {"beside the view", kIdentity, kIdentity, {2, 0, 0}, {3, 0, 0}, 255, 0.0},
+      // From x = 0 to the left side, and from the left side to the right.
+      {"cut by the left side", kIdentity, kIdentity, {0, 0, 0}, {-4, 0, 0}, 255, 100.0 * 255},
+      {"cut by both sides", kIdentity, kIdentity, {-4, 0, 0}, {4, 0, 0}, 1, 200.0},
+      {"left of the view", kIdentity, kIdentity, {-3, 0, 0}, {-2, 0, 0}, 255, 0.0},
+      // From y = 0 to the bottom: half the view's 100 pixels of height.
+      {"cut by the bottom", kIdentity, kIdentity, {0, 0, 0}, {0, -3, 0}, 1, 50.0},
+      // On the left side itself: inside, and whole.
+      {"along the left side", kIdentity, kIdentity, {-1, -1, 0}, {-1, 1, 0}, 1, 100.0},
       {"past the far plane", kIdentity, kIdentity, {0, 0, 2}, {0.5f, 0, 2}, 1, 0.0},
       // 0.25 units of x scaled to 1: 100 pixels; 1 of y scaled to 0.5: 25.
       {"stretched along x", kStretch, kIdentity, {0, 0, 0}, {0.25f, 0, 0}, 1, 100.0},
@@ -131,5 +140,80 @@ TEST(ScreenFillCTest, APolygonFillsWhatItsPolygonModesDraw) {
     EXPECT_NEAR(fill.get_polygon_pixels(quad, 3), row.triangle_pixels, 1e-3);
     // The area stays the area.
     EXPECT_NEAR(fill.get_area_pixels(quad, 4), 5000.0, 1e-3);
+  }
+}
+
+TEST(ScreenFillCTest, APolygonInsideTheViewMeasuresAsTheCutOneDoes) {
+  // On a 200 x 100 view a unit of x is 100 pixels, of y 50: a triangle's area in the view's
+  // units times 5,000.
+  struct Triangle {
+    const char* name;
+    float corners[3][3];
+    double pixels;
+  };
+  const Triangle rows[] = {
+      {"small, in the middle", {{0, 0, 0}, {0.1f, 0, 0}, {0, 0.1f, 0}}, 0.005 * 5000},
+      {"the lower-left half", {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}}, 2.0 * 5000},
+      {"leaning, at depth", {{-0.5f, -0.25f, 0.5f}, {0.75f, 0.5f, -0.5f}, {0, 1, 0.9f}},
+       0.5 * std::fabs(1.25 * 1.25 - 0.75 * 0.5) * 5000},
+  };
+  for (const Triangle& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ScreenFillC fill(kIdentity, kIdentity, 200, 100);
+    EXPECT_NEAR(fill.get_area_pixels(row.corners, 3), row.pixels, 1e-3);
+    // Moved a little past the right side, it is cut there: the sum goes on from the same
+    // value, less the sliver outside.
+    float moved[3][3];
+    float right = -1.0f;
+    for (const auto& corner : row.corners) right = std::max(right, corner[0]);
+    for (int i = 0; i < 3; ++i) {
+      moved[i][0] = row.corners[i][0] + (1.0f - right) + 1.0e-2f;
+      moved[i][1] = row.corners[i][1];
+      moved[i][2] = row.corners[i][2];
+    }
+    const double cut = fill.get_area_pixels(moved, 3);
+    EXPECT_LT(cut, row.pixels);
+    EXPECT_NEAR(cut, row.pixels, row.pixels * 2.0e-3 + 0.5);
+  }
+}
+
+TEST(ScreenFillCTest, ABoxsBoundHoldsWhatLiesInsideIt) {
+  // On a 200 x 100 view, 100 pixels to a unit of x and 50 to one of y.
+  struct Row {
+    const char* name;
+    const float* projection;
+    float centre[3];
+    float half[3];
+    double bound;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Row rows[] = {
+      // 0.2 x 0.2 units: 20 x 10 pixels, whatever its depth.
+      {"small, in the middle", kIdentity, {0, 0, 0}, {0.1f, 0.1f, 0.5f}, 200.0},
+      // Cut to the view: from x = 0.9 to the right side.
+      {"at the right side", kIdentity, {1, 0, 0}, {0.1f, 0.1f, 0.1f}, 10.0 * 10.0},
+      {"beside the view", kIdentity, {3, 0, 0}, {0.1f, 0.1f, 0.1f}, 0.0},
+      // 2 in front of the eye, x and y divided by 2 to 2.5: from 0.2 / 2.5 on the far side to
+      // 0.2 / 2 on the near, 0.08 to 0.1 each way, a bound of 0.2 by 0.2.
+      {"in front of the eye", kFrustum, {0, 0, -2.25f}, {0.2f, 0.2f, 0.25f}, 20.0 * 10.0},
+      {"reaching behind the eye", kFrustum, {0, 0, 0}, {0.2f, 0.2f, 0.25f}, inf},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ScreenFillC fill(kIdentity, row.projection, 200, 100);
+    const double bound = fill.get_box_bound_pixels(row.centre, row.half);
+    if (std::isinf(row.bound)) {
+      EXPECT_EQ(bound, row.bound);
+    } else {
+      EXPECT_NEAR(bound, row.bound, 1e-3);
+    }
+    // A face of the box inside the view covers no more, but for its corners' rounding to
+    // floats (which the weigher's use of the bound allows for).
+    const float c[3] = {row.centre[0], row.centre[1], row.centre[2] + row.half[2]};
+    const float face[4][3] = {{c[0] - row.half[0], c[1] - row.half[1], c[2]},
+                              {c[0] + row.half[0], c[1] - row.half[1], c[2]},
+                              {c[0] + row.half[0], c[1] + row.half[1], c[2]},
+                              {c[0] - row.half[0], c[1] + row.half[1], c[2]}};
+    if (std::isfinite(bound)) EXPECT_LE(fill.get_area_pixels(face, 4), bound * (1.0 + 1.0e-5));
   }
 }

@@ -19,6 +19,7 @@
 #include "plugins/scene/ulk_scene_importer.h"
 #include "runtime/document_memory.h"
 #include "runtime/float_param.h"
+#include "runtime/frame_budget.h"
 #include "runtime/int_param.h"
 #include "runtime/param_group.h"
 #include "runtime/vector2.h"
@@ -63,16 +64,21 @@ class BudgetDocumentsGlTest : public PlayerLayerTest {
 //   frame (129^3 points + 128^3 cells, then 129^3 points x 9 + 128^3 cells), computed again
 //   in the next;
 // - the view-filling stream: each flare covers the 160 x 120 view, 19,200 pixels, and weighs
-//   150: 6,990 of its 32,000 flares fill the frame's primitives.
+//   150: 6,990 of its 32,000 flares fill the frame's primitives;
+// - the long fragment programs: the square's first draw is whole; each triangle of a model
+//   effect's draws fills half the view, 9,600 pixels (75), each pixel weighing 251 under the
+//   1,000 instructions, 751 under 3,000: 55 or 18 of them fit.
 struct BudgetRow {
   const char* name;
   // At the first frame and the next; -1: some, not worked out here.
   int64_t primitives[2];
   int64_t steps[2];
   int64_t grids;  // metaball grids laid out
+  // What its scene takes stored at most: a few kilobytes, or the text of its long programs.
+  size_t most_bytes = 16 * 1024;
 };
 
-constexpr int64_t kAll = zel::EffectBudget::FRAME_PRIMITIVES;
+constexpr int64_t kAll = FrameBudgetC::FRAME_PRIMITIVES;
 constexpr int64_t kBoxes = 81920 * 8 + 9830 * 5 * 8;
 const BudgetRow kBudgetRows[] = {
     {"budget_nested_gloss_stream", {kAll, kAll}, {255, 255}, 0},
@@ -93,7 +99,9 @@ const BudgetRow kBudgetRows[] = {
      {int64_t{129 * 129 * 129} * 10 + 2 * 128 * 128 * 128,
       int64_t{129 * 129 * 129} * 9 + 128 * 128 * 128},
      1},
-    {"budget_view_filling_stream", {6990 * 150, 6990 * 150}, {0, 0}, 0}};
+    {"budget_view_filling_stream", {6990 * 150, 6990 * 150}, {0, 0}, 0},
+    {"budget_fragment_program_1000", {-1, -1}, {0, 0}, 0, 48 * 1024},
+    {"budget_fragment_program_3000", {-1, -1}, {0, 0}, 0, 112 * 1024}};
 
 int64_t BudgetGridsLaidOut(zel::Spatial& mesh) {
   int64_t grids = 0;
@@ -119,8 +127,7 @@ TEST_F(BudgetDocumentsGlTest, EachFrameKeepsToTheBudgetAndDrawsWhatFits) {
     ASSERT_EQ(std::string(kind.name), row.name);
     {
       zel::Pointer<zel::Node> root = kind.build();
-      // A few stored kilobytes.
-      EXPECT_LT(ulk_fixture::scene_body(root.Get()).size(), 16u * 1024u);
+      EXPECT_LT(ulk_fixture::scene_body(root.Get()).size(), row.most_bytes);
       close();
       auto document = [&](const LayerSetup& layer, int ticks) {
         return square_document(root.Get(), layer, kBackground, ticks);
@@ -135,15 +142,15 @@ TEST_F(BudgetDocumentsGlTest, EachFrameKeepsToTheBudgetAndDrawsWhatFits) {
     for (int frame = 0; frame < 2; ++frame) {
       SCOPED_TRACE(frame);
       draw(frame * 1024);
-      const int64_t primitives = zel::EffectBudget::Used(zel::EffectBudget::PRIMITIVES);
-      EXPECT_LE(primitives, zel::EffectBudget::FRAME_PRIMITIVES);
+      const int64_t primitives = FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES);
+      EXPECT_LE(primitives, FrameBudgetC::FRAME_PRIMITIVES);
       if (row.primitives[frame] >= 0) {
         EXPECT_EQ(primitives, row.primitives[frame]);
       } else {
         EXPECT_GT(primitives, 0);
       }
-      EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::STEPS), row.steps[frame]);
-      EXPECT_LE(zel::EffectBudget::Used(zel::EffectBudget::STEPS), zel::EffectBudget::FRAME_STEPS);
+      EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), row.steps[frame]);
+      EXPECT_LE(FrameBudgetC::get_used(FrameBudgetC::STEPS), FrameBudgetC::FRAME_STEPS);
       EXPECT_LE(zel::EffectBudget::Used(zel::EffectBudget::BYTES),
                 zel::EffectBudget::DOCUMENT_BYTES);
     }
@@ -255,8 +262,8 @@ TEST_F(BudgetDocumentsGlTest, FramesOfPrimitivesFillingTheViewDrawWhatFitsOfThei
     for (int frame = 0; frame < 2; ++frame) {
       SCOPED_TRACE(frame);
       m_player.draw_frame(*m_device, frame * 1024, m_time);
-      EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::PRIMITIVES), row.primitives[frame]);
-      EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::STEPS), row.steps[frame]);
+      EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES), row.primitives[frame]);
+      EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), row.steps[frame]);
     }
   }
   close();

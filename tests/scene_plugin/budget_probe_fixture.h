@@ -8,6 +8,7 @@
 
 #include "engine/scene/effect_budget.h"
 #include "engine/scene/effect_state.h"
+#include "runtime/frame_budget.h"
 
 namespace budget_probe {
 
@@ -17,7 +18,7 @@ class UsedPrimitives : public zel::EffectState {
   explicit UsedPrimitives(std::vector<int64_t>& used) : m_used(used) {}
   int32_t GetEffectType() override { return 0; }
   bool Draw() override {
-    m_used.push_back(zel::EffectBudget::Used(zel::EffectBudget::PRIMITIVES));
+    m_used.push_back(FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES));
     return true;
   }
 

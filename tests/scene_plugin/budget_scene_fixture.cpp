@@ -1,18 +1,21 @@
 #include "tests/scene_plugin/budget_scene_fixture.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/animation/ik_controller.h"
 #include "engine/animation/ik_goal.h"
 #include "engine/animation/ik_joint.h"
 #include "engine/effects/effect_metaballs.h"
+#include "engine/effects/effect_model.h"
 #include "engine/effects/effect_stream.h"
 #include "engine/effects/effect_tcb_curve_field.h"
 #include "engine/effects/effect_tex_displacement.h"
 #include "engine/foundation/pointer.h"
 #include "engine/scene/gloss_map.h"
 #include "engine/scene/node.h"
+#include "engine/scene/pixel_shader.h"
 #include "engine/scene/tri_mesh.h"
 #include "tests/scene_plugin/ulk_player_fixture.h"
 
@@ -152,6 +155,27 @@ zel::Node* view_filling_stream() {
   return root;
 }
 
+// The square grown to fill the view, drawn by 300 model effects under a fragment program of
+// `length` chained multiply-adds.
+zel::Node* long_fragment_program(int32_t length) {
+  zel::Node* root = budget_base();
+  zel::TriMesh* square = budget_square(*root);
+  square->SetLocalScale(zel::Vector3f(100.0f, 100.0f, 1.0f));
+  std::string program = "!!ARBfp1.0\nTEMP t;\nMOV t, fragment.color;\n";
+  for (int32_t i = 0; i < length; ++i) program += "MAD t, t, t, fragment.color;\n";
+  program += "MOV result.color, t;\nEND\n";
+  auto* shader = new zel::PixelShader();
+  shader->SetProgram(0, program.c_str());
+  shader->SetVersion(0, 10);
+  square->SetPixelShader(shader);
+  for (int i = 0; i < 300; ++i) square->AttachEffectState(new zel::EffectModel());
+  return root;
+}
+
+zel::Node* program_of_1000() { return long_fragment_program(1000); }
+
+zel::Node* program_of_3000() { return long_fragment_program(3000); }
+
 zel::Node* many_metaballs() {
   zel::Node* root = budget_base();
   zel::TriMesh* square = budget_square(*root);
@@ -191,7 +215,9 @@ const std::vector<Kind>& kinds() {
       {"budget_thin_metaballs", &thin_metaballs},
       {"budget_curve_field", &curve_field},
       {"budget_full_metaballs", &full_metaballs},
-      {"budget_view_filling_stream", &view_filling_stream}};
+      {"budget_view_filling_stream", &view_filling_stream},
+      {"budget_fragment_program_1000", &program_of_1000},
+      {"budget_fragment_program_3000", &program_of_3000}};
   return all;
 }
 

@@ -28,7 +28,9 @@ using scene_kinds::Kind;
 // - "budget_thin_metaballs": 8 metaball effects of 2^21 x 1 x 1 cells;
 // - "budget_curve_field": a curve field of 64 curves at its 2^22-sample cap;
 // - "budget_full_metaballs": one metaball effect at 128^3 cells with all eight balls;
-// - "budget_view_filling_stream": a stream at its flare cap whose flares each cover the view.
+// - "budget_view_filling_stream": a stream at its flare cap whose flares each cover the view;
+// - "budget_fragment_program_1000" and "..._3000": the square filling the view, drawn by 300
+//   model effects under a fragment program of 1,000 or 3,000 chained multiply-adds.
 const std::vector<Kind>& kinds();
 
 }  // namespace budget_scenes

@@ -20,6 +20,8 @@
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/tri_mesh.h"
 #include "plugins/scene/ulk_scene_importer.h"
+#include "runtime/fill_weigher.h"
+#include "runtime/frame_budget.h"
 #include "tests/scene_plugin/budget_probe_fixture.h"
 #include "tests/scene_plugin/ulk_player_fixture.h"
 
@@ -71,11 +73,11 @@ constexpr int64_t kClear = 150;
 // A layer at its cap whole; after it the next draws the boxes of five faces (40) that fit in
 // what is left of the frame past the clears, and those after it nothing; the frame after starts
 // afresh.
-constexpr int64_t kWhole = 81920 * zel::EffectBudget::FACE_WEIGHT;
-constexpr int64_t kBox = 5 * zel::EffectBudget::FACE_WEIGHT;
+constexpr int64_t kWhole = 81920 * FillWeigherC::FACE_WEIGHT;
+constexpr int64_t kBox = 5 * FillWeigherC::FACE_WEIGHT;
 constexpr int64_t Filled(int64_t clears) {
   return clears + kWhole +
-         (zel::EffectBudget::FRAME_PRIMITIVES - clears - kWhole) / kBox * kBox;
+         (FrameBudgetC::FRAME_PRIMITIVES - clears - kWhole) / kBox * kBox;
 }
 
 TEST_F(FrameBudgetGlTest, TheLayersOfAFrameShareOneBudget) {
@@ -109,7 +111,7 @@ TEST_F(FrameBudgetGlTest, ALayerDrawnOutsidePlaybackHasAFrameOfItsOwn) {
   // behind for what is drawn outside playback.
   DrawPlayerFrame(0);
   ASSERT_EQ(m_used, (std::vector<int64_t>{kClear + kWhole, Filled(kClear), Filled(kClear)}));
-  EXPECT_FALSE(zel::EffectBudget::InFrame());
+  EXPECT_FALSE(FrameBudgetC::in_frame());
   for (int frame = 0; frame < 2; ++frame) {
     m_used.clear();
     draw(frame * 1024);
@@ -197,8 +199,8 @@ TEST_F(FrameBudgetGlTest, TrianglesDrawnThroughEffectNodesCountByTheirSizeOnScre
     if (row.draws < 2) continue;
     EXPECT_EQ(deltas[1], row.second);
     for (size_t i = 2; i < deltas.size(); ++i) ASSERT_EQ(deltas[i], row.rest) << i;
-    EXPECT_LE(zel::EffectBudget::Used(zel::EffectBudget::PRIMITIVES),
-              zel::EffectBudget::FRAME_PRIMITIVES);
+    EXPECT_LE(FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES),
+              FrameBudgetC::FRAME_PRIMITIVES);
   }
 }
 

@@ -28,6 +28,7 @@
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/tri_mesh.h"
 #include "plugins/scene/vant_ogl_renderer.h"
+#include "runtime/fill_weigher.h"
 #include "runtime/frame_budget.h"
 #include "tests/scene_plugin/budget_probe_fixture.h"
 #include "tests/scene_plugin/opengl_context_fixture.h"
@@ -361,7 +362,7 @@ TEST_F(PassesGlTest, TheNodeDrawsOfAFrameShareOneCount) {
   for (int frame = 0; frame < 2; ++frame) {
     SCOPED_TRACE(frame);
     draws = 0;
-    zel::EffectBudget::Frame budget_frame;
+    FrameBudgetC::FrameC budget_frame;
     DrawInFrame(*group);
     EXPECT_EQ(draws, 16 * 256 + 12);
     // Another outermost draw in the same frame has no node draws left.
@@ -384,18 +385,18 @@ TEST_F(PassesGlTest, NestedGlossNodesOverAStreamShareTheFramesPrimitives) {
   std::vector<int64_t> used;
   ASSERT_TRUE(chain.mesh->AttachEffectState(new budget_probe::UsedPrimitives(used)));
   {
-    zel::EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     DrawInFrame(*chain.nodes[0]);
-    EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::PRIMITIVES),
-              zel::EffectBudget::FRAME_PRIMITIVES);
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES),
+              FrameBudgetC::FRAME_PRIMITIVES);
     // One step a node draw: 255 of them.
-    EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::STEPS), 255);
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), 255);
   }
   EXPECT_EQ(draws, 256);
   const std::vector<int64_t> deltas = budget_probe::Deltas(used);
   ASSERT_EQ(deltas.size(), 256u);
-  EXPECT_EQ(deltas[0], 32000 * zel::EffectBudget::QUAD_WEIGHT);
-  EXPECT_EQ(deltas[1], 768 * zel::EffectBudget::QUAD_WEIGHT);
+  EXPECT_EQ(deltas[0], 32000 * FillWeigherC::QUAD_WEIGHT);
+  EXPECT_EQ(deltas[1], 768 * FillWeigherC::QUAD_WEIGHT);
   for (size_t i = 2; i < deltas.size(); ++i) ASSERT_EQ(deltas[i], 0) << i;
 }
 
@@ -418,17 +419,17 @@ TEST_F(PassesGlTest, ChainsOfGlossNodesOverADisplacementShareTheFramesPrimitives
     group->SetChild(c, chains.back()->nodes[0].Get());
   }
   {
-    zel::EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     DrawInFrame(*group);
-    EXPECT_LE(zel::EffectBudget::Used(zel::EffectBudget::PRIMITIVES),
-              zel::EffectBudget::FRAME_PRIMITIVES);
-    EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::STEPS), 4 * 255);
+    EXPECT_LE(FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES),
+              FrameBudgetC::FRAME_PRIMITIVES);
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), 4 * 255);
   }
   EXPECT_EQ(draws, 4 * 256);
   const std::vector<int64_t> deltas = budget_probe::Deltas(used);
   ASSERT_EQ(deltas.size(), 4u * 256u);
-  EXPECT_EQ(deltas[0], 81920 * zel::EffectBudget::FACE_WEIGHT);
-  EXPECT_EQ(deltas[1], 49150 * zel::EffectBudget::FACE_WEIGHT);
+  EXPECT_EQ(deltas[0], 81920 * FillWeigherC::FACE_WEIGHT);
+  EXPECT_EQ(deltas[1], 49150 * FillWeigherC::FACE_WEIGHT);
   for (size_t i = 2; i < deltas.size(); ++i) ASSERT_EQ(deltas[i], 0) << i;
 }
 
@@ -437,11 +438,11 @@ TEST_F(PassesGlTest, NodeDrawsPastTheFramesStepsDrawNothing) {
   // ones draw nothing, so the mesh at the end is never drawn.
   int64_t draws = 0;
   GlossChain chain(3, draws);
-  zel::EffectBudget::Frame frame;
-  zel::EffectBudget::Take(zel::EffectBudget::STEPS, zel::EffectBudget::FRAME_STEPS - 1);
+  FrameBudgetC::FrameC frame;
+  FrameBudgetC::take(FrameBudgetC::STEPS, FrameBudgetC::FRAME_STEPS - 1);
   DrawInFrame(*chain.nodes[0]);
   EXPECT_EQ(draws, 0);
-  EXPECT_EQ(zel::EffectBudget::Left(zel::EffectBudget::STEPS), 0);
+  EXPECT_EQ(FrameBudgetC::get_left(FrameBudgetC::STEPS), 0);
   EXPECT_EQ(renderer_->PassMode, 0);
   EXPECT_FALSE(renderer_->KeepBlending);
 }

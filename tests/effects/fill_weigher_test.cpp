@@ -13,11 +13,13 @@
 
 #include "engine/effects/effect_billboard_with_trail.h"
 #include "engine/effects/effect_stream.h"
-#include "engine/effects/screen_fill.h"
 #include "engine/effects/view_axes.h"
 #include "engine/foundation/pointer.h"
 #include "engine/scene/effect_budget.h"
 #include "engine/scene/node.h"
+#include "runtime/fill_weigher.h"
+#include "runtime/frame_budget.h"
+#include "runtime/screen_fill.h"
 #include "tests/effects/point_mesh.h"
 
 using namespace zel;
@@ -31,6 +33,20 @@ constexpr float kFillIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0
 constexpr float kFillFrustum[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -101.0f / 99.0f, -1,
                                     0, 0, -200.0f / 99.0f, 0};
 
+constexpr float kFillOrigin[3] = {0, 0, 0};
+constexpr float kFillAside[3] = {2, 0, 0};
+
+// The pixels the corners cover as the weigher's measure sees them.
+double PolygonPixels(const FillWeigherC& fill, const Vector3f* corners, int32_t count) {
+  float points[4][3];
+  for (int32_t i = 0; i < count; ++i) {
+    points[i][0] = corners[i].X;
+    points[i][1] = corners[i].Y;
+    points[i][2] = corners[i].Z;
+  }
+  return fill.get_screen().get_polygon_pixels(points, count);
+}
+
 struct FillQuad {
   Vector3f corners[4];
 };
@@ -42,7 +58,7 @@ FillQuad FillSquare(float x0, float y0, float x1, float y1, float z = 0.0f) {
 
 }  // namespace
 
-TEST(ScreenFillTest, CountsThePixelsOfAQuadInsideTheView) {
+TEST(FillWeigherTest, CountsThePixelsOfAQuadInsideTheView) {
   // A modelview that scales x by 2 and y by 0.5 and then turns by 30 degrees about z: areas
   // keep their size (2 x 0.5), shapes do not.
   const float c = std::cos(0.5235988f);
@@ -86,20 +102,20 @@ TEST(ScreenFillTest, CountsThePixelsOfAQuadInsideTheView) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const ScreenFill fill(row.modelview, row.projection, 200, 100);
-    EXPECT_NEAR(fill.QuadPixels(row.quad.corners), row.pixels, 0.05);
+    const FillWeigherC fill(ScreenFillC(row.modelview, row.projection, 200, 100));
+    EXPECT_NEAR(PolygonPixels(fill, row.quad.corners, 4), row.pixels, 0.05);
   }
 }
 
-TEST(ScreenFillTest, AQuadWeighsItsFillPastTheWeightOfASmallOne) {
+TEST(FillWeigherTest, AQuadWeighsItsFillPastTheWeightOfASmallOne) {
   // On a 1024 x 512 view a unit of the view is 512 x 256 pixels.
-  const ScreenFill fill(kFillIdentity, kFillIdentity, 1024, 512);
+  const FillWeigherC fill(ScreenFillC(kFillIdentity, kFillIdentity, 1024, 512));
   struct Row {
     FillQuad quad;
     int64_t weight;
   };
   const Row rows[] = {
-      {FillSquare(0, 0, 0.01f, 0.01f), EffectBudget::QUAD_WEIGHT},
+      {FillSquare(0, 0, 0.01f, 0.01f), FillWeigherC::QUAD_WEIGHT},
       // 64 x 64 pixels, 4,096: still the small quad's weight; 65 x 64, 4,160: 32.5, rounded up.
       {FillSquare(0, 0, 0.125f, 0.25f), 32},
       {FillSquare(-0.125f, 0, 0.001953125f, 0.25f), 33},
@@ -107,24 +123,24 @@ TEST(ScreenFillTest, AQuadWeighsItsFillPastTheWeightOfASmallOne) {
       {FillSquare(0.5f, -0.5f, 0.6875f, -0.25f), 48},
       // The whole view: 524,288 / 128.
       {FillSquare(-2, -2, 2, 2), 4096},
-      {FillSquare(3, 3, 4, 4), EffectBudget::QUAD_WEIGHT},
+      {FillSquare(3, 3, 4, 4), FillWeigherC::QUAD_WEIGHT},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.weight);
-    EXPECT_EQ(fill.QuadWeight(row.quad.corners), row.weight);
+    EXPECT_EQ(fill.quad_of(row.quad.corners), row.weight);
   }
   // A corner that is not a number, or not finite, may put the quad anywhere: it weighs the
   // whole view.
   FillQuad broken = FillSquare(0, 0, 0.01f, 0.01f);
   broken.corners[2].X = std::nanf("");
-  EXPECT_EQ(fill.QuadWeight(broken.corners), 4096);
+  EXPECT_EQ(fill.quad_of(broken.corners), 4096);
   broken.corners[2].X = INFINITY;
-  EXPECT_EQ(fill.QuadWeight(broken.corners), 4096);
+  EXPECT_EQ(fill.quad_of(broken.corners), 4096);
 }
 
-TEST(ScreenFillTest, ATriangleWeighsItsFillPastTheWeightOfAFace) {
+TEST(FillWeigherTest, ATriangleWeighsItsFillPastTheWeightOfAFace) {
   // On a 200 x 100 view, 100 x 50 pixels to one unit squared of the view.
-  const ScreenFill fill(kFillIdentity, kFillFrustum, 200, 100);
+  const FillWeigherC fill(ScreenFillC(kFillIdentity, kFillFrustum, 200, 100));
   struct Row {
     const char* name;
     Vector3f a, b, c;
@@ -148,12 +164,12 @@ TEST(ScreenFillTest, ATriangleWeighsItsFillPastTheWeightOfAFace) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const Vector3f corners[3] = {row.a, row.b, row.c};
-    EXPECT_NEAR(fill.PolygonPixels(corners, 3), row.pixels, 0.05);
-    EXPECT_EQ(fill.TriangleWeight(row.a, row.b, row.c), row.weight);
+    EXPECT_NEAR(PolygonPixels(fill, corners, 3), row.pixels, 0.05);
+    EXPECT_EQ(fill.face_of(corners, 3), row.weight);
   }
 }
 
-TEST(ScreenFillTest, ALineSegmentWeighsItsLengthTimesItsWidthOfAtLeastSixPixels) {
+TEST(FillWeigherTest, ALineSegmentWeighsItsLengthTimesItsWidthOfAtLeastSixPixels) {
   // On an 800 x 600 view: across its width, 800 px long.
   struct Row {
     float width;
@@ -177,11 +193,11 @@ TEST(ScreenFillTest, ALineSegmentWeighsItsLengthTimesItsWidthOfAtLeastSixPixels)
     SCOPED_TRACE(testing::Message() << row.width << " " << row.from.X << " " << row.to.X);
     ScreenFillC measure(kFillIdentity, kFillIdentity, 800, 600);
     measure.set_line_width(row.width);
-    EXPECT_EQ(ScreenFill(measure).SegmentWeight(row.from, row.to), row.weight);
+    EXPECT_EQ(FillWeigherC(measure).segment_of(row.from, row.to), row.weight);
   }
 }
 
-TEST(ScreenFillTest, APointWeighsTheSquareOfItsSize) {
+TEST(FillWeigherTest, APointWeighsTheSquareOfItsSize) {
   struct Row {
     float size;
     float largest;
@@ -197,18 +213,18 @@ TEST(ScreenFillTest, APointWeighsTheSquareOfItsSize) {
     sizing.size = row.size;
     sizing.largest = row.largest;
     measure.set_point_sizing(sizing);
-    const ScreenFill fill(measure);
-    EXPECT_EQ(fill.PointWeight({0, 0, 0}), row.weight);
+    const FillWeigherC fill(measure);
+    EXPECT_EQ(fill.point(kFillOrigin), row.weight);
     // Outside the view a point is not drawn, and weighs the least.
-    EXPECT_EQ(fill.PointWeight({2, 0, 0}), 1);
+    EXPECT_EQ(fill.point(kFillAside), 1);
   }
 }
 
-TEST(ScreenFillTest, AStreamOfViewFillingFlaresDrawsAsManyAsTheFramesFillAllows) {
+TEST(FillWeigherTest, AStreamOfViewFillingFlaresDrawsAsManyAsTheFramesFillAllows) {
   // 16 threads of 2,000 flares. On an 800 x 600 view, flares 5 units wide each fill the view
   // (3,750 each): 279 of them fit in a frame's 1,048,576. Flares 0.05 wide (20 x 15 pixels)
   // weigh a small quad's 32: all 32,000 fit.
-  const ScreenFill fill(kFillIdentity, kFillIdentity, 800, 600);
+  const FillWeigherC fill(ScreenFillC(kFillIdentity, kFillIdentity, 800, 600));
   const ViewAxes view = ViewAxes::FromModelview(kFillIdentity);
   Pointer<Node> node = new Node();
   struct Row {
@@ -230,23 +246,23 @@ TEST(ScreenFillTest, AStreamOfViewFillingFlaresDrawsAsManyAsTheFramesFillAllows)
     stream->GenerateFlares(view, fill, ColorRGB{1, 1, 1},
                            [&](const EffectStream::Flare& f) { whole.push_back(f.Corners[0].X); });
     ASSERT_EQ(whole.size(), 32000u);
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     std::vector<float> drawn;
     stream->GenerateFlares(view, fill, ColorRGB{1, 1, 1},
                            [&](const EffectStream::Flare& f) { drawn.push_back(f.Corners[0].X); });
     EXPECT_EQ(static_cast<int64_t>(drawn.size()), row.flares);
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), row.taken);
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES), row.taken);
     // The first ones of the whole draw.
     EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), whole.begin()));
   }
 }
 
-TEST(ScreenFillTest, TrailBillboardsThatFillTheViewAreTakenAsFarAsTheFillAllows) {
+TEST(FillWeigherTest, TrailBillboardsThatFillTheViewAreTakenAsFarAsTheFillAllows) {
   // 1,000 emitters, their billboards the whole 800 x 600 view or 4 x 3 pixels.
   std::vector<Vector3f> positions;
   for (int i = 0; i < 1000; ++i) positions.push_back({0.0005f * static_cast<float>(i), 0, 0});
   Pointer<TriMesh> mesh = effects_test::MakePointMesh(positions);
-  const ScreenFill fill(kFillIdentity, kFillIdentity, 800, 600);
+  const FillWeigherC fill(ScreenFillC(kFillIdentity, kFillIdentity, 800, 600));
   struct Row {
     float size;
     size_t quads;
@@ -261,8 +277,8 @@ TEST(ScreenFillTest, TrailBillboardsThatFillTheViewAreTakenAsFarAsTheFillAllows)
     effect->SizeX = effect->SizeY = row.size;
     ASSERT_TRUE(effect->Fill(kFillIdentity));
     EXPECT_EQ(effect->TakeQuads(fill), 1000u);
-    EffectBudget::Frame frame;
+    FrameBudgetC::FrameC frame;
     EXPECT_EQ(effect->TakeQuads(fill), row.quads);
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::PRIMITIVES), row.taken);
+    EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES), row.taken);
   }
 }
