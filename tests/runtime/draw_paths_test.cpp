@@ -46,7 +46,7 @@ const std::map<std::string, PathT>& draw_paths() {
       // The copy of a nested scene's buffer, weighed with its pass.
       {"runtime/opengl_buffer.cpp", {1, "runtime/scene_to_image_import.cpp"}},
       // Glyph bitmaps compiled into display lists, weighed where the text is drawn.
-      {"platform/x11_font.cpp", {1, "runtime/opengl_gui_draw_interface.cpp"}},
+      {"platform/x11/x11_font.cpp", {1, "runtime/opengl_gui_draw_interface.cpp"}},
   };
   return paths;
 }

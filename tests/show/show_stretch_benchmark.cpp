@@ -15,17 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "player/builtin_classes.h"
-#include "runtime/box2.h"
-#include "runtime/device_context.h"
 #include "runtime/graphics_device.h"
-#include "runtime/opengl_device.h"
 #include "runtime/player.h"
 #include "runtime/plugin_dll.h"
 #include "runtime/scene.h"
 #include "runtime/time_context.h"
-#include "runtime/viewport.h"
 #include "tests/player/player_fixture.h"
+#include "tools/frame_render/document_window.h"
 
 namespace {
 
@@ -48,50 +44,14 @@ LoadedShow& loaded_show() {
   tried = true;
   ::setenv("SORVANTE_UNATTENDED", "window", 1);
   show.player = std::make_unique<PlayerC>();
-  PlayerC& player = *show.player;
-  player.init(nullptr, false);
-  register_builtin_classes(player);
-  if (!show.blur.load(SORVANTE_BLUR_MODULE)) {
-    show.error = "no blur module";
-    return show;
-  }
-  for (int i = 0; i < show.blur.get_classdesc_count(); ++i) {
-    player.register_class(show.blur.get_classdesc(i));
-  }
   show.document = player_test::read_file(std::string(SORVANTE_RESOURCE_DIR) + "/demo.dmo");
-  if (show.document.empty() ||
-      player.load_document_from_memory(show.document.data(), show.document.size()) != 0) {
-    show.error = "the show did not load";
-    return show;
-  }
-  SceneC* scene = player.get_scene();
-  DocumentLinkC& link = player.get_document_link();
-  link.set_scene(scene);
-  link.set_file_list(player.get_file_list());
-  link.set_device_context(player.get_device_context());
-  auto* device = static_cast<GraphicsDeviceC*>(
-      player.get_device_context()->get_device_by_super_class(SUPERCLASS_GRAPHICS_DEVICE));
-  if (device == nullptr) {
-    show.error = "no graphics device";
-    return show;
-  }
-  const int width = scene->get_width();
-  const int height = scene->get_height();
-  const Box2C box(Vector2C(0, 0), Vector2C(static_cast<float>(width), static_cast<float>(height)));
-  if (auto* viewport = static_cast<ViewportC*>(device->query_interface(SUPERCLASS_VIEWPORT))) {
-    viewport->set_layout(box);
-    viewport->set_frame(box);
-  }
-  if (!device->create_window(nullptr, nullptr, 123, GraphicsDeviceC::MODE_FRAMED, width, height,
-                             32, &link)) {
-    show.error = "no OpenGL window (no X server?)";
-    return show;
-  }
-  show.device = device;
+  show.device = open_document_window(*show.player, show.blur, SORVANTE_BLUR_MODULE,
+                                     show.document.data(), show.document.size(), show.error);
+  if (show.device == nullptr) return show;
+  SceneC* scene = show.player->get_scene();
   show.time_context = std::make_unique<TimeContextC>(scene->get_tempo(),
                                                      scene->get_beat_division(),
                                                      scene->get_timing_word());
-  player.initialize_document(1);
   return show;
 }
 

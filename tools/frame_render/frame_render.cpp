@@ -8,20 +8,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "platform/system/regular_file.h"
-#include "player/builtin_classes.h"
 #include "player/frame_capture.h"
-#include "runtime/box2.h"
-#include "runtime/device_context.h"
-#include "runtime/graphics_device.h"
 #include "runtime/player.h"
 #include "runtime/plugin_dll.h"
 #include "runtime/scene.h"
 #include "runtime/time_context.h"
-#include "runtime/viewport.h"
+#include "tools/frame_render/document_window.h"
 
 namespace {
 
@@ -35,39 +30,17 @@ int fail(const char* what) {
 int main(int argc, char** argv) {
   if (argc < 5) return fail("usage: sorvante_frame_render <document> <blur module> <folder> <tick>...");
   ::setenv("SORVANTE_UNATTENDED", "window", 0);
+  std::vector<unsigned char> document;
+  if (!platform::read_regular_file(argv[1], document)) return fail("the document cannot be read");
   PluginDllC blur;  // outlives the player, which holds its objects
   PlayerC player;
-  player.init(nullptr, false);
-  register_builtin_classes(player);
-  if (!blur.load(argv[2])) return fail("the blur module did not load");
-  for (int i = 0; i < blur.get_classdesc_count(); ++i) player.register_class(blur.get_classdesc(i));
-  std::vector<unsigned char> document;
-  if (!platform::read_regular_file(argv[1], document) ||
-      player.load_document_from_memory(document.data(), document.size()) != 0) {
-    return fail("the document did not load");
-  }
+  const char* error = nullptr;
+  GraphicsDeviceC* device =
+      open_document_window(player, blur, argv[2], document.data(), document.size(), error);
+  if (device == nullptr) return fail(error);
   SceneC* scene = player.get_scene();
-  DocumentLinkC& link = player.get_document_link();
-  link.set_scene(scene);
-  link.set_file_list(player.get_file_list());
-  link.set_device_context(player.get_device_context());
-  auto* device = static_cast<GraphicsDeviceC*>(
-      player.get_device_context()->get_device_by_super_class(SUPERCLASS_GRAPHICS_DEVICE));
-  if (device == nullptr) return fail("the document holds no graphics device");
-  const int width = scene->get_width();
-  const int height = scene->get_height();
-  const Box2C box(Vector2C(0, 0), Vector2C(static_cast<float>(width), static_cast<float>(height)));
-  if (auto* viewport = static_cast<ViewportC*>(device->query_interface(SUPERCLASS_VIEWPORT))) {
-    viewport->set_layout(box);
-    viewport->set_frame(box);
-  }
-  if (!device->create_window(nullptr, nullptr, 123, GraphicsDeviceC::MODE_FRAMED, width, height,
-                             32, &link)) {
-    return fail("no OpenGL window (no X server?)");
-  }
   TimeContextC time_context(scene->get_tempo(), scene->get_beat_division(),
                             scene->get_timing_word());
-  player.initialize_document(1);
 
   FrameCapture capture;
   capture.install(player);
