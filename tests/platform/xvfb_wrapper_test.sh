@@ -69,7 +69,9 @@ if [ "$read_back" != "the input" ]; then fail "the command read \"$read_back\", 
 # A command that cannot be run ends the script as it ends a shell.
 status=0
 "$wrapper" "$work/no-such-command" </dev/null >/dev/null 2>&1 || status=$?
-if [ "$status" != 127 ]; then fail "with-xvfb.sh without its command ended with $status, not 127"; fi
+if [ "$status" != 127 ]; then
+  fail "with-xvfb.sh with no such command ended with $status, not 127"
+fi
 
 # At a terminal (a pseudo-terminal of `script`'s) the command reads no input, instead of being
 # stopped for reading a terminal that is not its own, the script ends as it did (0), and what
@@ -152,11 +154,14 @@ expect_end() {
   # The script waits for its server before it ends.
   if runs "$server" && grep -q Xvfb "/proc/$server/cmdline" 2>/dev/null; then
     fail "$what: the server still runs after the script ended"
+    kill -KILL "$server" 2>/dev/null
   fi
   for process in "$@"; do
-    if runs "$process"; then fail "$what: process $process of the command still runs"; fi
+    if runs "$process"; then
+      fail "$what: process $process of the command still runs after the script ended"
+      kill -KILL "$process" 2>/dev/null
+    fi
   done
-  kill -KILL "${left[@]}" 2>/dev/null
   left=()
 }
 
@@ -173,7 +178,11 @@ else
   left+=("$taker" "$server")
   took=""
   for signal in HUP INT TERM; do
-    if [ "$signal" = TERM ]; then kill -s "$signal" "$started"; else kill -s "$signal" -- "-$started"; fi
+    if [ "$signal" = TERM ]; then
+      kill -s "$signal" "$started"
+    else
+      kill -s "$signal" -- "-$started"
+    fi
     took+="${took:+$'\n'}$signal"
     if [ "$signal" != TERM ] && ! within 60 holds "$notes.took" "$took"; then
       fail "signals: after $signal the command took \"$(cat "$notes.took" 2>/dev/null)\""
