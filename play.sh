@@ -8,7 +8,8 @@ cd "$(dirname "$0")"
 # folders: paths below the checkout are hashed relative to it, as in test.sh.
 export CCACHE_BASEDIR=$PWD
 export CCACHE_NOHASHDIR=1
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Configured as test.sh configures it, so that one run after the other rebuilds nothing.
+tools/configure-build.sh
 cmake --build build -j "$(nproc)" --target demo
 if [ -z "${DISPLAY:-}" ]; then
   export SORVANTE_UNATTENDED=${SORVANTE_UNATTENDED:-window}

@@ -16,6 +16,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
 jobs=$(nproc)
+# The time limit of every test that has none of its own (sorvante_test_time_limit), in seconds,
+# in both passes: one that hangs fails on its own instead of holding the run. Over three times
+# the longest run of any such test on a busy machine (tests/README.md).
+time_limit=300
 
 export SDL_AUDIODRIVER=dummy
 export SORVANTE_UNATTENDED=${SORVANTE_UNATTENDED:-window}
@@ -60,15 +64,13 @@ print_timings() {
 trap print_timings EXIT
 
 # Everything, drawing tests included; a drawing test that finds no X server fails here
-# instead of skipping, since the run provides one. Benchmarks are not run, so not built. Line
-# tables are all the debug information a failure's report reads.
+# instead of skipping, since the run provides one. build/ is configured as ./play.sh configures
+# it.
 begin_pass "build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
-  -DSORVANTE_BENCHMARKS=OFF >/dev/null
+tools/configure-build.sh
 cmake --build build -j "$jobs"
 SORVANTE_REQUIRE_DISPLAY=1 tools/with-xvfb.sh \
-  ctest --test-dir build --output-on-failure -j "$jobs"
+  ctest --test-dir build --output-on-failure -j "$jobs" --timeout "$time_limit"
 end_pass "build and test"
 
 # The tests that do not draw, and the fuzzers, from one build instrumented for both: address
@@ -88,7 +90,7 @@ for f in $(sed -n 's/^\(fuzz_[a-z0-9_]*\):.*/\1/p' <<<"$targets"); do
 done
 cmake --build build-sanitize -j "$jobs" --target sorvante_tests_without_gl "${fuzzers[@]}"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE gl
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE gl --timeout "$time_limit"
 # One fuzzer a core at a time; each prints its summary, or the end of its log, when done.
 run_fuzzer() {
   local f=$1

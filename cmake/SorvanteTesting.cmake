@@ -52,8 +52,8 @@ target_link_libraries(sorvante_test_main PUBLIC GTest::gtest)
 sorvante_compile_as_test(sorvante_test_main)
 
 # sorvante_add_test_program(PROGRAM LIBS ... [GL]): an empty test program that test files are
-# linked into (sorvante_add_test_folder). A GL program's tests draw and need an X server; each
-# such program is also run without one (drawing_tests_without_x_server).
+# linked into (sorvante_add_test_folder). A GL program's tests draw and need an X server; the
+# first test of each of its suites is also run without one (drawing_tests_without_x_server).
 function(sorvante_add_test_program program)
   cmake_parse_arguments(P "GL" "" "LIBS" ${ARGN})
   add_executable(${program})
@@ -66,15 +66,6 @@ function(sorvante_add_test_program program)
   endif()
 endfunction()
 
-# Every test has a time limit, so that one that hangs fails on its own instead of holding the
-# run until CI's limit. In seconds, by kind: a test that does not draw takes 11 s at most here
-# (most well under one), a drawing test 3 s, and the three that play a show or drive a dialog
-# about 65 s; the limits leave room for the sanitizers' slowdown and a busy two-core machine.
-# sorvante_register_test gives each test the limit of its kind; a test that needs another says
-# so where it is declared (sorvante_test_time_limit).
-set(SORVANTE_TEST_TIMEOUT 180)
-set(SORVANTE_GL_TEST_TIMEOUT 300)
-
 # sorvante_register_test(NAME PROGRAM ARGS ... [GL]): the test NAME runs PROGRAM with ARGS. A GL
 # test draws and needs an X server (Xvfb in test.sh); it carries the label "gl" so that the
 # sanitizer pass can leave it out. Fuzz builds run no tests, sanitizer builds do.
@@ -86,20 +77,14 @@ function(sorvante_register_test name program)
   endif()
   add_test(NAME ${name} COMMAND ${program} ${T_ARGS})
   if(T_GL)
-    set_tests_properties(${name} PROPERTIES LABELS gl TIMEOUT ${SORVANTE_GL_TEST_TIMEOUT})
-  else()
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${SORVANTE_TEST_TIMEOUT})
+    set_tests_properties(${name} PROPERTIES LABELS gl)
   endif()
 endfunction()
 
-# sorvante_test_time_limit(NAME SECONDS): test NAME, declared just before, needs a limit other
-# than that of its kind. The limits so given are listed in SORVANTE_OWN_TIME_LIMITS_FILE once
-# every test is declared (sorvante_add_test_groups); tests_have_time_limits fails for any other
-# test whose limit is not its kind's.
-set(SORVANTE_OWN_TIME_LIMITS_FILE ${CMAKE_BINARY_DIR}/own_time_limits.txt)
+# sorvante_test_time_limit(NAME SECONDS): test NAME, declared before, needs a time limit above
+# the default that test.sh gives every test (ctest --timeout), which holds for every other test.
 function(sorvante_test_time_limit name seconds)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${seconds})
-  set_property(GLOBAL APPEND PROPERTY SORVANTE_OWN_TIME_LIMITS ${name}=${seconds})
 endfunction()
 
 # sorvante_test_program(NAME VAR): VAR is the program that runs test NAME, for what must be
@@ -149,12 +134,13 @@ function(sorvante_add_test_groups)
   endif()
 
   # Drawing tests that find no X server end cleanly, skipped or failed as
-  # SORVANTE_REQUIRE_DISPLAY asks, and never run the body: every drawing program is run
-  # without a server (tests/platform/without_x_server.cmake), beside a small fixture that shows
-  # it (no_server_probe). Each program takes up to a few seconds so. The tests that start X
-  # servers of their own (SORVANTE_TESTS_WITH_OWN_SERVER, gtest patterns) are left out: they do
-  # not look for one, and some play the whole show. One that is not left out fails the run,
-  # since its server refuses to start there (tests/private_x_server.h).
+  # SORVANTE_REQUIRE_DISPLAY asks, and never run the body: the first test of every suite of
+  # every drawing program is run without a server (tests/platform/without_x_server.cmake), so
+  # that each fixture's way out is taken once, beside a small fixture that shows it
+  # (no_server_probe). The tests that start X servers of their own
+  # (SORVANTE_TESTS_WITH_OWN_SERVER, gtest patterns) are left out: they do not look for one, and
+  # some play the whole show. One that is not left out fails the run, since its server refuses
+  # to start there (tests/private_x_server.h).
   get_property(drawing GLOBAL PROPERTY SORVANTE_TEST_PROGRAMS_WITH_GL)
   get_property(own_server GLOBAL PROPERTY SORVANTE_TESTS_WITH_OWN_SERVER)
   list(JOIN own_server ":" own_server)
@@ -171,11 +157,6 @@ function(sorvante_add_test_groups)
            -P ${CMAKE_SOURCE_DIR}/tests/platform/without_x_server.cmake
       GL)
   endif()
-
-  # Every test is declared now: the limits of their own that tests were given.
-  get_property(own_limits GLOBAL PROPERTY SORVANTE_OWN_TIME_LIMITS)
-  list(JOIN own_limits "\n" own_limits)
-  file(CONFIGURE OUTPUT ${SORVANTE_OWN_TIME_LIMITS_FILE} CONTENT "${own_limits}\n")
 endfunction()
 
 # sorvante_add_benchmark(NAME SOURCES ... LIBS ...)

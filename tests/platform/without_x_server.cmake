@@ -1,8 +1,9 @@
-# Runs test programs whose tests draw with DISPLAY naming a server that is not there. Every
-# test must end cleanly and never run the body that needed the server: a test that is skipped
-# when no server is asked for fails when SORVANTE_REQUIRE_DISPLAY asks for one, a test that
-# needs no server passes either way, none fails when no server is asked for, and nothing
-# crashes.
+# Runs test programs whose tests draw with DISPLAY naming a server that is not there: the first
+# test of every suite, so that each fixture's SetUp (and each suite's first check in a body) is
+# met once. Every test run must end cleanly and never run the body that needed the server: a
+# test that is skipped when no server is asked for fails when SORVANTE_REQUIRE_DISPLAY asks for
+# one, a test that needs no server passes either way, none fails when no server is asked for,
+# and nothing crashes.
 # LEAVE_OUT: gtest patterns (a:b) of tests not to run, those that start servers of their own:
 # such a test fails here, since its server refuses to start.
 #   cmake -DPROGRAMS=a;b [-DLEAVE_OUT=Suite.*:Other.*] -DWORK=folder -P without_x_server.cmake
@@ -49,8 +50,39 @@ function(read_results report var)
   set(${var} "${results}" PARENT_SCOPE)
 endfunction()
 
+# VAR: a gtest filter of the first test of every suite that the program lists. A suite's line
+# ends with a dot, each of its tests is indented below it; what follows "  #" is a parameter's
+# or a type's description.
+function(first_of_each_suite program var)
+  execute_process(COMMAND ${program} --gtest_list_tests ${filter}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE listing ERROR_VARIABLE errors
+                  TIMEOUT 60)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${program} could not list its tests (${result}): ${errors}")
+  endif()
+  string(REGEX REPLACE "  #[^\n]*" "" listing "${listing}")
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(first "")
+  set(suite "")
+  foreach(line ${lines})
+    if(line MATCHES "^([^ ].*)\\.$")
+      set(suite ${CMAKE_MATCH_1})
+    elseif(suite AND line MATCHES "^  +([^ ]+)$")
+      list(APPEND first "${suite}.${CMAKE_MATCH_1}")
+      set(suite "")
+    endif()
+  endforeach()
+  list(JOIN first ":" first)
+  set(${var} "${first}" PARENT_SCOPE)
+endfunction()
+
 foreach(program ${PROGRAMS})
   get_filename_component(name ${program} NAME)
+  first_of_each_suite(${program} first)
+  if(NOT first)
+    string(APPEND failures "${name}: lists no test\n")
+    continue()
+  endif()
   foreach(required 0 1)
     if(required)
       set(ENV{SORVANTE_REQUIRE_DISPLAY} 1)
@@ -61,9 +93,9 @@ foreach(program ${PROGRAMS})
     endif()
     set(report ${WORK}/${name}_${required}.json)
     file(REMOVE ${report})
-    execute_process(COMMAND ${program} --gtest_output=json:${report} ${filter}
+    execute_process(COMMAND ${program} --gtest_output=json:${report} --gtest_filter=${first}
                     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output
-                    TIMEOUT 300)
+                    TIMEOUT 60)
     set(where "${name}, SORVANTE_REQUIRE_DISPLAY ${required}")
     # A crash or a timeout is a text, not an exit code.
     if(NOT result STREQUAL expected)
@@ -102,7 +134,7 @@ foreach(program ${PROGRAMS})
     endif()
   endforeach()
   list(LENGTH results_0 count)
-  message(STATUS "${name}: ${count} tests, ${skipped} skipped without a server")
+  message(STATUS "${name}: ${count} tests run, ${skipped} skipped without a server")
   if(skipped EQUAL 0)
     string(APPEND failures "${name}: no test skipped without a server\n")
   endif()
