@@ -198,44 +198,62 @@ RenderStateEffect* PointsOf255Pixels() {
 //   frame and its field of eight balls computed in each (516 x 9 + 128);
 // - the shared triangles: the first mesh's 2,000 are stored geometry, drawn whole; the next
 //   three take 2,000 x 150 each, the fifth the 989 that fit in the 148,426 left, the others
+//   nothing;
+// - the scaled specks: under the vertex program every speck that is counted weighs the whole
+//   view, 150, though its stored corners cover under a pixel. Of the 10 or 70 meshes the first
+//   draws its 2,000 whole as stored geometry, and the frame then holds what it holds of the
+//   shared triangles: 3 x 2,000 and 989 of them;
+// - the 2,000 effects on 70 specks: the first effect's draw is the stored geometry, whole; the
+//   next 99 take 70 x 150 each, the 101st the 59 that fit in the 8,926 left, the others
 //   nothing.
+// Every frame but the metaballs' leaves something out, which is refused.
 struct FillRow {
   const char* name;
   bool drawn_after_points_state;
   int64_t primitives[2];
   int64_t steps[2];
   size_t stored_kilobytes;  // at most
+  bool refuses;             // primitives, in each frame
 };
 
 constexpr int64_t kFrameClear = 150;
+constexpr int64_t kSharedTriangles = kFrameClear + 3 * 2000 * 150 + 989 * 150;
 const FillRow kFillRows[] = {
     {"fill_curve_field_wide",
      false,
      {kFrameClear + 3255 * 322 + 163, kFrameClear + 3255 * 322 + 163},
      {262144 * 4, 0},
-     2},
+     2,
+     true},
     {"fill_curve_field_thin",
      false,
      {kFrameClear + 116491 * 9 + 5, kFrameClear + 116491 * 9 + 5},
      {262144 * 4, 0},
-     2},
+     2,
+     true},
     {"fill_grid_points",
      true,
      {kFrameClear + 2059 * 509, kFrameClear + 2059 * 509},
      {2 * (1048383 + 1015808), 1048383 + 1015808},
-     2},
+     2,
+     true},
     {"fill_displacements", false, {kFrameClear + 3235 * 324, kFrameClear + 3235 * 324}, {0, 0},
-     24},
+     24, true},
     {"fill_metaballs",
      false,
      {kFrameClear + 300 * 16 * (57 + 94), kFrameClear + 300 * 16 * (57 + 94)},
      {300 * (516 + 128 + 516 * 9 + 128), 300 * (516 * 9 + 128)},
-     100},
-    {"fill_shared_triangles",
+     100,
+     false},
+    {"fill_shared_triangles", false, {kSharedTriangles, kSharedTriangles}, {0, 0}, 40, true},
+    {"fill_scaled_specks_10", false, {kSharedTriangles, kSharedTriangles}, {0, 0}, 32, true},
+    {"fill_scaled_specks_70", false, {kSharedTriangles, kSharedTriangles}, {0, 0}, 48, true},
+    {"fill_scaled_specks_effects",
      false,
-     {kFrameClear + 3 * 2000 * 150 + 989 * 150, kFrameClear + 3 * 2000 * 150 + 989 * 150},
+     {kFrameClear + 99 * 70 * 150 + 59 * 150, kFrameClear + 99 * 70 * 150 + 59 * 150},
      {0, 0},
-     40}};
+     96,
+     true}};
 
 TEST_F(BudgetDocumentsGlTest, FramesOfPrimitivesFillingTheViewDrawWhatFitsOfTheirFill) {
   ASSERT_EQ(fill_scenes::kinds().size(), std::size(kFillRows));
@@ -261,9 +279,12 @@ TEST_F(BudgetDocumentsGlTest, FramesOfPrimitivesFillingTheViewDrawWhatFitsOfThei
     ASSERT_TRUE(importer()->GetRoot());
     for (int frame = 0; frame < 2; ++frame) {
       SCOPED_TRACE(frame);
+      const int64_t refusals = FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES);
       m_player.draw_frame(*m_device, frame * 1024, m_time);
       EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::PRIMITIVES), row.primitives[frame]);
       EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), row.steps[frame]);
+      EXPECT_EQ(FrameBudgetC::get_refusal_count(FrameBudgetC::PRIMITIVES) > refusals,
+                row.refuses);
     }
   }
   close();

@@ -14,6 +14,7 @@
 #include "engine/scene/smart_int_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/tri_mesh.h"
+#include "engine/scene/vertex_shader.h"
 #include "tests/scene_plugin/ulk_player_fixture.h"
 
 namespace fill_scenes {
@@ -155,6 +156,50 @@ zel::Node* shared_triangles() {
   return with_mesh(ulk_player_fixture::SceneSetup{}, group);
 }
 
+// A nine-line vertex program that scales the stored positions by 10,000 before the modelview
+// and projection.
+zel::VertexShader* scaling_program() {
+  auto* shader = new zel::VertexShader();
+  shader->SetProgram(0,
+                     "!!ARBvp1.0\n"
+                     "PARAM mvp[4] = { state.matrix.mvp };\n"
+                     "TEMP p;\n"
+                     "MUL p, vertex.position, { 10000, 10000, 10000, 1 };\n"
+                     "DP4 result.position.x, mvp[0], p;\n"
+                     "DP4 result.position.y, mvp[1], p;\n"
+                     "DP4 result.position.z, mvp[2], p;\n"
+                     "DP4 result.position.w, mvp[3], p;\n"
+                     "END\n");
+  shader->SetVersion(0, 9);
+  return shader;
+}
+
+// `meshes` meshes sharing one vertex program and one index container that lists a speck of
+// 0.005 units at the square's depth `triangles` times, each mesh drawn by `effects` model
+// effects: the program makes each speck a triangle covering the view.
+zel::Node* scaled_specks(int32_t meshes, int32_t triangles, int32_t effects) {
+  auto* vertices = new zel::SmartVector3fDataContainer(3);
+  vertices->Set(0, zel::Vector3f(-0.0025f, -0.0025f, 0.0f));
+  vertices->Set(1, zel::Vector3f(0.0025f, -0.0025f, 0.0f));
+  vertices->Set(2, zel::Vector3f(0.0f, 0.0025f, 0.0f));
+  auto* indices = new zel::SmartIntDataContainer(3 * triangles);
+  for (int32_t i = 0; i < 3 * triangles; ++i) indices->Set(i, i % 3);
+  zel::VertexShader* program = scaling_program();
+  auto* group = new zel::Node();
+  for (int32_t m = 0; m < meshes; ++m) {
+    auto* mesh = new zel::TriMesh(3, vertices, nullptr, nullptr, nullptr, triangles, indices,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    mesh->SetVertexShader(program);
+    for (int32_t e = 0; e < effects; ++e) mesh->AttachEffectState(new zel::EffectModel());
+    group->SetChild(m, mesh);
+  }
+  return with_mesh(ulk_player_fixture::SceneSetup{}, group);
+}
+
+zel::Node* scaled_specks_10() { return scaled_specks(10, 2000, 1); }
+zel::Node* scaled_specks_70() { return scaled_specks(70, 2000, 1); }
+zel::Node* scaled_specks_effects() { return scaled_specks(1, 70, 2000); }
+
 }  // namespace
 
 const std::vector<Kind>& kinds() {
@@ -163,7 +208,10 @@ const std::vector<Kind>& kinds() {
                                         {"fill_grid_points", &grid_points},
                                         {"fill_displacements", &displacements},
                                         {"fill_metaballs", &metaballs},
-                                        {"fill_shared_triangles", &shared_triangles}};
+                                        {"fill_shared_triangles", &shared_triangles},
+                                        {"fill_scaled_specks_10", &scaled_specks_10},
+                                        {"fill_scaled_specks_70", &scaled_specks_70},
+                                        {"fill_scaled_specks_effects", &scaled_specks_effects}};
   return all;
 }
 

@@ -29,7 +29,11 @@ using scene_kinds::Kind;
 //   toward the orthographic camera: each effect's surface crosses the view 16 times, each time
 //   as two triangles covering 3/8 and 5/8 of it;
 // - "fill_shared_triangles": 50 meshes, each with its own model effect, sharing one index
-//   container of 2,000 triangles that each cover the view.
+//   container of 2,000 triangles that each cover the view;
+// - "fill_scaled_specks_10" and "..._70": 10 or 70 meshes, each with its own model effect,
+//   sharing one index container of 2,000 specks of 0.005 units that a nine-line vertex program
+//   scales by 10,000 to cover the view;
+// - "fill_scaled_specks_effects": one mesh of 70 such specks drawn by 2,000 model effects.
 const std::vector<Kind>& kinds();
 
 }  // namespace fill_scenes

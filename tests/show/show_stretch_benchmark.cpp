@@ -10,62 +10,18 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <vector>
+#include <cstdint>
 
 #include "runtime/graphics_device.h"
-#include "runtime/player.h"
-#include "runtime/plugin_dll.h"
-#include "runtime/scene.h"
-#include "runtime/time_context.h"
-#include "tests/player/player_fixture.h"
-#include "tools/frame_render/document_window.h"
+#include "tests/show/loaded_show.h"
 
 namespace {
 
-constexpr int BEAT = 1024;
-
-// The show loaded once for every benchmark, its window open and its document initialised.
-struct LoadedShow {
-  PluginDllC blur;  // outlives the player, which holds its objects
-  std::unique_ptr<PlayerC> player;
-  GraphicsDeviceC* device = nullptr;
-  std::unique_ptr<TimeContextC> time_context;
-  std::vector<uint8_t> document;
-  const char* error = nullptr;
-};
-
-LoadedShow& loaded_show() {
-  static LoadedShow show;
-  static bool tried = false;
-  if (tried) return show;
-  tried = true;
-  ::setenv("SORVANTE_UNATTENDED", "window", 1);
-  show.player = std::make_unique<PlayerC>();
-  show.document = player_test::read_file(std::string(SORVANTE_RESOURCE_DIR) + "/demo.dmo");
-  show.device = open_document_window(*show.player, show.blur, SORVANTE_BLUR_MODULE,
-                                     show.document.data(), show.document.size(), show.error);
-  if (show.device == nullptr) return show;
-  SceneC* scene = show.player->get_scene();
-  show.time_context = std::make_unique<TimeContextC>(scene->get_tempo(),
-                                                     scene->get_beat_division(),
-                                                     scene->get_timing_word());
-  return show;
-}
-
 // One frame of the show at the beat, drawn and shown as the player's loop does it.
 void BM_ShowFrame(benchmark::State& state, double beat) {
+  const int32_t tick = warmed_frame(state, beat);
+  if (tick < 0) return;
   LoadedShow& show = loaded_show();
-  if (show.error != nullptr) {
-    state.SkipWithError(show.error);
-    return;
-  }
-  const auto tick = static_cast<int32_t>(beat * BEAT);
-  // The first draw of a frame compiles the driver's shaders for its states: not measured.
-  show.player->draw_frame(*show.device, tick, *show.time_context);
-  glFinish();
   GLuint queries[1] = {0};
   glGenQueries(1, queries);
   glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, queries[0]);
