@@ -1,7 +1,10 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/x11/cursor.h"
@@ -208,13 +211,16 @@ TEST_F(X11WindowTest, DispatchAfterDestructionCallsNothing) {
 }
 
 TEST_F(X11WindowTest, HiddenWindowIsNotMapped) {
+  // Other test programs on the same server open hidden windows too (the player's "Test Caps"):
+  // a title of this process's own finds this one.
+  const std::string title = "Hidden window " + std::to_string(::getpid());
   platform::WindowRequest request;
   request.class_name = "OpenGL";
-  request.title = "Test Caps";
+  request.title = title.c_str();
   request.visible = false;
   std::unique_ptr<X11Window> window(X11Window::create(request));
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(x11_test::find_window_by_name("Test Caps"), window->id());
+  EXPECT_EQ(x11_test::find_window_by_name(title), window->id());
 }
 
 TEST(X11Display, DesktopBitsPerPixelFollowsPixmapFormat) {
