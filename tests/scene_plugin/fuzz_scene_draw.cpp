@@ -120,6 +120,13 @@ void draw_frame(UlkPlayerEffect& effect, int tick) {
 
 }  // namespace
 
+// What the software GL driver allocates for itself is no finding of this target: now and then
+// it keeps a copied string (2 bytes, from strdup inside the driver) where the leak checker
+// does not look, and the check between inputs takes it for a leak of the input that ran.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:swrast_dri.so\nleak:libGLX_mesa.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   block_timer_signal(SIG_BLOCK);
   // A message box of the player goes to stderr, never waiting for a click.
