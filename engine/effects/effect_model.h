@@ -42,10 +42,11 @@ class EffectModel : public EffectState {
   static int64_t ReadableVertexCount(const TriMesh& mesh);
   // Of the `count` drawable indices, those of the triangles that fit in the frame's primitives
   // while effect nodes draw (each such node draws its object once a pass, and the passes
-  // multiply down a chain of nodes) and whenever the mesh draws again in the same frame: each
-  // triangle weighs a face, or what it covers on screen when that is more, and the draw stops
-  // at the first that does not fit. A mesh's first draw of a frame outside effect nodes is
-  // stored geometry drawn once, and all `count`.
+  // multiply down a chain of nodes) and whenever the mesh's index container draws again in the
+  // same frame (through this mesh or another that shares it): each triangle weighs a face, or
+  // what it covers on screen when that is more, and the draw stops at the first that does not
+  // fit. The first draw in a frame of a container's triangles outside effect nodes is stored
+  // geometry drawn once, and all `count`.
   static int32_t FittingIndexCount(TriMesh& mesh, int32_t count);
 
   static bool RegisterStreamFactory();
