@@ -114,7 +114,8 @@ run_fuzzer() {
   if "${display[@]}" "build-sanitize/fuzz/$f" -runs=200000 -timeout=60 $options \
       ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -close_fd_mask=3 -artifact_prefix="$artifacts/" "$corpus" \
       >"$log" 2>&1; then
-    echo "== $f: $(tail -n 1 "$log")"
+    # libFuzzer's summary, also when a report of suppressed leaks follows it.
+    echo "== $f: $(grep -E '^Done [0-9]+ runs' "$log" | tail -n 1 || tail -n 1 "$log")"
     return 0
   fi
   echo "== $f FAILED; its log is $log, the input that failed is in $artifacts/"
