@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // Declared by GLX as `typedef struct __GLXcontextRec* GLXContext`.
 struct __GLXcontextRec;
 
@@ -26,6 +28,11 @@ class GlxContext {
   // Leaves the calling thread without a current context.
   static bool release_current();
   bool is_current() const;
+  // The number of the context made current on the calling thread, 0 for none, kept as
+  // contexts are made current and released here, so that asking costs no call to the window
+  // system: each context has its own, never given to another. What is fixed for a context is
+  // read again only when this changes.
+  static uint64_t current_id();
 
   // Shows the back buffer of a double-buffered window. Read pixels back before this: the
   // back buffer is undefined afterwards, and on Xvfb the front buffer reads black.
@@ -41,6 +48,7 @@ class GlxContext {
   bool make_current_on(unsigned long drawable);
 
   __GLXcontextRec* context_ = nullptr;
+  uint64_t id_ = 0;
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <GL/glx.h>
 
 #include "platform/x11/glx_config.h"
+#include "platform/x11/glx_context.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_error_trap.h"
 
@@ -39,7 +40,8 @@ GlxPbuffer::~GlxPbuffer() {
   X11Display* display = X11Display::get();
   if (display == nullptr || id_ == 0) return;
   X11ErrorTrap trap(*display);
-  if (glXGetCurrentDrawable() == id_) glXMakeContextCurrent(display->handle(), None, None, nullptr);
+  // Released through GlxContext, which keeps track of the current context.
+  if (glXGetCurrentDrawable() == id_) GlxContext::release_current();
   glXDestroyPbuffer(display->handle(), id_);
 }
 

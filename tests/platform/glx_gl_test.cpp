@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -107,6 +108,54 @@ TEST_F(GlxTest, ShareContextGivenAtCreationSeesTextures) {
   EXPECT_FALSE(glIsTexture(texture));
   ASSERT_TRUE(GlxContext::release_current());
   EXPECT_FALSE(shared->is_current());
+}
+
+TEST_F(GlxTest, TheCurrentContextHasANumberOfItsOwnUntilItIsReleased) {
+  ASSERT_TRUE(GlxContext::release_current());
+  EXPECT_EQ(GlxContext::current_id(), 0u);
+  std::unique_ptr<GlxContext> other(GlxContext::create(config_, nullptr));
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(context_->make_current(*window_));
+  const uint64_t first = GlxContext::current_id();
+  EXPECT_NE(first, 0u);
+  ASSERT_TRUE(other->make_current(*window_));
+  const uint64_t second = GlxContext::current_id();
+  EXPECT_NE(second, 0u);
+  EXPECT_NE(second, first);
+  // Made current again while it already is, and back to the first: each keeps its number.
+  ASSERT_TRUE(other->make_current(*window_));
+  EXPECT_EQ(GlxContext::current_id(), second);
+  ASSERT_TRUE(context_->make_current(*window_));
+  EXPECT_EQ(GlxContext::current_id(), first);
+  // Deleted while current, it leaves none current; a context made after it has a new number.
+  context_.reset();
+  EXPECT_EQ(GlxContext::current_id(), 0u);
+  context_.reset(GlxContext::create(config_, nullptr));
+  ASSERT_NE(context_, nullptr);
+  ASSERT_TRUE(context_->make_current(*window_));
+  const uint64_t third = GlxContext::current_id();
+  EXPECT_NE(third, 0u);
+  EXPECT_NE(third, first);
+  EXPECT_NE(third, second);
+  ASSERT_TRUE(GlxContext::release_current());
+  EXPECT_EQ(GlxContext::current_id(), 0u);
+
+  // A pbuffer deleted while its context is current on it leaves none current either.
+  FramebufferRequest request;
+  request.double_buffer = true;
+  request.for_window = false;
+  request.for_pbuffer = true;
+  GlxConfig pbuffer_config;
+  ASSERT_TRUE(pbuffer_config.choose(request));
+  std::unique_ptr<GlxPbuffer> pbuffer(GlxPbuffer::create(pbuffer_config, 16, 16));
+  ASSERT_NE(pbuffer, nullptr);
+  std::unique_ptr<GlxContext> pbuffer_context(GlxContext::create(pbuffer_config, nullptr));
+  ASSERT_NE(pbuffer_context, nullptr);
+  ASSERT_TRUE(pbuffer_context->make_current(*pbuffer));
+  EXPECT_NE(GlxContext::current_id(), 0u);
+  pbuffer.reset();
+  EXPECT_FALSE(pbuffer_context->is_current());
+  EXPECT_EQ(GlxContext::current_id(), 0u);
 }
 
 TEST_F(GlxTest, PbufferRendersAndReadsBackWithSharedObjects) {
