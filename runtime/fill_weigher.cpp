@@ -1,11 +1,11 @@
 #include "runtime/fill_weigher.h"
 
 #include <GL/glew.h>
-#include <GL/glx.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/x11/glx_context.h"
 #include "runtime/frame_budget.h"
 #include "runtime/vector2.h"
 
@@ -32,24 +32,25 @@ float range_end(GLenum range) {
 }
 
 // The widest line and largest point the context draws, smooth or not: fixed for a context,
-// so read once for each one that becomes current.
+// so read once for each one that becomes current (the platform names the current one without
+// asking the window system).
 struct RangesT {
   float widest_line = 1.0f;
   float largest_point = 1.0f;
 };
 
 const RangesT& context_ranges() {
-  static GLXContext s_context = nullptr;
-  static RangesT s_ranges;
-  const GLXContext context = glXGetCurrentContext();
-  if (context != s_context || context == nullptr) {
-    s_context = context;
-    s_ranges.widest_line = std::max(range_end(GL_ALIASED_LINE_WIDTH_RANGE),
+  thread_local uint64_t t_context = 0;
+  thread_local RangesT t_ranges;
+  const uint64_t context = platform::GlxContext::current_id();
+  if (context != t_context || context == 0) {
+    t_context = context;
+    t_ranges.widest_line = std::max(range_end(GL_ALIASED_LINE_WIDTH_RANGE),
                                     range_end(GL_SMOOTH_LINE_WIDTH_RANGE));
-    s_ranges.largest_point = std::max(range_end(GL_ALIASED_POINT_SIZE_RANGE),
+    t_ranges.largest_point = std::max(range_end(GL_ALIASED_POINT_SIZE_RANGE),
                                       range_end(GL_SMOOTH_POINT_SIZE_RANGE));
   }
-  return s_ranges;
+  return t_ranges;
 }
 
 ScreenFillC current_screen() {
@@ -218,47 +219,3 @@ double FillWeigherC::get_rectangle_pixels(int32_t x, int32_t y, int32_t width, i
 }
 
 int64_t FillWeigherC::clear() { return plain_fill(get_clear_pixels(), QUAD_WEIGHT); }
-
-FillRunC::FillRunC() : FillRunC(FillWeigherC::current()) {}
-
-FillRunC::FillRunC(const FillWeigherC& weigher)
-    : m_weigher(weigher), m_counting(FrameBudgetC::in_frame()) {}
-
-bool FillRunC::fits(int64_t weight) {
-  if (m_cut) return false;
-  if (!m_counting) return true;
-  m_cut = !FrameBudgetC::take_all(FrameBudgetC::PRIMITIVES, weight);
-  return !m_cut;
-}
-
-bool FillRunC::fits_alone(int64_t weight) {
-  return !FrameBudgetC::in_frame() || FrameBudgetC::take_all(FrameBudgetC::PRIMITIVES, weight);
-}
-
-bool FillRunC::face(const float (*corners)[3], int32_t count) {
-  return fits_by([&](const FillWeigherC& w) { return w.face(corners, count); });
-}
-
-bool FillRunC::quad(const float (*corners)[3]) {
-  return fits_by([&](const FillWeigherC& w) { return w.quad(corners); });
-}
-
-bool FillRunC::segment(const float from[3], const float to[3]) {
-  return fits_by([&](const FillWeigherC& w) { return w.segment(from, to); });
-}
-
-bool FillRunC::point(const float at[3]) {
-  return fits_by([&](const FillWeigherC& w) { return w.point(at); });
-}
-
-bool FillRunC::quad(const Vector2C corners[4]) {
-  return fits_by([&](const FillWeigherC& w) { return w.quad(corners); });
-}
-
-bool FillRunC::segment(const Vector2C& from, const Vector2C& to) {
-  return fits_by([&](const FillWeigherC& w) { return w.segment(from, to); });
-}
-
-bool FillRunC::point(const Vector2C& at) {
-  return fits_by([&](const FillWeigherC& w) { return w.point(at); });
-}

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "runtime/screen_fill.h"
@@ -12,7 +11,7 @@ class Vector2C;
 // polygon modes, line width and point sizing in effect), each pixel weighing more under a long
 // fragment program, and never less than its kind's least weight. Every draw of the player that
 // sends primitives or fills pixels weighs them here, and a draw of several primitives counts
-// them through a FillRunC.
+// them through a FillRunC (runtime/fill_run.h).
 class FillWeigherC {
  public:
   // The pixels of fill that weigh one primitive.
@@ -127,55 +126,4 @@ class FillWeigherC {
   ProgramsT m_programs;
   // What a pixel of fill weighs in FILL_PIXELS' parts: 1 without a fragment program.
   int64_t m_pixel_weight = 1;
-};
-
-// The primitives of one draw, in the order they are drawn, taken from the frame's primitives
-// one by one while each fits whole after those before it: the first that does not fit notes
-// the refusal (the budget's debug line says so once) and ends the run, so that a frame draws the
-// start of what a draw sends and nothing after a gap, and what is left beside stays for the
-// draws after it. Outside a frame every primitive fits and none is weighed.
-class FillRunC {
- public:
-  // Weighed in the state in effect now.
-  FillRunC();
-  explicit FillRunC(const FillWeigherC& weigher);
-
-  // Each counts one primitive (or a group drawn all or nothing, by its whole weight): true
-  // when it fits and is to be drawn, false from the first that does not fit on.
-  bool fits(int64_t weight);
-  bool face(const float (*corners)[3], int32_t count);
-  bool quad(const float (*corners)[3]);
-  bool segment(const float from[3], const float to[3]);
-  bool point(const float at[3]);
-  bool quad(const Vector2C corners[4]);
-  bool segment(const Vector2C& from, const Vector2C& to);
-  bool point(const Vector2C& at);
-  // Weighs by `weigh(weigher)` only inside a frame, for groups of primitives.
-  template <class Weigh>
-  bool fits_by(Weigh&& weigh) {
-    if (m_cut) return false;
-    return !m_counting || fits(weigh(m_weigher));
-  }
-
-  // How many of `count` primitives from the first fit, weighed by `weigh(weigher, index)`.
-  template <class Weigh>
-  size_t count_fitting(size_t count, Weigh&& weigh) {
-    if (!m_counting) return m_cut ? 0 : count;
-    size_t fitting = 0;
-    while (fitting < count && fits(weigh(m_weigher, fitting))) ++fitting;
-    return fitting;
-  }
-
-  // One draw of a weight known without the state it is drawn in (a clear, a copy, a pass over
-  // pixels), on its own: true when it fits and is to be drawn.
-  static bool fits_alone(int64_t weight);
-
-  bool is_cut() const { return m_cut; }
-  const FillWeigherC& get_weigher() const { return m_weigher; }
-
- private:
-  FillWeigherC m_weigher;
-  // Whether a frame is open, when the run began.
-  bool m_counting;
-  bool m_cut = false;
 };

@@ -1,6 +1,7 @@
 #include "runtime/frame_budget_interface.h"
 
 #include "runtime/chunk_reader.h"
+#include "runtime/fill_run.h"
 #include "runtime/fill_weigher.h"
 
 CoreObjectC* FrameBudgetInterfaceC::create() { return new FrameBudgetInterfaceC(); }

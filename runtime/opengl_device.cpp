@@ -16,6 +16,7 @@
 #include "platform/x11/x11_window.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/color.h"
+#include "runtime/fill_run.h"
 #include "runtime/fill_weigher.h"
 #include "runtime/frame_budget_interface.h"
 #include "runtime/opengl_buffer.h"

@@ -11,6 +11,7 @@
 #include "runtime/box2.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/color.h"
+#include "runtime/fill_run.h"
 #include "runtime/fill_weigher.h"
 #include "runtime/opengl_device.h"
 #include "runtime/vector2.h"

@@ -13,6 +13,7 @@
 #include "runtime/chunk_writer.h"
 #include "runtime/device_context.h"
 #include "runtime/file_handle.h"
+#include "runtime/fill_run.h"
 #include "runtime/fill_weigher.h"
 #include "runtime/frame_budget.h"
 #include "runtime/graphics_buffer.h"

@@ -17,6 +17,7 @@
 #include "engine/foundation/stream_fields.h"
 #include "engine/scene/node.h"
 #include "platform/system/crt_random.h"
+#include "runtime/fill_run.h"
 #include "runtime/fill_weigher.h"
 #include "runtime/frame_budget.h"
 

@@ -9,6 +9,7 @@
 #include "engine/effects/parameter_keys.h"
 #include "engine/foundation/stream_fields.h"
 #include "engine/scene/controller.h"
+#include "runtime/fill_run.h"
 #include "runtime/fill_weigher.h"
 #include "runtime/frame_budget.h"
 

@@ -8,6 +8,7 @@
 #include "engine/scene/culled_reference.h"
 #include "engine/scene/smart_int_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
+#include "runtime/fill_run.h"
 #include "runtime/fill_weigher.h"
 #include "runtime/frame_budget.h"
 

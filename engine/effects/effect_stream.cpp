@@ -16,6 +16,7 @@
 #include "engine/scene/render_state.h"
 #include "engine/scene/spatial.h"
 #include "platform/system/crt_random.h"
+#include "runtime/fill_run.h"
 #include "runtime/fill_weigher.h"
 
 namespace zel {

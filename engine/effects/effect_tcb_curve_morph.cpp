@@ -8,7 +8,7 @@
 #include "engine/effects/parameter_keys.h"
 #include "engine/foundation/stream_fields.h"
 #include "engine/scene/tri_mesh.h"
-#include "runtime/fill_weigher.h"
+#include "runtime/fill_run.h"
 
 namespace zel {
 

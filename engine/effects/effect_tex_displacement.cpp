@@ -12,6 +12,7 @@
 #include "engine/scene/texture.h"
 #include "engine/scene/texture_state.h"
 #include "engine/scene/tri_mesh.h"
+#include "runtime/fill_run.h"
 #include "runtime/fill_weigher.h"
 
 namespace zel {

@@ -6,6 +6,7 @@
 
 #include "engine/scene/material_state.h"
 #include "engine/scene/render_state.h"
+#include "runtime/fill_run.h"
 #include "runtime/fill_weigher.h"
 
 namespace zel {

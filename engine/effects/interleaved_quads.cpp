@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "runtime/fill_run.h"
 #include "runtime/fill_weigher.h"
 
 namespace zel {

@@ -18,6 +18,7 @@
 #include "runtime/effect_group_chunks.h"
 #include "runtime/image_importable.h"
 #include "runtime/int_param.h"
+#include "runtime/fill_run.h"
 #include "runtime/fill_weigher.h"
 #include "runtime/opengl_viewport_lookup.h"
 #include "runtime/param_list_group.h"

@@ -5,6 +5,7 @@
 #include "runtime/color_param.h"
 #include "runtime/float_param.h"
 #include "runtime/int_param.h"
+#include "runtime/fill_run.h"
 #include "runtime/fill_weigher.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "engine/scene/texture.h"
 #include "engine/scene/vertex_shader.h"
 #include "plugins/scene/opengl_extensions.h"
+#include "runtime/fill_run.h"
 #include "runtime/fill_weigher.h"
 #include "runtime/gl_entry_points.h"
 

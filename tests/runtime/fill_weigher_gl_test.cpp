@@ -9,6 +9,7 @@
 #include <string>
 
 #include "device_window_fixture.h"
+#include "runtime/fill_run.h"
 #include "runtime/fill_weigher.h"
 #include "runtime/frame_budget.h"
 #include "runtime/gl_entry_points.h"

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "runtime/fill_run.h"
 #include "runtime/fill_weigher.h"
 #include "runtime/frame_budget.h"
 #include "runtime/screen_fill.h"

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "runtime/fill_run.h"
 #include "runtime/fill_weigher.h"
 #include "runtime/frame_budget.h"
 #include "runtime/graphics_device.h"
