@@ -1,8 +1,9 @@
 // The pixels a quad or a triangle covers where the view puts it, worked out by hand: inside the
 // view, cut by its sides, behind the eye, under a modelview that scales the axes differently and
-// turns by no right angle; and what a flare, billboard or triangle weighs of the frame by them,
-// so that a stream or a trail whose quads each fill the view draws as many as the frame's fill
-// allows, and one of small quads draws whole.
+// turns by no right angle; what a flare, billboard, triangle or box of faces weighs of the frame
+// by them, under the polygon modes and fragment program in effect; so that a stream or a trail
+// whose quads each fill the view draws as many as the frame's fill allows, and one of small
+// quads draws whole.
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,82 @@ TEST(FillWeigherTest, ATriangleWeighsItsFillPastTheWeightOfAFace) {
     const Vector3f corners[3] = {row.a, row.b, row.c};
     EXPECT_NEAR(PolygonPixels(fill, corners, 3), row.pixels, 0.05);
     EXPECT_EQ(fill.face_of(corners, 3), row.weight);
+  }
+}
+
+TEST(FillWeigherTest, ABoxWeighsTheLeastOnlyWhereEveryFaceInsideItWeighsAFace) {
+  // On a 200 x 100 view, 100 pixels to a unit of x and 50 to one of y. Each box has a face
+  // across it (at depth `face_z`) whose weight shows what the box may hold: where a face may
+  // weigh more than FACE_WEIGHT, the box does not weigh the least.
+  FillWeigherC::ProgramsT plain;
+  FillWeigherC::ProgramsT long_program;
+  long_program.fragment_instructions = 1000;
+  FillWeigherC::ProgramsT three;
+  three.fragment_instructions = 3;
+  FillWeigherC::ProgramsT four;
+  four.fragment_instructions = 4;
+  FillWeigherC::ProgramsT placing;
+  placing.places_vertices = true;
+  const ScreenFillC::PolygonModesT filled{true, false, false};
+  const ScreenFillC::PolygonModesT outlined{false, true, false};
+  const ScreenFillC::PolygonModesT corners{false, false, true};
+  struct Row {
+    const char* name;
+    const float* projection;
+    FillWeigherC::ProgramsT programs;
+    ScreenFillC::PolygonModesT modes;
+    float low[3];
+    float high[3];
+    float face_z;
+    bool least;
+    int64_t face_weight;
+  };
+  const Row rows[] = {
+      // 20 x 10 pixels, 200: a face's weight holds 1,024.
+      {"small", kFillIdentity, plain, filled, {-0.1f, -0.1f, -0.5f}, {0.1f, 0.1f, 0.5f}, 0, true,
+       8},
+      // A pixel under 1,000 instructions weighs 1 + 1,000 / 4 = 251: 200 x 251 = 50,200 pixels,
+      // 393; 2 x 1 pixels, 502, still a face's weight.
+      {"small, under a 1,000-instruction program", kFillIdentity, long_program, filled,
+       {-0.1f, -0.1f, -0.5f}, {0.1f, 0.1f, 0.5f}, 0, false, 393},
+      {"tiny, under a 1,000-instruction program", kFillIdentity, long_program, filled,
+       {-0.01f, -0.01f, -0.5f}, {0.01f, 0.01f, 0.5f}, 0, true, 8},
+      // 30 x 20 pixels, 600: under 3 instructions a pixel weighs 1, under 4 it weighs 2, 1,200
+      // pixels, 10.
+      {"600 pixels, under 3 instructions", kFillIdentity, three, filled, {-0.15f, -0.2f, 0},
+       {0.15f, 0.2f, 0}, 0, true, 8},
+      {"600 pixels, under 4 instructions", kFillIdentity, four, filled, {-0.15f, -0.2f, 0},
+       {0.15f, 0.2f, 0}, 0, false, 10},
+      // 100 x 0.1 pixels filled, 10; outlined (GL_LINE), two sides of 100 pixels at the least
+      // line width of 6 and two of a pixel: 1,212 pixels, 10.
+      {"thin", kFillIdentity, plain, filled, {-0.5f, -0.001f, 0}, {0.5f, 0.001f, 0}, 0, true, 8},
+      {"thin, outlined", kFillIdentity, plain, outlined, {-0.5f, -0.001f, 0}, {0.5f, 0.001f, 0},
+       0, false, 10},
+      // Its four corners as points (GL_POINT) of 20 pixels: 1,600 pixels, 13.
+      {"small, as corner points", kFillIdentity, plain, corners, {-0.1f, -0.1f, -0.5f},
+       {0.1f, 0.1f, 0.5f}, 0, false, 13},
+      // From 2.05 in front of the eye to 0.05 behind it: its ends look small, but a face across
+      // it 1.5 in front covers 2 / 1.5 x 0.4 / 1.5 of the view, 133.3 x 13.3 pixels, 14.
+      {"reaching the eye's plane", kFillFrustum, plain, filled, {-1, -0.2f, -2.05f},
+       {1, 0.2f, 0.05f}, -1.5f, false, 14},
+      // Anything a vertex program places weighs as the view's 20,000 pixels, 157.
+      {"placed by a vertex program", kFillIdentity, placing, filled, {-0.1f, -0.1f, -0.5f},
+       {0.1f, 0.1f, 0.5f}, 0, false, 157},
+  };
+  ScreenFillC::PointSizingT points;
+  points.size = 20.0f;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScreenFillC screen(kFillIdentity, row.projection, 200, 100);
+    screen.set_point_sizing(points);
+    screen.set_polygon_modes(row.modes);
+    const FillWeigherC weigher(screen, row.programs);
+    EXPECT_EQ(weigher.weighs_least_within(row.low, row.high), row.least);
+    const float face[4][3] = {{row.low[0], row.low[1], row.face_z},
+                              {row.high[0], row.low[1], row.face_z},
+                              {row.high[0], row.high[1], row.face_z},
+                              {row.low[0], row.high[1], row.face_z}};
+    EXPECT_EQ(weigher.face(face, 4), row.face_weight);
   }
 }
 

@@ -197,6 +197,12 @@ TEST(ScreenFillCTest, ABoxsBoundHoldsWhatLiesInsideIt) {
       // 0.2 / 2 on the near, 0.08 to 0.1 each way, a bound of 0.2 by 0.2.
       {"in front of the eye", kFrustum, {0, 0, -2.25f}, {0.2f, 0.2f, 0.25f}, 20.0 * 10.0},
       {"reaching behind the eye", kFrustum, {0, 0, 0}, {0.2f, 0.2f, 0.25f}, inf},
+      // Its centre in front of the eye, but from 2.05 in front of it to 0.05 behind: what lies
+      // inside may cover the view however small the box's ends look (a face across it 1.5 in
+      // front fills 133 x 13 pixels), so no bound holds; nor for a box whose near side lies in
+      // the eye's plane.
+      {"reaching the eye's plane from in front", kFrustum, {0, 0, -1}, {1, 0.2f, 1.05f}, inf},
+      {"touching the eye's plane", kFrustum, {0, 0, -0.5f}, {0.2f, 0.2f, 0.5f}, inf},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
