@@ -156,7 +156,7 @@ KeyC* TimeSegmentC::add_key(int tick) {
 void TimeSegmentC::sort_keys() { sort_keys_by_time(m_keys); }
 
 bool TimeSegmentC::is_visible(int tick) {
-  const int64_t t = static_cast<int64_t>(tick) - m_offset;
+  const int t = tick_difference(tick, m_offset);
   for (size_t i = 0; i + 1 < m_keys.size(); i += 2) {
     if (m_keys[i]->time() <= t && t < m_keys[i + 1]->time()) return true;
   }
