@@ -27,6 +27,10 @@ constexpr int CHANNELS_OF_TYPE[] = {0, 1, 1, 2, 3, 4, 0};
 // byte flags, i32 offset, f32 scale, i32 index); a float key takes at least 43.
 constexpr size_t SMALLEST_KEY_CHUNK = 30;
 
+uint32_t key_chunk_id(const KeyC& key) {
+  return key.get_kind() == KeyC::Kind::file_key ? CHUNK_FILE_KEY : CHUNK_FLOAT_KEY;
+}
+
 bool repeats(int ort) { return ort == ORT_REPEAT || ort == ORT_LOOP; }
 
 // Copies the key's first n values. A key may hold fewer channels than its controller (it
@@ -104,12 +108,7 @@ bool is_smooth(const FloatKeyC* key) { return (key->flags() & KEY_SMOOTH) != 0; 
 }  // namespace
 
 KeyControllerC::~KeyControllerC() {
-  if (!is_undo_copy()) release_keys();
-}
-
-void KeyControllerC::release_keys() {
-  for (KeyC* key : m_keys) key->release();
-  m_keys.clear();
+  if (!is_undo_copy()) release_keys(m_keys);
 }
 
 KeyControllerC* KeyControllerC::create(int type) {
@@ -129,13 +128,7 @@ void KeyControllerC::copy(EditableC* other) {
   m_end_ort = source->m_end_ort;
   m_channels = source->m_channels;
   m_type = source->m_type;
-  if (is_undo_copy()) {
-    m_keys.clear();  // shared with the source, not ours to release
-  } else {
-    release_keys();
-  }
-  m_keys.reserve(source->m_keys.size());
-  for (KeyC* key : source->m_keys) m_keys.push_back(static_cast<KeyC*>(key->clone()));
+  replace_keys_by_clones(m_keys, source->m_keys, !is_undo_copy());
 }
 
 void KeyControllerC::restore(EditableC* other) {
@@ -154,16 +147,10 @@ int KeyControllerC::save(ChunkWriterC* writer) {
   writer->write_u8(static_cast<uint8_t>(m_type));
   writer->write_u8(static_cast<uint8_t>(m_start_ort));
   writer->write_u8(static_cast<uint8_t>(m_end_ort));
-  int status = writer->end_chunk();
-  for (KeyC* key : m_keys) {
-    // The chunk id follows what the key is, so a key whose flags were changed is still
-    // read back as its own kind.
-    writer->begin_chunk(key->get_kind() == KeyC::Kind::file_key ? CHUNK_FILE_KEY : CHUNK_FLOAT_KEY,
-                        1);
-    key->save(writer);
-    status = writer->end_chunk();
-  }
-  return status;
+  const int status = writer->end_chunk();
+  // The chunk id follows what the key is, so a key whose flags were changed is still read
+  // back as its own kind.
+  return save_keys(writer, m_keys, 1, key_chunk_id, status);
 }
 
 int KeyControllerC::load(ChunkReaderC* reader) {
@@ -210,16 +197,7 @@ KeyC* KeyControllerC::get_key(int i) {
   return m_keys[i];
 }
 
-void KeyControllerC::delete_key(int i) {
-  if (i < 0 || i >= static_cast<int>(m_keys.size())) return;
-  KeyC* key = m_keys[i];
-  m_keys.erase(m_keys.begin() + i);
-  if (m_undo != nullptr) {
-    m_undo->record_object(key, UNDO_REMOVED);
-  } else if (!is_undo_copy()) {
-    key->release();
-  }
-}
+void KeyControllerC::delete_key(int i) { delete_key_at(m_keys, i, m_undo, !is_undo_copy()); }
 
 KeyC* KeyControllerC::get_key_at_time(int t) {
   for (KeyC* key : m_keys) {
