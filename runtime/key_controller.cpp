@@ -7,6 +7,7 @@
 #include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/color.h"
+#include "runtime/ease_curve.h"
 #include "runtime/file_key.h"
 #include "runtime/float_key.h"
 #include "runtime/float_to_int.h"
@@ -40,22 +41,6 @@ void copy_values(KeyC* key, float* out, int n) {
   const FloatKeyC* float_key = FloatKeyC::cast(key);
   const int held = float_key != nullptr ? float_key->channel_count() : 0;
   for (int j = 0; j < n; ++j) out[j] = j < held ? float_key->values()[j] : 0.0f;
-}
-
-// The ease curve between two keys: a = ease out of the earlier key, b = ease in of the
-// later one.
-float ease(float u, float a, float b) {
-  if (u == 0.0f || u == 1.0f) return u;
-  const float d = a + b;
-  if (d == 0.0f) return u;
-  if (d > 1.0f) {
-    a = a / d;
-    b = b / d;
-  }
-  const float g = 1.0f / (2.0f - a - b);
-  if (u < a) return g * u * u / a;
-  if (u < 1.0f - b) return g * (2.0f * u - a);
-  return 1.0f - g * (1.0f - u) * (1.0f - u) / b;
 }
 
 // Outgoing tangents of a from the pair a, b = a + 1.
@@ -415,7 +400,7 @@ void KeyControllerC::get_value(float* out, int t) {
   }
   float u = static_cast<float>(static_cast<int64_t>(t) - k0->time()) / static_cast<float>(span);
   u = std::clamp(u, 0.0f, 1.0f);
-  const float s = ease(u, k0->ease_out(), k1->ease_in());
+  const float s = ease_curve(u, k0->ease_out(), k1->ease_in());
   const float* a = k0->values();
   const float* b = k1->values();
   const bool k0_linear = (k0->flags() & KEY_LINEAR) != 0;

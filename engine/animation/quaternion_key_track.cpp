@@ -9,6 +9,7 @@
 #include "engine/foundation/stream_fields.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
+#include "runtime/ease_curve.h"
 
 namespace zel {
 
@@ -259,18 +260,6 @@ int32_t QuaternionKeyTrack::GetDiskSize() const {
   return kStoredHeaderSize + QuaternionTrackKey::STORED_SIZE * GetKeyCount();
 }
 
-float QuaternionKeyTrack::EaseInOut(float u, float a, float b) {
-  if (u == 0.0f || u == 1.0f) return u;
-  const float m = a + b;
-  if (m == 0.0f) return u;
-  if (m > 1.0f) {
-    a = a / m;
-    b = b / m;
-  }
-  const float g = 1.0f / (2.0f - a - b);
-  if (u < a) return g * u * u / a;
-  if (u < 1.0f - b) return g * (2.0f * u - a);
-  return 1.0f - g * (1.0f - u) * (1.0f - u) / b;
-}
+float QuaternionKeyTrack::EaseInOut(float u, float a, float b) { return ease_curve(u, a, b); }
 
 }  // namespace zel
