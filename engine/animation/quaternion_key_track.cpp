@@ -15,9 +15,6 @@ namespace zel {
 
 namespace {
 
-// Bytes of the stored track ahead of its keys: three bytes and the key count.
-constexpr int32_t kStoredHeaderSize = 7;
-
 // An empty track answers a half turn about Z.
 constexpr Quaternion kEmptyTrackValue{0.0f, 0.0f, 0.0f, 1.0f};
 
@@ -231,10 +228,8 @@ void QuaternionKeyTrack::Destroy() { delete this; }
 
 void QuaternionKeyTrack::Load(SceneStream& stream) {
   m_keys.clear();
-  m_type = stream.ReadByte();
-  m_before_mode = stream.ReadByte();
-  m_after_mode = stream.ReadByte();
-  const int32_t count = stream.ReadInt32();
+  const int32_t count =
+      TrackChunks::LoadStreamHeader(stream, m_type, m_before_mode, m_after_mode);
   if (stream.CheckCount(count, QuaternionTrackKey::STORED_SIZE)) {
     LinkRecord no_links(nullptr);
     FieldReader fields(stream, no_links);
@@ -246,10 +241,7 @@ void QuaternionKeyTrack::Load(SceneStream& stream) {
 }
 
 void QuaternionKeyTrack::Save(SceneStream& stream) const {
-  stream.WriteByte(static_cast<uint8_t>(m_type));
-  stream.WriteByte(static_cast<uint8_t>(m_before_mode));
-  stream.WriteByte(static_cast<uint8_t>(m_after_mode));
-  stream.WriteInt32(GetKeyCount());
+  TrackChunks::SaveStreamHeader(stream, m_type, m_before_mode, m_after_mode, GetKeyCount());
   FieldWriter fields(stream);
   for (const auto& key : m_keys) key->StoredFields(fields);
 }
@@ -257,7 +249,7 @@ void QuaternionKeyTrack::Save(SceneStream& stream) const {
 int32_t QuaternionKeyTrack::GetMemorySize() const { return 32 + 96 * GetKeyCount(); }
 
 int32_t QuaternionKeyTrack::GetDiskSize() const {
-  return kStoredHeaderSize + QuaternionTrackKey::STORED_SIZE * GetKeyCount();
+  return TrackChunks::STREAM_HEADER_SIZE + QuaternionTrackKey::STORED_SIZE * GetKeyCount();
 }
 
 float QuaternionKeyTrack::EaseInOut(float u, float a, float b) { return ease_curve(u, a, b); }
