@@ -285,6 +285,47 @@ TEST_F(ImageEffectsGlTest, RenderStateCommandsPushPopAndReset) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Each stored choice sends the OpenGL constant of its label's name: NOTEQUAL is comparison 5,
+// REVERSE_SUBTRACT equation 2, CONSTANT_ALPHA and ONE_MINUS_CONSTANT_ALPHA factors 12 and 13,
+// EXP2 fog mode 2.
+TEST_F(ImageEffectsGlTest, StateChoicesSendTheConstantsOfTheirNames) {
+  RenderStateEffect state;
+  set_int(state.get_commands_group(), 0, RenderStateEffect::COMMAND_SET);
+  for (int toggle : {1, 2, 4}) {  // Alpha, Blending and Fog State
+    static_cast<IntParamC*>(state.get_commands_group()->find_parameter(toggle))->set_val(0, 1);
+  }
+  ParamGroupC* alpha = state.get_param_group(1);
+  ParamGroupC* blending = state.get_param_group(2);
+  ParamGroupC* fog = state.get_param_group(3);
+  ASSERT_STREQ(alpha->get_name(), "Alpha State");
+  ASSERT_STREQ(blending->get_name(), "Blending State");
+  ASSERT_STREQ(fog->get_name(), "Fog State");
+  set_int(alpha, 0, 1);
+  set_int(alpha, 1, 5);
+  set_int(blending, 0, 1);
+  set_int(blending, 1, 2);
+  set_int(blending, 2, 12);
+  set_int(blending, 3, 13);
+  set_int(fog, 0, 1);
+  set_int(fog, 5, 2);
+
+  begin_frame();
+  draw(state);
+  GLint value = 0;
+  glGetIntegerv(GL_ALPHA_TEST_FUNC, &value);
+  EXPECT_EQ(value, GL_NOTEQUAL);
+  glGetIntegerv(GL_BLEND_EQUATION, &value);
+  EXPECT_EQ(value, GL_FUNC_REVERSE_SUBTRACT);
+  glGetIntegerv(GL_BLEND_SRC, &value);
+  EXPECT_EQ(value, GL_CONSTANT_ALPHA);
+  glGetIntegerv(GL_BLEND_DST, &value);
+  EXPECT_EQ(value, GL_ONE_MINUS_CONSTANT_ALPHA);
+  glGetIntegerv(GL_FOG_MODE, &value);
+  EXPECT_EQ(value, GL_EXP2);
+  end_frame();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(ImageEffectsGlTest, StateGroupsOfTheWrongKindsArePassedOver) {
   // An "Alpha State" whose parameters are all floats, stored and loaded again: nothing of
   // it may be applied.
