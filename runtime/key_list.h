@@ -46,8 +46,7 @@ int save_keys(ChunkWriterC* writer, const std::vector<KeyC*>& keys, uint32_t ver
               uint32_t (*chunk_id)(const KeyC& key), int status);
 
 // Replaces keys by clones of source's keys; the keys held before are released when owned.
-void replace_keys_by_clones(std::vector<KeyC*>& keys, const std::vector<KeyC*>& source,
-                            bool owned);
+void replace_keys_by_clones(std::vector<KeyC*>& keys, const std::vector<KeyC*>& source, bool owned);
 
 // Removes key index (nothing for an index outside the list). With an undo record the record
 // receives the key; without one the key is released when owned.

@@ -100,9 +100,7 @@ KeyC* TimeSegmentC::get_key(int index) {
   return m_keys[index];
 }
 
-void TimeSegmentC::delete_key(int index) {
-  delete_key_at(m_keys, index, m_undo, !is_undo_copy());
-}
+void TimeSegmentC::delete_key(int index) { delete_key_at(m_keys, index, m_undo, !is_undo_copy()); }
 
 int TimeSegmentC::get_key_time(int index) {
   KeyC* key = get_key(index);

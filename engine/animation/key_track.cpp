@@ -261,8 +261,7 @@ int32_t KeyTrack::StoredKeySize(int32_t type, int32_t targets) {
 
 void KeyTrack::Load(SceneStream& stream, int32_t targets) {
   m_keys.clear();
-  const int32_t count =
-      TrackChunks::LoadStreamHeader(stream, m_type, m_before_mode, m_after_mode);
+  const int32_t count = TrackChunks::LoadStreamHeader(stream, m_type, m_before_mode, m_after_mode);
   // A type without a key class stores no key bodies: such a track always saves none.
   if (HasKeyClass(m_type) && stream.CheckCount(count, StoredKeySize(m_type, targets))) {
     for (int32_t i = 0; i < count; ++i) AddKey()->Load(stream, targets);

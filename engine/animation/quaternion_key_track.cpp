@@ -228,8 +228,7 @@ void QuaternionKeyTrack::Destroy() { delete this; }
 
 void QuaternionKeyTrack::Load(SceneStream& stream) {
   m_keys.clear();
-  const int32_t count =
-      TrackChunks::LoadStreamHeader(stream, m_type, m_before_mode, m_after_mode);
+  const int32_t count = TrackChunks::LoadStreamHeader(stream, m_type, m_before_mode, m_after_mode);
   if (stream.CheckCount(count, QuaternionTrackKey::STORED_SIZE)) {
     LinkRecord no_links(nullptr);
     FieldReader fields(stream, no_links);
