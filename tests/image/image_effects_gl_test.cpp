@@ -300,28 +300,33 @@ TEST_F(ImageEffectsGlTest, StateChoicesSendTheConstantsOfTheirNames) {
   ASSERT_STREQ(alpha->get_name(), "Alpha State");
   ASSERT_STREQ(blending->get_name(), "Blending State");
   ASSERT_STREQ(fog->get_name(), "Fog State");
-  set_int(alpha, 0, 1);
-  set_int(alpha, 1, 5);
-  set_int(blending, 0, 1);
-  set_int(blending, 1, 2);
-  set_int(blending, 2, 12);
-  set_int(blending, 3, 13);
-  set_int(fog, 0, 1);
-  set_int(fog, 5, 2);
+  const struct {
+    ParamGroupC* group;
+    int index;
+    int value;
+  } choices[] = {
+      {alpha, 0, 1},     {alpha, 1, 5},      // on, NOTEQUAL
+      {blending, 0, 1},  {blending, 1, 2},   // on, REVERSE_SUBTRACT
+      {blending, 2, 12}, {blending, 3, 13},  // CONSTANT_ALPHA, ONE_MINUS_CONSTANT_ALPHA
+      {fog, 0, 1},       {fog, 5, 2},        // on, EXP2
+  };
+  for (const auto& c : choices) set_int(c.group, c.index, c.value);
+  const struct {
+    GLenum query;
+    GLint sent;
+  } sent[] = {{GL_ALPHA_TEST_FUNC, GL_NOTEQUAL},
+              {GL_BLEND_EQUATION, GL_FUNC_REVERSE_SUBTRACT},
+              {GL_BLEND_SRC, GL_CONSTANT_ALPHA},
+              {GL_BLEND_DST, GL_ONE_MINUS_CONSTANT_ALPHA},
+              {GL_FOG_MODE, GL_EXP2}};
 
   begin_frame();
   draw(state);
-  GLint value = 0;
-  glGetIntegerv(GL_ALPHA_TEST_FUNC, &value);
-  EXPECT_EQ(value, GL_NOTEQUAL);
-  glGetIntegerv(GL_BLEND_EQUATION, &value);
-  EXPECT_EQ(value, GL_FUNC_REVERSE_SUBTRACT);
-  glGetIntegerv(GL_BLEND_SRC, &value);
-  EXPECT_EQ(value, GL_CONSTANT_ALPHA);
-  glGetIntegerv(GL_BLEND_DST, &value);
-  EXPECT_EQ(value, GL_ONE_MINUS_CONSTANT_ALPHA);
-  glGetIntegerv(GL_FOG_MODE, &value);
-  EXPECT_EQ(value, GL_EXP2);
+  for (const auto& s : sent) {
+    GLint value = 0;
+    glGetIntegerv(s.query, &value);
+    EXPECT_EQ(value, s.sent) << s.query;
+  }
   end_frame();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
