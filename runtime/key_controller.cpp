@@ -7,6 +7,7 @@
 #include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/color.h"
+#include "runtime/ease_curve.h"
 #include "runtime/file_key.h"
 #include "runtime/float_key.h"
 #include "runtime/float_to_int.h"
@@ -27,6 +28,10 @@ constexpr int CHANNELS_OF_TYPE[] = {0, 1, 1, 2, 3, 4, 0};
 // byte flags, i32 offset, f32 scale, i32 index); a float key takes at least 43.
 constexpr size_t SMALLEST_KEY_CHUNK = 30;
 
+uint32_t key_chunk_id(const KeyC& key) {
+  return key.get_kind() == KeyC::Kind::file_key ? CHUNK_FILE_KEY : CHUNK_FLOAT_KEY;
+}
+
 bool repeats(int ort) { return ort == ORT_REPEAT || ort == ORT_LOOP; }
 
 // Copies the key's first n values. A key may hold fewer channels than its controller (it
@@ -36,22 +41,6 @@ void copy_values(KeyC* key, float* out, int n) {
   const FloatKeyC* float_key = FloatKeyC::cast(key);
   const int held = float_key != nullptr ? float_key->channel_count() : 0;
   for (int j = 0; j < n; ++j) out[j] = j < held ? float_key->values()[j] : 0.0f;
-}
-
-// The ease curve between two keys: a = ease out of the earlier key, b = ease in of the
-// later one.
-float ease(float u, float a, float b) {
-  if (u == 0.0f || u == 1.0f) return u;
-  const float d = a + b;
-  if (d == 0.0f) return u;
-  if (d > 1.0f) {
-    a = a / d;
-    b = b / d;
-  }
-  const float g = 1.0f / (2.0f - a - b);
-  if (u < a) return g * u * u / a;
-  if (u < 1.0f - b) return g * (2.0f * u - a);
-  return 1.0f - g * (1.0f - u) * (1.0f - u) / b;
 }
 
 // Outgoing tangents of a from the pair a, b = a + 1.
@@ -104,12 +93,7 @@ bool is_smooth(const FloatKeyC* key) { return (key->flags() & KEY_SMOOTH) != 0; 
 }  // namespace
 
 KeyControllerC::~KeyControllerC() {
-  if (!is_undo_copy()) release_keys();
-}
-
-void KeyControllerC::release_keys() {
-  for (KeyC* key : m_keys) key->release();
-  m_keys.clear();
+  if (!is_undo_copy()) release_keys(m_keys);
 }
 
 KeyControllerC* KeyControllerC::create(int type) {
@@ -129,13 +113,7 @@ void KeyControllerC::copy(EditableC* other) {
   m_end_ort = source->m_end_ort;
   m_channels = source->m_channels;
   m_type = source->m_type;
-  if (is_undo_copy()) {
-    m_keys.clear();  // shared with the source, not ours to release
-  } else {
-    release_keys();
-  }
-  m_keys.reserve(source->m_keys.size());
-  for (KeyC* key : source->m_keys) m_keys.push_back(static_cast<KeyC*>(key->clone()));
+  replace_keys_by_clones(m_keys, source->m_keys, !is_undo_copy());
 }
 
 void KeyControllerC::restore(EditableC* other) {
@@ -154,16 +132,10 @@ int KeyControllerC::save(ChunkWriterC* writer) {
   writer->write_u8(static_cast<uint8_t>(m_type));
   writer->write_u8(static_cast<uint8_t>(m_start_ort));
   writer->write_u8(static_cast<uint8_t>(m_end_ort));
-  int status = writer->end_chunk();
-  for (KeyC* key : m_keys) {
-    // The chunk id follows what the key is, so a key whose flags were changed is still
-    // read back as its own kind.
-    writer->begin_chunk(key->get_kind() == KeyC::Kind::file_key ? CHUNK_FILE_KEY : CHUNK_FLOAT_KEY,
-                        1);
-    key->save(writer);
-    status = writer->end_chunk();
-  }
-  return status;
+  const int status = writer->end_chunk();
+  // The chunk id follows what the key is, so a key whose flags were changed is still read
+  // back as its own kind.
+  return save_keys(writer, m_keys, 1, key_chunk_id, status);
 }
 
 int KeyControllerC::load(ChunkReaderC* reader) {
@@ -210,16 +182,7 @@ KeyC* KeyControllerC::get_key(int i) {
   return m_keys[i];
 }
 
-void KeyControllerC::delete_key(int i) {
-  if (i < 0 || i >= static_cast<int>(m_keys.size())) return;
-  KeyC* key = m_keys[i];
-  m_keys.erase(m_keys.begin() + i);
-  if (m_undo != nullptr) {
-    m_undo->record_object(key, UNDO_REMOVED);
-  } else if (!is_undo_copy()) {
-    key->release();
-  }
-}
+void KeyControllerC::delete_key(int i) { delete_key_at(m_keys, i, m_undo, !is_undo_copy()); }
 
 KeyC* KeyControllerC::get_key_at_time(int t) {
   for (KeyC* key : m_keys) {
@@ -437,7 +400,7 @@ void KeyControllerC::get_value(float* out, int t) {
   }
   float u = static_cast<float>(static_cast<int64_t>(t) - k0->time()) / static_cast<float>(span);
   u = std::clamp(u, 0.0f, 1.0f);
-  const float s = ease(u, k0->ease_out(), k1->ease_in());
+  const float s = ease_curve(u, k0->ease_out(), k1->ease_in());
   const float* a = k0->values();
   const float* b = k1->values();
   const bool k0_linear = (k0->flags() & KEY_LINEAR) != 0;

@@ -95,7 +95,6 @@ class KeyControllerC : public EditableC {
   // Applies the out-of-range types to t. Returns the index of the key whose values answer
   // as they are (-1 when t lies inside the key range); t is wrapped in place.
   int apply_out_of_range(int& t) const;
-  void release_keys();
 
   std::vector<KeyC*> m_keys;
   int m_start_ort = ORT_HOLD;

@@ -35,8 +35,7 @@ int read_offset(ChunkReaderC* reader, bool with_second_word, int& offset) {
 }  // namespace
 
 TimeSegmentC::~TimeSegmentC() {
-  if (is_undo_copy()) return;
-  for (KeyC* key : m_keys) key->release();
+  if (!is_undo_copy()) release_keys(m_keys);
 }
 
 CoreObjectC* TimeSegmentC::create() { return new TimeSegmentC(); }
@@ -47,11 +46,7 @@ void TimeSegmentC::copy(EditableC* other) {
   auto* segment = static_cast<TimeSegmentC*>(other);
   if (segment == this) return;
   m_offset = segment->m_offset;
-  if (!is_undo_copy()) {
-    for (KeyC* key : m_keys) key->release();
-  }
-  m_keys.clear();
-  for (KeyC* key : segment->m_keys) m_keys.push_back(static_cast<KeyC*>(key->clone()));
+  replace_keys_by_clones(m_keys, segment->m_keys, !is_undo_copy());
 }
 
 void TimeSegmentC::restore(EditableC* other) {
@@ -63,13 +58,8 @@ void TimeSegmentC::restore(EditableC* other) {
 int TimeSegmentC::save(ChunkWriterC* writer) {
   writer->begin_chunk(CHUNK_OFFSET, 2);
   writer->write_i32(m_offset);
-  int status = writer->end_chunk();
-  for (KeyC* key : m_keys) {
-    writer->begin_chunk(CHUNK_KEY, 2);
-    key->save(writer);
-    status = writer->end_chunk();
-  }
-  return status;
+  const int status = writer->end_chunk();
+  return save_keys(writer, m_keys, 2, [](const KeyC&) { return CHUNK_KEY; }, status);
 }
 
 int TimeSegmentC::load(ChunkReaderC* reader) {
@@ -110,16 +100,7 @@ KeyC* TimeSegmentC::get_key(int index) {
   return m_keys[index];
 }
 
-void TimeSegmentC::delete_key(int index) {
-  KeyC* key = get_key(index);
-  if (key == nullptr) return;
-  m_keys.erase(m_keys.begin() + index);
-  if (m_undo != nullptr) {
-    m_undo->record_object(key, UNDO_REMOVED);
-  } else if (!is_undo_copy()) {
-    key->release();
-  }
-}
+void TimeSegmentC::delete_key(int index) { delete_key_at(m_keys, index, m_undo, !is_undo_copy()); }
 
 int TimeSegmentC::get_key_time(int index) {
   KeyC* key = get_key(index);
@@ -156,7 +137,7 @@ KeyC* TimeSegmentC::add_key(int tick) {
 void TimeSegmentC::sort_keys() { sort_keys_by_time(m_keys); }
 
 bool TimeSegmentC::is_visible(int tick) {
-  const int64_t t = static_cast<int64_t>(tick) - m_offset;
+  const int t = tick_difference(tick, m_offset);
   for (size_t i = 0; i + 1 < m_keys.size(); i += 2) {
     if (m_keys[i]->time() <= t && t < m_keys[i + 1]->time()) return true;
   }

@@ -12,9 +12,6 @@ namespace zel {
 
 namespace {
 
-// Bytes of the stored track ahead of its keys: three bytes and the key count.
-constexpr int32_t kStoredHeaderSize = 7;
-
 struct HermiteBasis {
   float H0, H1, H2, H3;
   explicit HermiteBasis(float u) {
@@ -264,10 +261,7 @@ int32_t KeyTrack::StoredKeySize(int32_t type, int32_t targets) {
 
 void KeyTrack::Load(SceneStream& stream, int32_t targets) {
   m_keys.clear();
-  m_type = stream.ReadByte();
-  m_before_mode = stream.ReadByte();
-  m_after_mode = stream.ReadByte();
-  const int32_t count = stream.ReadInt32();
+  const int32_t count = TrackChunks::LoadStreamHeader(stream, m_type, m_before_mode, m_after_mode);
   // A type without a key class stores no key bodies: such a track always saves none.
   if (HasKeyClass(m_type) && stream.CheckCount(count, StoredKeySize(m_type, targets))) {
     for (int32_t i = 0; i < count; ++i) AddKey()->Load(stream, targets);
@@ -277,10 +271,7 @@ void KeyTrack::Load(SceneStream& stream, int32_t targets) {
 }
 
 void KeyTrack::Save(SceneStream& stream, int32_t targets) const {
-  stream.WriteByte(static_cast<uint8_t>(m_type));
-  stream.WriteByte(static_cast<uint8_t>(m_before_mode));
-  stream.WriteByte(static_cast<uint8_t>(m_after_mode));
-  stream.WriteInt32(GetKeyCount());
+  TrackChunks::SaveStreamHeader(stream, m_type, m_before_mode, m_after_mode, GetKeyCount());
   for (const auto& key : m_keys) key->Save(stream, targets);
 }
 
@@ -289,7 +280,7 @@ int32_t KeyTrack::GetMemorySize() const {
 }
 
 int32_t KeyTrack::GetDiskSize(int32_t targets) const {
-  int32_t size = kStoredHeaderSize;
+  int32_t size = TrackChunks::STREAM_HEADER_SIZE;
   for (const auto& key : m_keys) {
     const bool weights = dynamic_cast<const WeightsTrackKey*>(key.get()) != nullptr;
     size += StoredKeySize(weights ? TYPE_WEIGHTS : TYPE_TARGET, targets);

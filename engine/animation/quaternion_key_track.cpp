@@ -9,13 +9,11 @@
 #include "engine/foundation/stream_fields.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
+#include "runtime/ease_curve.h"
 
 namespace zel {
 
 namespace {
-
-// Bytes of the stored track ahead of its keys: three bytes and the key count.
-constexpr int32_t kStoredHeaderSize = 7;
 
 // An empty track answers a half turn about Z.
 constexpr Quaternion kEmptyTrackValue{0.0f, 0.0f, 0.0f, 1.0f};
@@ -230,10 +228,7 @@ void QuaternionKeyTrack::Destroy() { delete this; }
 
 void QuaternionKeyTrack::Load(SceneStream& stream) {
   m_keys.clear();
-  m_type = stream.ReadByte();
-  m_before_mode = stream.ReadByte();
-  m_after_mode = stream.ReadByte();
-  const int32_t count = stream.ReadInt32();
+  const int32_t count = TrackChunks::LoadStreamHeader(stream, m_type, m_before_mode, m_after_mode);
   if (stream.CheckCount(count, QuaternionTrackKey::STORED_SIZE)) {
     LinkRecord no_links(nullptr);
     FieldReader fields(stream, no_links);
@@ -245,10 +240,7 @@ void QuaternionKeyTrack::Load(SceneStream& stream) {
 }
 
 void QuaternionKeyTrack::Save(SceneStream& stream) const {
-  stream.WriteByte(static_cast<uint8_t>(m_type));
-  stream.WriteByte(static_cast<uint8_t>(m_before_mode));
-  stream.WriteByte(static_cast<uint8_t>(m_after_mode));
-  stream.WriteInt32(GetKeyCount());
+  TrackChunks::SaveStreamHeader(stream, m_type, m_before_mode, m_after_mode, GetKeyCount());
   FieldWriter fields(stream);
   for (const auto& key : m_keys) key->StoredFields(fields);
 }
@@ -256,21 +248,9 @@ void QuaternionKeyTrack::Save(SceneStream& stream) const {
 int32_t QuaternionKeyTrack::GetMemorySize() const { return 32 + 96 * GetKeyCount(); }
 
 int32_t QuaternionKeyTrack::GetDiskSize() const {
-  return kStoredHeaderSize + QuaternionTrackKey::STORED_SIZE * GetKeyCount();
+  return TrackChunks::STREAM_HEADER_SIZE + QuaternionTrackKey::STORED_SIZE * GetKeyCount();
 }
 
-float QuaternionKeyTrack::EaseInOut(float u, float a, float b) {
-  if (u == 0.0f || u == 1.0f) return u;
-  const float m = a + b;
-  if (m == 0.0f) return u;
-  if (m > 1.0f) {
-    a = a / m;
-    b = b / m;
-  }
-  const float g = 1.0f / (2.0f - a - b);
-  if (u < a) return g * u * u / a;
-  if (u < 1.0f - b) return g * (2.0f * u - a);
-  return 1.0f - g * (1.0f - u) * (1.0f - u) / b;
-}
+float QuaternionKeyTrack::EaseInOut(float u, float a, float b) { return ease_curve(u, a, b); }
 
 }  // namespace zel

@@ -73,8 +73,8 @@ class QuaternionKeyTrack {
   // Exactly the bytes Save writes.
   int32_t GetDiskSize() const;
 
-  // Constant acceleration, constant speed, constant deceleration: u in [0, 1] mapped with ease
-  // share a at the start and b at the end (both scaled down when their sum passes 1).
+  // The ease curve the keyframe controllers use (ease_curve): u in [0, 1] mapped with ease
+  // share a at the start and b at the end.
   static float EaseInOut(float u, float a, float b);
 
  private:

@@ -2,19 +2,23 @@
 
 #include <cstdint>
 
-#include "runtime/chunk_depth_guard.h"
+#include "engine/foundation/scene_stream.h"
 #include "runtime/chunk_reader.h"
+#include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
 
 namespace zel {
 
-// The chunk form the key tracks share: chunk 0x1000 (version 1) holds the type and the before
-// and after modes, a byte each; chunk 0x2000 (version 1) holds the key count and the keys.
-// Other chunks and versions are passed over.
+// The stored forms the key tracks share. As chunks: chunk 0x1000 (version 1) holds the type and
+// the before and after modes, a byte each; chunk 0x2000 (version 1) holds the key count and the
+// keys. Other chunks and versions are passed over. In a scene stream: the same three bytes and
+// the key count (i32), then the keys.
 class TrackChunks {
  public:
   static constexpr uint32_t HEADER_CHUNK = 0x1000;
   static constexpr uint32_t KEYS_CHUNK = 0x2000;
+  // Bytes of the scene-stream form ahead of the keys.
+  static constexpr int32_t STREAM_HEADER_SIZE = 7;
 
   // The header chunk, then the keys chunk opened with the count; `save_keys` writes the keys
   // and answers the last status.
@@ -39,20 +43,30 @@ class TrackChunks {
   template <class LoadKeys>
   static int Load(ChunkReaderC& reader, int32_t& type, int32_t& before, int32_t& after,
                   LoadKeys load_keys) {
-    ChunkDepthGuardC depth_guard(&reader);
-    int status;
-    while ((status = reader.open_chunk()) == IO_OK) {
-      if (reader.get_chunk_version() == 1) {
-        if (reader.get_chunk_id() == HEADER_CHUNK) {
-          status = LoadHeader(reader, type, before, after);
-        } else if (reader.get_chunk_id() == KEYS_CHUNK) {
-          status = load_keys();
-        }
-      }
-      if (status != IO_OK && status != IO_END) return status;
-      reader.close_chunk();
-    }
-    return status == IO_END ? IO_OK : status;
+    return ended_well(walk_chunks(&reader, [&](uint32_t id, uint32_t version) {
+      if (version != 1) return IO_OK;
+      if (id == HEADER_CHUNK) return LoadHeader(reader, type, before, after);
+      if (id == KEYS_CHUNK) return load_keys();
+      return IO_OK;
+    }));
+  }
+
+  // The scene-stream header: the three fields, then the key count, which is answered (the
+  // stream's own checks tell whether it was read).
+  static int32_t LoadStreamHeader(SceneStream& stream, int32_t& type, int32_t& before,
+                                  int32_t& after) {
+    type = stream.ReadByte();
+    before = stream.ReadByte();
+    after = stream.ReadByte();
+    return stream.ReadInt32();
+  }
+
+  static void SaveStreamHeader(SceneStream& stream, int32_t type, int32_t before, int32_t after,
+                               int32_t count) {
+    stream.WriteByte(static_cast<uint8_t>(type));
+    stream.WriteByte(static_cast<uint8_t>(before));
+    stream.WriteByte(static_cast<uint8_t>(after));
+    stream.WriteInt32(count);
   }
 
  private:

@@ -10,6 +10,7 @@
 #include "engine/foundation/text_format.h"
 #include "engine/foundation/text_tree.h"
 #include "engine/scene/default_render_states.h"
+#include "runtime/blend_factor_names.h"
 
 namespace zel {
 
@@ -17,31 +18,6 @@ namespace {
 
 const char* const kEquationNames[] = {"ADD", "SUBTRACT", "REVERSE SUBTRACT", "MIN", "MAX"};
 constexpr int32_t kEquationNamesCount = 5;
-const char* const kSourceFactorNames[] = {"ZERO",
-                                          "ONE",
-                                          "SRC_COLOR",
-                                          "ONE_MINUS_SRC_COLOR",
-                                          "DST_COLOR",
-                                          "ONE_MINUS_DST_COLOR",
-                                          "SRC_ALPHA",
-                                          "ONE_MINUS_SRC_ALPHA",
-                                          "DST_ALPHA",
-                                          "ONE_MINUS_DST_ALPHA",
-                                          "CONSTANT_COLOR",
-                                          "ONE_MINUS_CONSTANT_COLOR",
-                                          "CONSTANT_ALPHA",
-                                          "ONE_MINUS_CONSTANT_ALPHA",
-                                          "SRC_ALPHA_SATURATE"};
-constexpr int32_t kSourceFactorNamesCount = 15;
-// SRC_ALPHA_SATURATE is a source factor only: a destination holding it prints no line.
-const char* const kDestinationFactorNames[] = {"ZERO",           "ONE",
-                                               "SRC_COLOR",      "ONE_MINUS_SRC_COLOR",
-                                               "DST_COLOR",      "ONE_MINUS_DST_COLOR",
-                                               "SRC_ALPHA",      "ONE_MINUS_SRC_ALPHA",
-                                               "DST_ALPHA",      "ONE_MINUS_DST_ALPHA",
-                                               "CONSTANT_COLOR", "ONE_MINUS_CONSTANT_COLOR",
-                                               "CONSTANT_ALPHA", "ONE_MINUS_CONSTANT_ALPHA"};
-constexpr int32_t kDestinationFactorNamesCount = 14;
 
 }  // namespace
 
@@ -126,14 +102,14 @@ std::unique_ptr<TextTree> BlendingState::BuildTextTree(bool expanded) {
   std::vector<OwnedText> lines;
   lines.push_back(FormatBool(Enabled != 0, "enabled ="));
   lines.push_back(FormatEnum(Equation, kEquationNames, kEquationNamesCount, "equation ="));
-  lines.push_back(
-      FormatEnum(SourceFactor, kSourceFactorNames, kSourceFactorNamesCount, "src func ="));
-  lines.push_back(FormatEnum(SourceAlphaFactor, kSourceFactorNames, kSourceFactorNamesCount,
+  lines.push_back(FormatEnum(SourceFactor, BLEND_FACTOR_NAMES, BLEND_FACTOR_COUNT, "src func ="));
+  lines.push_back(FormatEnum(SourceAlphaFactor, BLEND_FACTOR_NAMES, BLEND_FACTOR_COUNT,
                              "src alpha func ="));
-  lines.push_back(FormatEnum(DestinationFactor, kDestinationFactorNames,
-                             kDestinationFactorNamesCount, "dst func ="));
-  lines.push_back(FormatEnum(DestinationAlphaFactor, kDestinationFactorNames,
-                             kDestinationFactorNamesCount, "dst alpha func ="));
+  // SRC_ALPHA_SATURATE is a source factor only: a destination holding it prints no line.
+  lines.push_back(FormatEnum(DestinationFactor, BLEND_FACTOR_NAMES, DESTINATION_BLEND_FACTOR_COUNT,
+                             "dst func ="));
+  lines.push_back(FormatEnum(DestinationAlphaFactor, BLEND_FACTOR_NAMES,
+                             DESTINATION_BLEND_FACTOR_COUNT, "dst alpha func ="));
   lines.push_back(FormatColor(ConstantColor, "color ="));
   lines.push_back(FormatFloat("alpha =", ConstantAlpha));
   return BuildStateTree(TYPE, std::move(lines), 0);

@@ -7,6 +7,7 @@
 #include "runtime/float_to_int.h"
 #include "runtime/int_param.h"
 #include "runtime/matrix2x3.h"
+#include "runtime/tick_wrap.h"
 
 namespace {
 
@@ -37,9 +38,6 @@ const char* const STEP_LABELS[5] = {"RANDOM", "LINEAR", "QUADRATIC", "KUBIC", "E
 // Integer products as the 32-bit arithmetic they come from wraps them.
 int32_t wrap_mul(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-int32_t wrap_sub(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
 float random_unit() { return static_cast<float>(platform::crt_rand()) * RAND_SCALE; }
@@ -205,14 +203,16 @@ bool BlurParamGroup::GetSample(int index, Matrix2x3C& matrix, ColorC& color, int
   if (time_group.toggle != 0) {
     const int32_t step = m_time_step;
     const int32_t i = frame[TIME];
+    int32_t behind = 0;  // how many ticks this frame's time lies behind the effect's
     switch (time_group.step_type) {
-      case RANDOM: time = wrap_sub(time, platform::crt_rand() * step / 32767); break;
-      case LINEAR: time = wrap_sub(time, wrap_mul(step, i)); break;
-      case QUADRATIC: time = wrap_sub(time, wrap_mul(step, wrap_mul(i, i))); break;
-      case KUBIC: time = wrap_sub(time, wrap_mul(step, wrap_mul(wrap_mul(i, i), i))); break;
-      case EXPONENTIAL: time = wrap_sub(time, float_to_int(std::pow(2.0, i) * step)); break;
+      case RANDOM: behind = platform::crt_rand() * step / 32767; break;
+      case LINEAR: behind = wrap_mul(step, i); break;
+      case QUADRATIC: behind = wrap_mul(step, wrap_mul(i, i)); break;
+      case KUBIC: behind = wrap_mul(step, wrap_mul(wrap_mul(i, i), i)); break;
+      case EXPONENTIAL: behind = float_to_int(std::pow(2.0, i) * step); break;
       default: break;
     }
+    time = tick_difference(time, behind);
     alpha = 1.0f - alpha_loss(time_group, i);
   }
 

@@ -14,6 +14,7 @@
 #include "runtime/device_context.h"
 #include "runtime/float_param.h"
 #include "runtime/gl_entry_points.h"
+#include "runtime/gl_state_enums.h"
 #include "runtime/int_param.h"
 #include "runtime/vrk_class_ids.h"
 
@@ -29,28 +30,8 @@ constexpr int FIRST_TOGGLE = 1;
 constexpr int LAST_TOGGLE = StateParamGroup::STATE_TYPE_COUNT;
 constexpr GLbitfield ALL_ATTRIB_GROUPS = 0xFFFFF;
 
-const GLenum COMPARE[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
-                          GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-const GLenum EQUATIONS[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN,
-                            GL_MAX};
-const GLenum BLEND_FACTORS[] = {GL_ZERO,
-                                GL_ONE,
-                                GL_SRC_COLOR,
-                                GL_ONE_MINUS_SRC_COLOR,
-                                GL_DST_COLOR,
-                                GL_ONE_MINUS_DST_COLOR,
-                                GL_SRC_ALPHA,
-                                GL_ONE_MINUS_SRC_ALPHA,
-                                GL_DST_ALPHA,
-                                GL_ONE_MINUS_DST_ALPHA,
-                                GL_CONSTANT_COLOR,
-                                GL_ONE_MINUS_CONSTANT_COLOR,
-                                GL_CONSTANT_ALPHA,
-                                GL_ONE_MINUS_CONSTANT_ALPHA,
-                                GL_SRC_ALPHA_SATURATE};
 const GLenum FRONT_FACES[] = {GL_CCW, GL_CW};
 const GLenum CULL_FACES[] = {GL_FRONT, GL_BACK};
-const GLenum FOG_MODES[] = {GL_LINEAR, GL_EXP, GL_EXP2};
 const GLenum FOG_HINTS[] = {GL_FASTEST, GL_NICEST};
 const GLenum STENCIL_OPS[] = {GL_ZERO, GL_KEEP,   GL_REPLACE,   GL_INCR,
                               GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
@@ -422,7 +403,7 @@ bool RenderStateEffect::apply_state(int type, StateParamGroup* group, int time) 
   switch (type) {
     case 0: {
       const bool on = r.flag(0);
-      const GLenum function = r.choice(1, COMPARE);
+      const GLenum function = r.choice(1, COMPARE_FUNCTION_ENUMS);
       const float reference = r.real(2);
       if (!r.ok()) return false;
       if (on) {
@@ -435,9 +416,9 @@ bool RenderStateEffect::apply_state(int type, StateParamGroup* group, int time) 
     }
     case 1: {
       const bool on = r.flag(0);
-      const GLenum equation = r.choice(1, EQUATIONS);
-      const GLenum source = r.choice(2, BLEND_FACTORS);
-      const GLenum dest = r.choice(3, BLEND_FACTORS);
+      const GLenum equation = r.choice(1, BLEND_EQUATION_ENUMS);
+      const GLenum source = r.choice(2, BLEND_FACTOR_ENUMS);
+      const GLenum dest = r.choice(3, BLEND_FACTOR_ENUMS);
       const ColorC colour = r.colour(4);
       const float alpha = r.real(5);
       if (!r.ok()) return false;
@@ -469,7 +450,7 @@ bool RenderStateEffect::apply_state(int type, StateParamGroup* group, int time) 
       const float end = r.real(2);
       const float density = r.real(3);
       const ColorC colour = r.colour(4);
-      const GLenum mode = r.choice(5, FOG_MODES);
+      const GLenum mode = r.choice(5, FOG_MODE_ENUMS);
       const GLenum hint = r.choice(6, FOG_HINTS);
       if (!r.ok()) return false;
       if (!on) {
@@ -502,7 +483,7 @@ bool RenderStateEffect::apply_state(int type, StateParamGroup* group, int time) 
     case 5: {
       const bool on = r.flag(0);
       const bool writeable = r.flag(1);
-      const GLenum compare = r.choice(2, COMPARE);
+      const GLenum compare = r.choice(2, COMPARE_FUNCTION_ENUMS);
       if (!r.ok()) return false;
       if (on) {
         glEnable(GL_DEPTH_TEST);
@@ -525,7 +506,7 @@ bool RenderStateEffect::apply_state(int type, StateParamGroup* group, int time) 
     }
     case 7: {
       const bool on = r.flag(0);
-      const GLenum function = r.choice(1, COMPARE);
+      const GLenum function = r.choice(1, COMPARE_FUNCTION_ENUMS);
       const int reference = r.integer(2);
       const int mask = r.integer(3);
       const GLenum fail = r.choice(4, STENCIL_OPS);

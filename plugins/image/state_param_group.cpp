@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/blend_factor_names.h"
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_table.h"
 #include "runtime/chunk_writer.h"
@@ -35,21 +36,6 @@ const char* const COMPARE[] = {"NEVER", "LESS", "EQUAL", "LEQUAL",
                                "GREATER", "NOTEQUAL", "GEQUAL", "ALWAYS"};
 const char* const EQUATIONS[] = {"FUNC_ADD", "FUNC_SUBTRACT", "FUNC_REVERSE_SUBTRACT", "MIN",
                                  "MAX"};
-const char* const BLEND_FACTORS[] = {"ZERO",
-                                     "ONE",
-                                     "SRC_COLOR",
-                                     "ONE_MINUS_SRC_COLOR",
-                                     "DST_COLOR",
-                                     "ONE_MINUS_DST_COLOR",
-                                     "SRC_ALPHA",
-                                     "ONE_MINUS_SRC_ALPHA",
-                                     "DST_ALPHA",
-                                     "ONE_MINUS_DST_ALPHA",
-                                     "CONSTANT_COLOR",
-                                     "ONE_MINUS_CONSTANT_COLOR",
-                                     "CONSTANT_ALPHA",
-                                     "ONE_MINUS_CONSTANT_ALPHA",
-                                     "SRC_ALPHA_SATURATE"};
 const char* const FRONT_FACES[] = {"CCW", "CW"};
 const char* const CULL_FACES[] = {"FRONT", "BACK"};
 const char* const FOG_MODES[] = {"LINEAR", "EXP", "EXPSQR"};
@@ -99,8 +85,8 @@ void build_state(StateBuilder& b, int type) {
     case 1:
       b.labelled("Enabled", 0, FALSE_TRUE);
       b.labelled("Equation", 0, EQUATIONS);
-      b.labelled("Source", 1, BLEND_FACTORS);
-      b.labelled("Dest", 0, BLEND_FACTORS, 14);
+      b.labelled("Source", 1, BLEND_FACTOR_NAMES);
+      b.labelled("Dest", 0, BLEND_FACTOR_NAMES, DESTINATION_BLEND_FACTOR_COUNT);
       b.colour("Color", ColorC(0, 0, 0, 0));
       b.real("Alpha", 0.0f, 0.0f, 1.0f);
       break;

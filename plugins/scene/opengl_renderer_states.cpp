@@ -30,33 +30,12 @@
 #include "engine/scene/wireframe_state.h"
 #include "engine/scene/zbuffer_state.h"
 #include "plugins/scene/opengl_renderer.h"
+#include "runtime/gl_state_enums.h"
 
 namespace zel {
 
 namespace {
 
-const GLenum kCompare[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
-                           GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-const GLenum kEquation[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN,
-                            GL_MAX};
-// The destination factors are the first 14 entries: SRC_ALPHA_SATURATE is a source factor only.
-const GLenum kSourceFactor[] = {GL_ZERO,
-                                GL_ONE,
-                                GL_SRC_COLOR,
-                                GL_ONE_MINUS_SRC_COLOR,
-                                GL_DST_COLOR,
-                                GL_ONE_MINUS_DST_COLOR,
-                                GL_SRC_ALPHA,
-                                GL_ONE_MINUS_SRC_ALPHA,
-                                GL_DST_ALPHA,
-                                GL_ONE_MINUS_DST_ALPHA,
-                                GL_CONSTANT_COLOR,
-                                GL_ONE_MINUS_CONSTANT_COLOR,
-                                GL_CONSTANT_ALPHA,
-                                GL_ONE_MINUS_CONSTANT_ALPHA,
-                                GL_SRC_ALPHA_SATURATE};
-constexpr int32_t kDestinationFactorCount = 14;
-const GLenum kFogMode[] = {GL_LINEAR, GL_EXP, GL_EXP2};
 const GLenum kColorMaterialSource[] = {GL_EMISSION, GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR,
                                        GL_AMBIENT_AND_DIFFUSE};
 const GLenum kColorMaterialFace[] = {GL_FRONT, GL_BACK, GL_FRONT_AND_BACK};
@@ -96,7 +75,8 @@ void OpenGLRenderer::SetAlphaState(AlphaState& state) {
     return;
   }
   m_gl.Enable(Shadow::ALPHA_TEST, true);
-  m_gl.AlphaFunc(Lookup(kCompare, state.Compare, RenderState::ALWAYS), state.Reference);
+  m_gl.AlphaFunc(Lookup(COMPARE_FUNCTION_ENUMS, state.Compare, RenderState::ALWAYS),
+                 state.Reference);
 }
 
 void OpenGLRenderer::SetBlendingState(BlendingState& state) {
@@ -108,11 +88,11 @@ void OpenGLRenderer::SetBlendingState(BlendingState& state) {
   // Equation and constant colour are GL 1.4 (or imaging) entry points: left alone when the
   // context does not offer them.
   if (glBlendEquation != nullptr) {
-    m_gl.BlendEquation(Lookup(kEquation, state.Equation, BlendingState::ADD));
+    m_gl.BlendEquation(Lookup(BLEND_EQUATION_ENUMS, state.Equation, BlendingState::ADD));
   }
-  m_gl.BlendFunc(Lookup(kSourceFactor, state.SourceFactor, BlendingState::ONE),
-                 Lookup(kSourceFactor, state.DestinationFactor, BlendingState::ZERO,
-                        kDestinationFactorCount));
+  m_gl.BlendFunc(Lookup(BLEND_FACTOR_ENUMS, state.SourceFactor, BlendingState::ONE),
+                 Lookup(BLEND_FACTOR_ENUMS, state.DestinationFactor, BlendingState::ZERO,
+                        DESTINATION_BLEND_FACTOR_COUNT));
   if (glBlendColor != nullptr) {
     m_gl.BlendColor({state.ConstantColor.R, state.ConstantColor.G, state.ConstantColor.B,
                      state.ConstantAlpha});
@@ -142,7 +122,7 @@ void OpenGLRenderer::SetFogState(FogState& state) {
   m_gl.Fog(Shadow::FOG_END, state.End);
   m_gl.FogColor({state.Color.R, state.Color.G, state.Color.B, 1.0f});
   m_gl.Fog(Shadow::FOG_DENSITY, state.Density);
-  m_gl.FogMode(static_cast<GLint>(Lookup(kFogMode, state.DensityFunction, FogState::LINEAR)));
+  m_gl.FogMode(static_cast<GLint>(Lookup(FOG_MODE_ENUMS, state.DensityFunction, FogState::LINEAR)));
   m_gl.Hint(Shadow::FOG_HINT, state.ApplyFunction == FogState::PIXEL ? GL_NICEST : GL_FASTEST);
 }
 
@@ -266,7 +246,7 @@ void OpenGLRenderer::SetWireframeState(WireframeState& state) {
 void OpenGLRenderer::SetZBufferState(ZBufferState& state) {
   if (state.Enabled) {
     m_gl.Enable(Shadow::DEPTH_TEST, true);
-    m_gl.DepthFunc(Lookup(kCompare, state.Compare, RenderState::ALWAYS));
+    m_gl.DepthFunc(Lookup(COMPARE_FUNCTION_ENUMS, state.Compare, RenderState::ALWAYS));
   } else {
     m_gl.Enable(Shadow::DEPTH_TEST, false);
     m_gl.DepthFunc(GL_ALWAYS);

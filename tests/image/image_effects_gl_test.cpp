@@ -285,6 +285,52 @@ TEST_F(ImageEffectsGlTest, RenderStateCommandsPushPopAndReset) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Each stored choice sends the OpenGL constant of its label's name: NOTEQUAL is comparison 5,
+// REVERSE_SUBTRACT equation 2, CONSTANT_ALPHA and ONE_MINUS_CONSTANT_ALPHA factors 12 and 13,
+// EXP2 fog mode 2.
+TEST_F(ImageEffectsGlTest, StateChoicesSendTheConstantsOfTheirNames) {
+  RenderStateEffect state;
+  set_int(state.get_commands_group(), 0, RenderStateEffect::COMMAND_SET);
+  for (int toggle : {1, 2, 4}) {  // Alpha, Blending and Fog State
+    static_cast<IntParamC*>(state.get_commands_group()->find_parameter(toggle))->set_val(0, 1);
+  }
+  ParamGroupC* alpha = state.get_param_group(1);
+  ParamGroupC* blending = state.get_param_group(2);
+  ParamGroupC* fog = state.get_param_group(3);
+  ASSERT_STREQ(alpha->get_name(), "Alpha State");
+  ASSERT_STREQ(blending->get_name(), "Blending State");
+  ASSERT_STREQ(fog->get_name(), "Fog State");
+  const struct {
+    ParamGroupC* group;
+    int index;
+    int value;
+  } choices[] = {
+      {alpha, 0, 1},     {alpha, 1, 5},      // on, NOTEQUAL
+      {blending, 0, 1},  {blending, 1, 2},   // on, REVERSE_SUBTRACT
+      {blending, 2, 12}, {blending, 3, 13},  // CONSTANT_ALPHA, ONE_MINUS_CONSTANT_ALPHA
+      {fog, 0, 1},       {fog, 5, 2},        // on, EXP2
+  };
+  for (const auto& c : choices) set_int(c.group, c.index, c.value);
+  const struct {
+    GLenum query;
+    GLint sent;
+  } sent[] = {{GL_ALPHA_TEST_FUNC, GL_NOTEQUAL},
+              {GL_BLEND_EQUATION, GL_FUNC_REVERSE_SUBTRACT},
+              {GL_BLEND_SRC, GL_CONSTANT_ALPHA},
+              {GL_BLEND_DST, GL_ONE_MINUS_CONSTANT_ALPHA},
+              {GL_FOG_MODE, GL_EXP2}};
+
+  begin_frame();
+  draw(state);
+  for (const auto& s : sent) {
+    GLint value = 0;
+    glGetIntegerv(s.query, &value);
+    EXPECT_EQ(value, s.sent) << s.query;
+  }
+  end_frame();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(ImageEffectsGlTest, StateGroupsOfTheWrongKindsArePassedOver) {
   // An "Alpha State" whose parameters are all floats, stored and loaded again: nothing of
   // it may be applied.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "plugins/image/blur_param_group.h"
@@ -269,6 +270,33 @@ TEST(RenderStateEffect, CommandAndTogglesBuildTheStateList) {
   set_int(commands, 0, RenderStateEffect::COMMAND_NONE);
   EXPECT_EQ(commands->get_parameter_count(), 1);
   EXPECT_EQ(effect.get_param_group_count(), 1);
+}
+
+// The blending state's factor labels: ZERO to SRC_ALPHA_SATURATE for the source, the same
+// without SRC_ALPHA_SATURATE (a source factor only) for the destination.
+TEST(RenderStateEffect, BlendFactorLabelsNameTheFactorsInOrder) {
+  const auto release = [](StateParamGroup* group) { group->release(); };
+  std::unique_ptr<StateParamGroup, decltype(release)> blending(
+      StateParamGroup::CreateStateParameters(nullptr, 1), release);
+  ASSERT_NE(blending, nullptr);
+  auto* source = static_cast<IntParamC*>(blending->get_parameter(2));
+  auto* dest = static_cast<IntParamC*>(blending->get_parameter(3));
+  ASSERT_STREQ(source->get_name(), "Source");
+  ASSERT_STREQ(dest->get_name(), "Dest");
+  ASSERT_EQ(source->get_label_count(), 15);
+  ASSERT_EQ(dest->get_label_count(), 14);
+  const struct {
+    int value;
+    const char* name;
+  } cases[] = {{0, "ZERO"},           {1, "ONE"},
+               {4, "DST_COLOR"},      {9, "ONE_MINUS_DST_ALPHA"},
+               {12, "CONSTANT_ALPHA"}, {13, "ONE_MINUS_CONSTANT_ALPHA"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(source->get_label_value(c.value), c.value);
+    EXPECT_STREQ(source->get_label_name(c.value), c.name) << c.value;
+    EXPECT_STREQ(dest->get_label_name(c.value), c.name) << c.value;
+  }
+  EXPECT_STREQ(source->get_label_name(14), "SRC_ALPHA_SATURATE");
 }
 
 TEST(RenderStateEffect, LoadPassesOverUnknownTypesAndKinds) {
