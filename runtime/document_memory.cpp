@@ -33,13 +33,6 @@ void DocumentMemoryC::HoldC::release() {
   m_bytes = 0;
 }
 
-int64_t DocumentMemoryC::take(int64_t wanted) {
-  if (wanted <= 0) return 0;
-  const int64_t granted = std::min(wanted, get_left());
-  g_used += granted;
-  return granted;
-}
-
 bool DocumentMemoryC::take_all(int64_t wanted) {
   if (wanted <= 0) return true;
   if (wanted > get_left()) return false;

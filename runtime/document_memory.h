@@ -2,12 +2,13 @@
 
 #include <cstdint>
 
-// The memory one document may hold, whoever holds it: the effects' grids, curves and trails,
-// the pictures' decoded pixels and their textures, and the Scene to Image buffers with
-// theirs. Each of them keeps to caps of its own, but caps add up through the file list and
-// multiply through nesting, so that a few stored kilobytes could otherwise take the process
-// for gigabytes. What does not fit is not made: a picture fails its load, a buffer stays
-// uninitialised, an effect draws less or nothing. Main thread only.
+// The memory one document may hold, whoever holds it: what the effects, controllers and
+// generated surfaces build from stored counts (grids, curves, quads, trails, copies of vertex
+// arrays), the pictures' decoded pixels and their textures, and the Scene to Image buffers
+// with theirs. Each of them keeps to caps of its own, but caps add up through the file list
+// and multiply through nesting and sharing, so that a few stored kilobytes could otherwise
+// take the process for gigabytes. What does not fit is not made: a picture fails its load, a
+// buffer stays uninitialised, an effect draws less or nothing. Main thread only.
 class DocumentMemoryC {
  public:
   // 640 MB. The show holds 23 MB at most; 64 pictures of 1,024 x 1,024 with their textures
@@ -38,8 +39,6 @@ class DocumentMemoryC {
     int64_t m_bytes = 0;
   };
 
-  // Up to `wanted` bytes: what is left when less (0 when none).
-  static int64_t take(int64_t wanted);
   // All of `wanted` or nothing: true when taken.
   static bool take_all(int64_t wanted);
   // Returns bytes taken before.

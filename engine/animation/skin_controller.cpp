@@ -168,7 +168,12 @@ int32_t SkinController::GetDiskSize() const {
          kRecordDiskSize * GetRecordQuantity();
 }
 
-void SkinController::TakeRestState(Geometry& geometry, int32_t vertex_count) {
+bool SkinController::TakeRestState(Geometry& geometry, int32_t vertex_count) {
+  // A rest position and a flag a vertex; many controllers may copy one shared vertex array.
+  if (!m_memory.Take(static_cast<int64_t>(vertex_count) * static_cast<int64_t>(sizeof(Vector3f)) +
+                     (static_cast<int64_t>(vertex_count) + 7) / 8)) {
+    return false;
+  }
   const Vector3f* vertices = geometry.GetVertices();
   m_rest_positions.assign(vertices, vertices + vertex_count);
   m_influenced.assign(static_cast<size_t>(vertex_count), false);
@@ -178,15 +183,19 @@ void SkinController::TakeRestState(Geometry& geometry, int32_t vertex_count) {
     }
   }
   m_ready = true;
+  return true;
 }
 
 bool SkinController::Update(float) {
   Geometry* geometry = static_cast<Geometry*>(CastTo(GetObject(), Geometry::TYPE));
   if (!geometry) return true;
-  geometry->SetWorldSpaceData(true);
   const int32_t vertex_count = WritableVertexCount(*geometry);
+  // Without room for the rest state the geometry stays as stored, under its own matrix.
+  if (IsActive() && vertex_count > 0 && !m_ready && !TakeRestState(*geometry, vertex_count)) {
+    return true;
+  }
+  geometry->SetWorldSpaceData(true);
   if (!IsActive() || vertex_count == 0) return true;
-  if (!m_ready) TakeRestState(*geometry, vertex_count);
 
   Vector3f* vertices = geometry->GetVertices();
   std::fill(vertices, vertices + vertex_count, Vector3f::ZERO);

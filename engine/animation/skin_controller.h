@@ -6,6 +6,7 @@
 
 #include "engine/foundation/vector3f.h"
 #include "engine/scene/controller.h"
+#include "engine/scene/effect_memory.h"
 
 namespace zel {
 
@@ -58,7 +59,8 @@ class SkinController : public Controller {
   static bool RegisterStreamFactory();
 
  private:
-  void TakeRestState(Geometry& geometry, int32_t vertex_count);
+  // False (nothing taken) when the document's memory has no room for it.
+  bool TakeRestState(Geometry& geometry, int32_t vertex_count);
   int32_t GetRecordQuantity() const;
 
   std::vector<Spatial*> m_bones;
@@ -66,6 +68,7 @@ class SkinController : public Controller {
   bool m_ready = false;
   std::vector<bool> m_influenced;
   std::vector<Vector3f> m_rest_positions;
+  EffectMemory m_memory;
 };
 
 namespace {

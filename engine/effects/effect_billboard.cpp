@@ -12,6 +12,7 @@
 #include "engine/effects/view_axes.h"
 #include "engine/foundation/stream_fields.h"
 #include "engine/foundation/text_format.h"
+#include "engine/scene/effect_type.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 
 namespace zel {
@@ -70,12 +71,20 @@ std::unique_ptr<TextTree> EffectBillboard::BuildTextTree(bool expanded) {
   return EffectFamily::BuildTree(this, TYPE, std::move(lines));
 }
 
-int32_t EffectBillboard::GetEffectType() { return 1; }
+int32_t EffectBillboard::GetEffectType() { return EFFECT_BILLBOARD; }
 
 void EffectBillboard::Build(const TriMesh& mesh) {
-  m_first_vertices = UniquePositions::Of(ReadVertices(mesh), HeldVertexCount(mesh)).First;
-  m_quads.assign(4 * m_first_vertices.size(), InterleavedVertex{});
   m_built = true;
+  UniquePositions unique = UniquePositions::Of(ReadVertices(mesh), HeldVertexCount(mesh));
+  // Without room for the list and its quads the effect has no entries: it draws nothing.
+  const auto entries = static_cast<int64_t>(unique.First.size());
+  if (!unique.Fits ||
+      !m_memory.Take(entries * static_cast<int64_t>(sizeof(int32_t) +
+                                                    4 * sizeof(InterleavedVertex)))) {
+    return;
+  }
+  m_first_vertices = std::move(unique.First);
+  m_quads.assign(4 * m_first_vertices.size(), InterleavedVertex{});
 }
 
 bool EffectBillboard::Fill(const float modelview[16]) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/effects/interleaved_quads.h"
+#include "engine/scene/effect_memory.h"
 #include "engine/scene/effect_state.h"
 #include "engine/scene/tri_mesh.h"
 
@@ -39,8 +40,11 @@ class EffectBillboard : public EffectState {
   // The quads for the view given by a column-major modelview matrix, built on first use; false
   // (nothing changed) when the target is no mesh.
   bool Fill(const float modelview[16]);
-  // 4 vertices per distinct position; empty before the first fill.
+  // 4 vertices per distinct position; empty before the first fill, and when the document's
+  // memory had no room for them.
   const std::vector<InterleavedVertex>& GetQuads() const { return m_quads; }
+  // What the list and the quads take of the document's memory.
+  int64_t GetHeldBytes() const { return m_memory.Held(); }
   bool IsBuilt() const { return m_built; }
 
   // The stored parameters, in stream order; the same order gives the parameter keys.
@@ -59,6 +63,7 @@ class EffectBillboard : public EffectState {
   bool m_built = false;
   std::vector<int32_t> m_first_vertices;
   std::vector<InterleavedVertex> m_quads;
+  EffectMemory m_memory;
 };
 
 namespace {

@@ -15,6 +15,7 @@
 #include "engine/effects/view_axes.h"
 #include "engine/foundation/matrix4f.h"
 #include "engine/foundation/stream_fields.h"
+#include "engine/scene/effect_type.h"
 #include "engine/scene/node.h"
 #include "platform/system/crt_random.h"
 #include "runtime/fill_run.h"
@@ -107,7 +108,7 @@ std::unique_ptr<TextTree> EffectBillboardWithTrail::BuildTextTree(bool expanded)
   return EffectFamily::BuildTree(this, TYPE, {});
 }
 
-int32_t EffectBillboardWithTrail::GetEffectType() { return 6; }
+int32_t EffectBillboardWithTrail::GetEffectType() { return EFFECT_BILLBOARD_WITH_TRAIL; }
 
 bool EffectBillboardWithTrail::Update(float time) {
   // The trail's passes over the tree reach this effect too; they must not move its time.
@@ -147,23 +148,26 @@ Vector3f EffectBillboardWithTrail::ComputeOffset(int32_t offset_type, float phas
 
 void EffectBillboardWithTrail::CollectEmitters(const TriMesh& mesh) {
   if (EmitterMode == 0) {
-    m_emitters.assign(1, ORIGIN);
+    // A new list, not the old one assigned: that would keep the old one's capacity.
+    m_emitters = std::vector<int32_t>(1, ORIGIN);
   } else if (EmitterMode == 1) {
+    // Without room for the grouping there are no emitters: nothing is drawn.
     m_emitters = UniquePositions::Of(ReadVertices(mesh), HeldVertexCount(mesh)).First;
   }
 }
 
 void EffectBillboardWithTrail::AllocateQuads() {
+  // The old array goes before the new one is taken and made.
+  std::vector<InterleavedVertex>().swap(m_quads);
+  m_allocated = false;
   const int64_t bytes = static_cast<int64_t>(m_emitters.size()) *
                         static_cast<int64_t>(sizeof(int32_t) + 4 * sizeof(InterleavedVertex));
   if (!m_memory.Take(bytes)) {
     // No emitters then: nothing is drawn.
     std::vector<int32_t>().swap(m_emitters);
-    std::vector<InterleavedVertex>().swap(m_quads);
-    m_allocated = false;
     return;
   }
-  m_quads.assign(4 * m_emitters.size(), InterleavedVertex{});
+  m_quads.resize(4 * m_emitters.size());
   m_allocated = true;
 }
 

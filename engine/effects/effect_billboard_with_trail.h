@@ -9,7 +9,7 @@
 #include "engine/foundation/color_rgb.h"
 #include "engine/foundation/vector3f.h"
 #include "engine/scene/controller.h"
-#include "engine/scene/effect_budget.h"
+#include "engine/scene/effect_memory.h"
 #include "engine/scene/effect_state.h"
 #include "engine/scene/tri_mesh.h"
 
@@ -127,7 +127,7 @@ class EffectBillboardWithTrail : public EffectState {
   float m_time = 0.0f;
   uint8_t m_sampling = 0;
   // The emitters and quads, in the document's effect memory.
-  EffectBudget::Memory m_memory;
+  EffectMemory m_memory;
   // Found again at every fill and trail, used only within it; not held.
   Controller* m_offset_controllers[OFFSET_KEY_COUNT] = {nullptr, nullptr, nullptr};
 };

@@ -9,6 +9,7 @@
 #include "engine/effects/parameter_keys.h"
 #include "engine/foundation/stream_fields.h"
 #include "engine/scene/controller.h"
+#include "engine/scene/effect_type.h"
 #include "runtime/fill_run.h"
 #include "runtime/fill_weigher.h"
 #include "runtime/frame_budget.h"
@@ -80,7 +81,7 @@ int32_t EffectMetaballs::GetDiskSize() const {
   return EffectState::GetDiskSize() + FieldSizer::Of(*this);
 }
 
-int32_t EffectMetaballs::GetEffectType() { return 3; }
+int32_t EffectMetaballs::GetEffectType() { return EFFECT_METABALLS; }
 
 bool EffectMetaballs::Update(float time) {
   m_time = time;

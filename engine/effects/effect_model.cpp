@@ -6,6 +6,7 @@
 
 #include "engine/effects/effect_family.h"
 #include "engine/scene/culled_reference.h"
+#include "engine/scene/effect_type.h"
 #include "engine/scene/smart_int_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "runtime/fill_run.h"
@@ -32,7 +33,7 @@ std::unique_ptr<TextTree> EffectModel::BuildTextTree(bool expanded) {
   return EffectFamily::BuildTree(this, TYPE, {});
 }
 
-int32_t EffectModel::GetEffectType() { return 0; }
+int32_t EffectModel::GetEffectType() { return EFFECT_MODEL; }
 
 bool EffectModel::Draw() {
   TriMesh* mesh = EffectFamily::TargetAs<TriMesh>(*this);

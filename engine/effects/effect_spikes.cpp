@@ -12,6 +12,7 @@
 #include "engine/foundation/math_constants.h"
 #include "engine/foundation/stream_fields.h"
 #include "engine/foundation/text_format.h"
+#include "engine/scene/effect_type.h"
 #include "engine/scene/render_state.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 
@@ -125,12 +126,21 @@ std::unique_ptr<TextTree> EffectSpikes::BuildTextTree(bool expanded) {
   return EffectFamily::BuildTree(this, TYPE, std::move(lines));
 }
 
-int32_t EffectSpikes::GetEffectType() { return 4; }
+int32_t EffectSpikes::GetEffectType() { return EFFECT_SPIKES; }
 
 void EffectSpikes::Build(const TriMesh& mesh) {
+  m_built = true;
   const int32_t held = HeldVertexCount(mesh);
-  const UniquePositions unique = UniquePositions::Of(ReadVertices(mesh), held);
-  m_first_vertices = unique.First;
+  UniquePositions unique = UniquePositions::Of(ReadVertices(mesh), held);
+  // Without room for the list, its averaged normals and its quads the effect has no entries:
+  // it draws nothing.
+  const auto entries = static_cast<int64_t>(unique.First.size());
+  if (!unique.Fits ||
+      !m_memory.Take(entries * static_cast<int64_t>(sizeof(int32_t) + sizeof(Vector3f) +
+                                                    12 * sizeof(InterleavedVertex)))) {
+    return;
+  }
+  m_first_vertices = std::move(unique.First);
   m_averaged_normals.assign(m_first_vertices.size(), Vector3f::ZERO);
   const Vector3f* normals = ReadNormals(mesh);
   const int32_t held_normals = HeldNormalCount(mesh);
@@ -140,7 +150,6 @@ void EffectSpikes::Build(const TriMesh& mesh) {
   }
   for (Vector3f& sum : m_averaged_normals) Vector3f::NormalizeWithTolerance(sum, 1e-6f);
   m_quads.assign(12 * m_first_vertices.size(), InterleavedVertex{});
-  m_built = true;
 }
 
 bool EffectSpikes::Fill() {

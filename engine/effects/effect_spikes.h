@@ -6,6 +6,7 @@
 
 #include "engine/effects/interleaved_quads.h"
 #include "engine/foundation/vector3f.h"
+#include "engine/scene/effect_memory.h"
 #include "engine/scene/effect_state.h"
 #include "engine/scene/tri_mesh.h"
 
@@ -40,8 +41,11 @@ class EffectSpikes : public EffectState {
 
   // Fills the quads, built on first use; false (nothing changed) when the target is no mesh.
   bool Fill();
-  // 12 vertices (quads A, B, C) per distinct position; empty before the first fill.
+  // 12 vertices (quads A, B, C) per distinct position; empty before the first fill, and when
+  // the document's memory had no room for them.
   const std::vector<InterleavedVertex>& GetQuads() const { return m_quads; }
+  // What the list, its normals and the quads take of the document's memory.
+  int64_t GetHeldBytes() const { return m_memory.Held(); }
   bool IsBuilt() const { return m_built; }
   int32_t GetSpikeCount() const { return static_cast<int32_t>(m_first_vertices.size()); }
 
@@ -72,6 +76,7 @@ class EffectSpikes : public EffectState {
   std::vector<int32_t> m_first_vertices;
   std::vector<Vector3f> m_averaged_normals;
   std::vector<InterleavedVertex> m_quads;
+  EffectMemory m_memory;
 };
 
 namespace {

@@ -12,6 +12,7 @@
 #include "engine/effects/parameter_keys.h"
 #include "engine/foundation/stream_fields.h"
 #include "engine/foundation/text_format.h"
+#include "engine/scene/effect_type.h"
 #include "engine/scene/material_state.h"
 #include "engine/scene/render_state.h"
 #include "engine/scene/spatial.h"
@@ -117,7 +118,7 @@ std::unique_ptr<TextTree> EffectStream::BuildTextTree(bool expanded) {
   return EffectFamily::BuildTree(this, TYPE, std::move(lines));
 }
 
-int32_t EffectStream::GetEffectType() { return 2; }
+int32_t EffectStream::GetEffectType() { return EFFECT_STREAM; }
 
 bool EffectStream::Update(float time) {
   EffectState::Update(time);

@@ -4,6 +4,7 @@
 #include "engine/effects/fading_strips.h"
 #include "engine/effects/parameter_keys.h"
 #include "engine/foundation/stream_fields.h"
+#include "engine/scene/effect_type.h"
 #include "engine/scene/tri_mesh.h"
 #include "runtime/fill_run.h"
 
@@ -52,7 +53,7 @@ std::unique_ptr<TextTree> EffectTCBCurveField::BuildTextTree(bool expanded) {
   return EffectFamily::BuildTree(this, TYPE, {});
 }
 
-int32_t EffectTCBCurveField::GetEffectType() { return 7; }
+int32_t EffectTCBCurveField::GetEffectType() { return EFFECT_TCB_CURVE_FIELD; }
 
 bool EffectTCBCurveField::Refresh() {
   TriMesh* mesh = EffectFamily::TargetAs<TriMesh>(*this);

@@ -7,6 +7,8 @@
 #include "engine/effects/float_truncation.h"
 #include "engine/effects/parameter_keys.h"
 #include "engine/foundation/stream_fields.h"
+#include "engine/scene/effect_memory.h"
+#include "engine/scene/effect_type.h"
 #include "engine/scene/tri_mesh.h"
 #include "runtime/fill_run.h"
 
@@ -55,7 +57,7 @@ std::unique_ptr<TextTree> EffectTCBCurveMorph::BuildTextTree(bool expanded) {
   return EffectFamily::BuildTree(this, TYPE, {});
 }
 
-int32_t EffectTCBCurveMorph::GetEffectType() { return 8; }
+int32_t EffectTCBCurveMorph::GetEffectType() { return EFFECT_TCB_CURVE_MORPH; }
 
 bool EffectTCBCurveMorph::Refresh() {
   TriMesh* mesh = EffectFamily::TargetAs<TriMesh>(*this);
@@ -87,6 +89,12 @@ std::vector<Vector3f> EffectTCBCurveMorph::BlendedStrip() const {
 
 bool EffectTCBCurveMorph::Draw() {
   if (!Refresh() || !m_set.IsSampled()) return true;
+  // The blend lasts this draw only, but grows with the stored sample count like what lasts.
+  EffectMemory memory;
+  if (!memory.Take(static_cast<int64_t>(m_set.GetSampleCount()) *
+                   static_cast<int64_t>(sizeof(Vector3f)))) {
+    return true;
+  }
   BeginFadingStrips(*EffectFamily::TargetAs<TriMesh>(*this), Colour, Parameters.LineWidth);
   const std::vector<Vector3f> strip = BlendedStrip();
   FillRunC run;

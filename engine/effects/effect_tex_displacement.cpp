@@ -8,6 +8,7 @@
 #include "engine/effects/effect_family.h"
 #include "engine/effects/parameter_keys.h"
 #include "engine/foundation/stream_fields.h"
+#include "engine/scene/effect_type.h"
 #include "engine/scene/image.h"
 #include "engine/scene/texture.h"
 #include "engine/scene/texture_state.h"
@@ -170,7 +171,7 @@ int32_t EffectTexDisplacement::GetDiskSize() const {
   return EffectState::GetDiskSize() + FieldSizer::Of(*this);
 }
 
-int32_t EffectTexDisplacement::GetEffectType() { return 5; }
+int32_t EffectTexDisplacement::GetEffectType() { return EFFECT_TEX_DISPLACEMENT; }
 
 bool EffectTexDisplacement::Draw() {
   if (CellsX < 1 || CellsY < 1) return false;

@@ -7,6 +7,7 @@
 #include "engine/effects/effect_family.h"
 #include "engine/effects/effect_model.h"
 #include "engine/effects/parameter_keys.h"
+#include "engine/scene/effect_type.h"
 #include "engine/scene/tri_mesh.h"
 #include "runtime/gl_extension_list.h"
 
@@ -49,7 +50,7 @@ int32_t EffectTexTransformer::GetMemorySize() const {
   return EffectFamily::MemorySize(128, GetName());
 }
 
-int32_t EffectTexTransformer::GetEffectType() { return 9; }
+int32_t EffectTexTransformer::GetEffectType() { return EFFECT_TEX_TRANSFORMER; }
 
 bool EffectTexTransformer::Initialize() {
   m_unit_count = 1;

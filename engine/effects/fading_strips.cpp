@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/scene/effect_memory.h"
 #include "engine/scene/material_state.h"
 #include "engine/scene/render_state.h"
 #include "runtime/fill_run.h"
@@ -48,6 +49,9 @@ size_t FittingSegments(const std::vector<Vector3f>& points, FillRunC& run) {
 void DrawFadingStrip(const std::vector<Vector3f>& points, const ColorRGB& colour,
                      size_t most_segments) {
   if (points.size() <= 1 || most_segments == 0) return;
+  // The alphas last this draw only, but grow with the stored sample count like what lasts.
+  EffectMemory memory;
+  if (!memory.Take(static_cast<int64_t>(points.size() * sizeof(float)))) return;
   const std::vector<float> alphas = FadingAlphas(static_cast<int>(points.size()));
   const size_t count = std::min(points.size(), most_segments + 1);
   glBegin(GL_LINE_STRIP);

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/effects/marching_cubes.h"
-#include "engine/scene/effect_budget.h"
+#include "engine/scene/effect_memory.h"
 
 namespace zel {
 
@@ -81,7 +81,7 @@ class MetaballGrid {
   int32_t m_max[3] = {0, 0, 0};
   int32_t m_point_count = 0;
   int32_t m_cell_count = 0;
-  EffectBudget::Memory m_memory;
+  EffectMemory m_memory;
 };
 
 template <class Enter, class Emit>

@@ -60,14 +60,18 @@ void TCBCurveSet::Refresh(const TCBCurveParameters& parameters, const TriMesh& m
 }
 
 void TCBCurveSet::CollectPoints(const TriMesh& mesh) {
-  m_points = UniquePositions::Of(ReadVertices(mesh), HeldVertexCount(mesh)).First;
   m_points_collected = true;
+  UniquePositions unique = UniquePositions::Of(ReadVertices(mesh), HeldVertexCount(mesh));
+  // Without room for them there are no points: the layouts between points build nothing.
+  if (!m_points_memory.Take(static_cast<int64_t>(unique.First.size() * sizeof(int32_t)))) return;
+  m_points = std::move(unique.First);
 }
 
 void TCBCurveSet::BuildCurves(const TCBCurveParameters& p, const TriMesh& mesh) {
   ++m_build_count;
-  m_curves.clear();
-  m_samples.clear();
+  // New lists, not the old ones cleared: those would keep their capacity beyond the count.
+  std::vector<std::unique_ptr<TCBCurve>>().swap(m_curves);
+  std::vector<std::vector<Vector3f>>().swap(m_samples);
   m_memory.Release();
   m_sampled = false;
   m_sample_count = 0;
@@ -79,13 +83,17 @@ void TCBCurveSet::BuildCurves(const TCBCurveParameters& p, const TriMesh& mesh) 
   if (keys > MAX_KEYS || static_cast<int64_t>(p.CurveCount) * sample_count > MAX_SAMPLES) return;
   const bool between_points = p.Layout == 2 || p.Layout == 3;
   if (p.Layout < 0 || p.Layout > 3 || (between_points && m_points.empty())) return;
-  // A key is a time, a point and three shape values; a sample is a point.
+  // A key is a time, a point and three shape values; a sample is a point; a curve is its
+  // object and its places in the two lists.
   constexpr int64_t kKeyBytes = 4 * sizeof(float) + sizeof(Vector3f);
-  if (!m_memory.Take(keys * kKeyBytes + static_cast<int64_t>(p.CurveCount) *
-                                            (sample_count * static_cast<int64_t>(sizeof(Vector3f)) +
-                                             static_cast<int64_t>(sizeof(TCBCurve))))) {
+  constexpr int64_t kCurveBytes =
+      sizeof(TCBCurve) + sizeof(std::unique_ptr<TCBCurve>) + sizeof(std::vector<Vector3f>);
+  if (!m_memory.Take(keys * kKeyBytes +
+                     static_cast<int64_t>(p.CurveCount) *
+                         (sample_count * static_cast<int64_t>(sizeof(Vector3f)) + kCurveBytes))) {
     return;
   }
+  m_curves.reserve(static_cast<size_t>(p.CurveCount));
 
   const auto m = static_cast<uint32_t>(m_points.size());
   const int32_t held = HeldVertexCount(mesh);

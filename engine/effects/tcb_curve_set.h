@@ -6,7 +6,7 @@
 
 #include "engine/foundation/tcb_curve.h"
 #include "engine/foundation/vector3f.h"
-#include "engine/scene/effect_budget.h"
+#include "engine/scene/effect_memory.h"
 #include "engine/scene/tri_mesh.h"
 
 namespace zel {
@@ -71,8 +71,8 @@ class TCBCurveSet {
   bool SampleCurves(float start, float end);
   // True when the samples are those of the current curves and range.
   bool IsSampled() const { return m_sampled; }
-  // What the keys and samples take of the document's effect memory.
-  int64_t GetHeldBytes() const { return m_memory.Held(); }
+  // What the curves, their keys and samples, and the points take of the document's memory.
+  int64_t GetHeldBytes() const { return m_memory.Held() + m_points_memory.Held(); }
 
   bool HasCollectedPoints() const { return m_points_collected; }
   // The first vertex of each distinct position of the target.
@@ -101,7 +101,9 @@ class TCBCurveSet {
   int32_t m_build_count = 0;
   int32_t m_sample_run_count = 0;
   bool m_sampled = false;
-  EffectBudget::Memory m_memory;
+  // The keys, samples and curves; the points apart, collected once.
+  EffectMemory m_memory;
+  EffectMemory m_points_memory;
 };
 
 }  // namespace zel

@@ -45,15 +45,26 @@ struct PositionEqual {
 UniquePositions UniquePositions::Of(const Vector3f* positions, int32_t count) {
   UniquePositions unique;
   if (!positions || count <= 0) return unique;
-  unique.EntryOf.resize(static_cast<size_t>(count));
-  std::unordered_map<PositionBits, int32_t, PositionHash, PositionEqual> entries(
-      static_cast<size_t>(count), PositionHash{}, PositionEqual{&unique.Comparisons});
-  for (int32_t i = 0; i < count; ++i) {
-    const auto [it, added] =
-        entries.emplace(BitsOf(positions[i]), static_cast<int32_t>(unique.First.size()));
-    if (added) unique.First.push_back(i);
-    unique.EntryOf[static_cast<size_t>(i)] = it->second;
+  if (!unique.Memory.Take(WORKING_BYTES_PER_VERTEX * count)) {
+    unique.Fits = false;
+    return unique;
   }
+  unique.EntryOf.resize(static_cast<size_t>(count));
+  {
+    std::unordered_map<PositionBits, int32_t, PositionHash, PositionEqual> entries(
+        static_cast<size_t>(count), PositionHash{}, PositionEqual{&unique.Comparisons});
+    for (int32_t i = 0; i < count; ++i) {
+      const auto [it, added] =
+          entries.emplace(BitsOf(positions[i]), static_cast<int32_t>(unique.First.size()));
+      if (added) unique.First.push_back(i);
+      unique.EntryOf[static_cast<size_t>(i)] = it->second;
+    }
+  }
+  // The hash is gone, and the list of first vertices holds no room to grow (its owners count
+  // it by its length): what the lists hold is less than was taken, and always fits.
+  unique.First.shrink_to_fit();
+  unique.Memory.Take(static_cast<int64_t>(
+      (unique.First.capacity() + unique.EntryOf.capacity()) * sizeof(int32_t)));
   return unique;
 }
 

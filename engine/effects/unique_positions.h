@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/foundation/vector3f.h"
+#include "engine/scene/effect_memory.h"
 
 namespace zel {
 
@@ -11,12 +12,22 @@ namespace zel {
 // first appearance. Entries name vertices by index, so they stay valid when the mesh's arrays
 // are reallocated; users check the index against the current vertex count.
 struct UniquePositions {
+  // What the grouping takes of the document's memory while it runs, a vertex: a node of its
+  // hash with the node's bucket (48 bytes), the vertex's entry, and the first-vertex list as it
+  // grows. Taken before any of it is made.
+  static constexpr int64_t WORKING_BYTES_PER_VERTEX = 64;
+
   // The first vertex of each entry.
   std::vector<int32_t> First;
   // The entry of each vertex.
   std::vector<int32_t> EntryOf;
   // Position comparisons the grouping made: about one a vertex, through a hash of the bits.
   int64_t Comparisons = 0;
+  // False when the document's memory had no room for the grouping: no entries then.
+  bool Fits = true;
+  // The two lists' bytes, held until they go with this object. An owner that keeps First
+  // counts it in its own memory, with what it builds beside it, before moving it out.
+  EffectMemory Memory;
 
   static UniquePositions Of(const Vector3f* positions, int32_t count);
 };

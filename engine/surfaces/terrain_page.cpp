@@ -24,6 +24,16 @@ constexpr int32_t kQueueEntryMemorySize = 2;
 constexpr int32_t kSampleMemorySize = 16;
 
 int32_t SampleCount(uint16_t size) { return static_cast<int32_t>(size) * size; }
+
+// What a page of the size builds from its heights, some 23 times what they take: an index and
+// a vertex record a sample, its blocks and their queue.
+int64_t BuiltBytes(uint16_t size) {
+  const int64_t blocks = size * (size - 2) / 3;
+  return SampleCount(size) * static_cast<int64_t>(sizeof(uint16_t) + sizeof(TerrainVertex)) +
+         blocks * static_cast<int64_t>(sizeof(TerrainBlock)) +
+         (blocks - blocks / 4) * static_cast<int64_t>(sizeof(uint16_t));
+}
+
 int32_t FullTriangleCount(uint16_t size) { return size > 1 ? 2 * (size - 1) * (size - 1) : 0; }
 
 }  // namespace
@@ -73,14 +83,16 @@ void TerrainPage::CreateMeshContainers() {
 const TypeRecord& TerrainPage::GetTypeRecord() const { return TYPE; }
 
 void TerrainPage::Initialize() {
-  if (!IsValidSize(m_size) || static_cast<int32_t>(m_heights.size()) != SampleCount(m_size)) {
+  const bool valid =
+      IsValidSize(m_size) && static_cast<int32_t>(m_heights.size()) == SampleCount(m_size);
+  if (!valid || !m_memory.Take(BuiltBytes(m_size))) {
     // Nothing to draw; every operation sees an empty quadtree and queue.
     m_size = 0;
-    m_heights.clear();
-    m_index_map.clear();
-    m_vertices.clear();
-    m_blocks.clear();
-    m_queue.clear();
+    std::vector<uint16_t>().swap(m_heights);
+    std::vector<uint16_t>().swap(m_index_map);
+    std::vector<TerrainVertex>().swap(m_vertices);
+    std::vector<TerrainBlock>().swap(m_blocks);
+    std::vector<uint16_t>().swap(m_queue);
     m_block_count = m_queue_capacity = m_queue_front = m_queue_rear = 0;
     m_unprocessed = m_queued = 0;
     m_needs_rebuild = 0;

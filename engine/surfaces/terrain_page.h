@@ -6,6 +6,7 @@
 
 #include "engine/foundation/vector2f.h"
 #include "engine/foundation/vector3f.h"
+#include "engine/scene/effect_memory.h"
 #include "engine/scene/tri_mesh.h"
 #include "engine/surfaces/terrain_block.h"
 #include "engine/surfaces/terrain_vertex.h"
@@ -148,6 +149,8 @@ class TerrainPage : public TriMesh {
   uint16_t m_block_count = 0;
   std::vector<TerrainBlock> m_blocks;
   std::vector<uint16_t> m_queue;
+  // The index map, vertex records, blocks and queue, in the document's memory.
+  EffectMemory m_memory;
   uint16_t m_queue_capacity = 0;
   uint16_t m_queue_front = 0;
   uint16_t m_queue_rear = 0;

@@ -12,6 +12,7 @@
 #include "engine/scene/cgfx_effect.h"
 #include "engine/scene/cgfx_state.h"
 #include "engine/scene/effect_state.h"
+#include "engine/scene/effect_type.h"
 #include "engine/scene/geometry.h"
 #include "engine/scene/texture_state.h"
 #include "engine/scene/tri_mesh.h"
@@ -30,11 +31,6 @@ bool CoversVertices(const SmartDataContainer* container, int32_t vertex_count) {
   return container != nullptr && vertex_count > 0 &&
          container->GetElementCount() >= vertex_count;
 }
-
-// Only the model effect is known to leave OpenGL's state as it found it: it draws the mesh's
-// triangles with the arrays and states set up for it (and binds nothing but its own index
-// buffer, which it unbinds).
-constexpr int32_t kModelEffectType = 0;
 
 }  // namespace
 
@@ -187,7 +183,10 @@ void OpenGLRenderer::ForgetStatesAfterEffects(TriMesh& mesh) {
   // Effects reach OpenGL only in their draws, the renderer only between them, so looking at
   // the chain once it has drawn is as good as after each effect.
   for (EffectState* e = mesh.GetEffectStates(); e != nullptr; e = e->GetNext()) {
-    if (e->GetEffectType() != kModelEffectType) {
+    // Only the model effect is known to leave OpenGL's state as it found it: it draws the
+    // mesh's triangles with the arrays and states set up for it (and binds nothing but its own
+    // index buffer, which it unbinds).
+    if (e->GetEffectType() != EFFECT_MODEL) {
       m_gl.Forget();
       return;
     }

@@ -15,7 +15,6 @@
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/scene_stream.h"
 #include "engine/foundation/text_tree.h"
-#include "engine/scene/effect_budget.h"
 #include "engine/scene/node.h"
 #include "runtime/frame_budget.h"
 #include "tests/scene/scene_test_util.h"

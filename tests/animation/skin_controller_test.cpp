@@ -15,6 +15,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/polypoint.h"
 #include "engine/scene/smart_vector3f_data_container.h"
+#include "runtime/document_memory.h"
 #include "tests/foundation/stream_builder.h"
 #include "tests/scene/scene_test_util.h"
 
@@ -114,6 +115,33 @@ TEST_F(TwoBoneSkin, WalksOnlyTheVerticesTheArrayHolds) {
   m_strip->SetVertexQuantity(3);
   m_skin->Update(0.0f);
   ExpectVectorNear(m_strip->GetVertices()[2], Vector3f(2, 0, 0));
+}
+
+TEST_F(TwoBoneSkin, WithoutRoomForItsRestStateTheStripStaysAsStored) {
+  // A rest position of 12 bytes and a flag bit a vertex: 73 bytes for the six.
+  const int64_t before = DocumentMemoryC::get_used();
+  {
+    DocumentMemoryC::HoldC others;
+    ASSERT_TRUE(others.take(DocumentMemoryC::get_left() - 72));
+    m_skin->Update(0.0f);
+    EXPECT_FALSE(m_skin->IsReady());
+    // Still drawn under its own matrix, not as world coordinates it does not have.
+    EXPECT_FALSE(m_strip->HasWorldSpaceData());
+    ExpectVectorNear(m_strip->GetVertices()[4], Vector3f(4, 0, 0));
+    EXPECT_EQ(DocumentMemoryC::get_used() - others.get_bytes(), before);
+  }
+  {
+    // With room at a later update it takes its rest state then.
+    DocumentMemoryC::HoldC others;
+    ASSERT_TRUE(others.take(DocumentMemoryC::get_left() - 73));
+    m_skin->Update(0.0f);
+    EXPECT_TRUE(m_skin->IsReady());
+    EXPECT_TRUE(m_strip->HasWorldSpaceData());
+    ExpectVectorNear(m_strip->GetVertices()[4], Vector3f(2, 2, 0));
+    EXPECT_EQ(DocumentMemoryC::get_used() - others.get_bytes() - before, 73);
+  }
+  m_skin = nullptr;
+  EXPECT_EQ(DocumentMemoryC::get_used(), before);
 }
 
 // A bone whose world matrix a test sets directly.

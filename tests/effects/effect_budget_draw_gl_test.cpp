@@ -18,7 +18,6 @@
 #include "engine/effects/effect_tcb_curve_morph.h"
 #include "engine/effects/effect_tex_displacement.h"
 #include "engine/foundation/pointer.h"
-#include "engine/scene/effect_budget.h"
 #include "engine/scene/node.h"
 #include "engine/scene/tri_mesh.h"
 #include "runtime/fill_weigher.h"

@@ -21,7 +21,6 @@
 #include "engine/effects/effect_tex_displacement.h"
 #include "engine/foundation/math_constants.h"
 #include "engine/foundation/pointer.h"
-#include "engine/scene/effect_budget.h"
 #include "engine/scene/tri_mesh.h"
 #include "runtime/frame_budget.h"
 #include "tests/effects/effect_gl_fixture.h"

@@ -16,8 +16,9 @@
 #include "engine/effects/effect_tcb_curve_field.h"
 #include "engine/effects/view_axes.h"
 #include "engine/foundation/pointer.h"
-#include "engine/scene/effect_budget.h"
+#include "engine/scene/effect_memory.h"
 #include "engine/scene/node.h"
+#include "runtime/document_memory.h"
 #include "runtime/fill_weigher.h"
 #include "runtime/frame_budget.h"
 #include "tests/effects/point_mesh.h"
@@ -103,27 +104,27 @@ TEST(EffectBudgetTest, TakesWhatIsLeftAndNoMore) {
 }
 
 TEST(EffectBudgetTest, MemoryIsHeldUntilItsOwnerLetsGo) {
-  const int64_t before = EffectBudget::Used(EffectBudget::BYTES);
+  const int64_t before = DocumentMemoryC::get_used();
   {
-    EffectBudget::Memory a;
+    EffectMemory a;
     EXPECT_TRUE(a.Take(1000));
     EXPECT_EQ(a.Held(), 1000);
     // Taking again gives back the old amount first.
     EXPECT_TRUE(a.Take(300));
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES), before + 300);
-    EffectBudget::Memory b;
+    EXPECT_EQ(DocumentMemoryC::get_used(), before + 300);
+    EffectMemory b;
     // The count holds outside frames too; a refusal leaves nothing held.
-    EXPECT_FALSE(b.Take(EffectBudget::DOCUMENT_BYTES - before));
+    EXPECT_FALSE(b.Take(DocumentMemoryC::LIMIT - before));
     EXPECT_EQ(b.Held(), 0);
-    EXPECT_TRUE(b.Take(EffectBudget::DOCUMENT_BYTES - before - 300));
-    EXPECT_EQ(EffectBudget::Left(EffectBudget::BYTES), 0);
+    EXPECT_TRUE(b.Take(DocumentMemoryC::LIMIT - before - 300));
+    EXPECT_EQ(DocumentMemoryC::get_left(), 0);
     EXPECT_FALSE(a.Take(301));
     EXPECT_EQ(a.Held(), 0);
     EXPECT_TRUE(a.Take(300));
     b.Release();
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES), before + 300);
+    EXPECT_EQ(DocumentMemoryC::get_used(), before + 300);
   }
-  EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES), before);
+  EXPECT_EQ(DocumentMemoryC::get_used(), before);
 }
 
 }  // namespace
@@ -189,7 +190,7 @@ TEST(EffectBudgetTest, MetaballGridsShareTheDocumentsMemoryByTheirPoints) {
   // it but 256 MB held by them, the grids have 256 MB.
   DocumentMemoryC::HoldC others;
   ASSERT_TRUE(others.take(DocumentMemoryC::get_left() - (int64_t{1} << 28)));
-  const int64_t before = EffectBudget::Used(EffectBudget::BYTES);
+  const int64_t before = DocumentMemoryC::get_used();
   struct Row {
     int32_t mx, my, mz;
     int count;
@@ -219,8 +220,8 @@ TEST(EffectBudgetTest, MetaballGridsShareTheDocumentsMemoryByTheirPoints) {
       }
     }
     EXPECT_EQ(valid, row.fitting);
-    EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES) - before, grid_bytes * row.fitting);
-    EXPECT_LE(EffectBudget::Used(EffectBudget::BYTES), EffectBudget::DOCUMENT_BYTES);
+    EXPECT_EQ(DocumentMemoryC::get_used() - before, grid_bytes * row.fitting);
+    EXPECT_LE(DocumentMemoryC::get_used(), DocumentMemoryC::LIMIT);
     // A grid let go of gives its memory back to the next one.
     if (row.fitting > 0 && row.fitting < row.count) {
       for (Pointer<EffectMetaballs>& e : effects) {
@@ -234,7 +235,7 @@ TEST(EffectBudgetTest, MetaballGridsShareTheDocumentsMemoryByTheirPoints) {
       EXPECT_TRUE(again->IsGridValid());
     }
   }
-  EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES), before);
+  EXPECT_EQ(DocumentMemoryC::get_used(), before);
 }
 
 TEST(EffectBudgetTest, TheMetaballFieldIsComputedWithinTheFramesSteps) {
@@ -279,7 +280,7 @@ TEST(EffectBudgetTest, ACurveFieldAtItsSampleCapIsSampledWithinTheFramesSteps) {
   constexpr int64_t kSamples = int64_t{1} << 22;
   std::vector<Pointer<EffectTCBCurveField>> fields;
   for (int i = 0; i < 3; ++i) fields.push_back(field_of(64, 1 << 16));
-  const int64_t before = EffectBudget::Used(EffectBudget::BYTES);
+  const int64_t before = DocumentMemoryC::get_used();
   {
     FrameBudgetC::FrameC frame;
     FrameBudgetC::take(FrameBudgetC::STEPS, FrameBudgetC::FRAME_STEPS - 2 * kSamples);
@@ -300,9 +301,9 @@ TEST(EffectBudgetTest, ACurveFieldAtItsSampleCapIsSampledWithinTheFramesSteps) {
   // Each holds its keys (64 curves x 9 keys x 28 bytes) and its samples (12 bytes each).
   const int64_t held = fields[0]->GetCurveSet().GetHeldBytes();
   EXPECT_GE(held, 64 * 9 * 28 + kSamples * 12);
-  EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES) - before, 3 * held);
+  EXPECT_EQ(DocumentMemoryC::get_used() - before, 3 * held);
   fields.clear();
-  EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES), before);
+  EXPECT_EQ(DocumentMemoryC::get_used(), before);
 }
 
 TEST(EffectBudgetTest, TrailsOfOneFrameAreShortenedToItsPrimitives) {
@@ -318,10 +319,10 @@ TEST(EffectBudgetTest, TrailsOfOneFrameAreShortenedToItsPrimitives) {
   effect->SetTarget(mesh.Get());
   effect->EmitterMode = 1;
   effect->TrailCount = EffectBillboardWithTrail::MAX_TRAIL_COUNT;
-  const int64_t before = EffectBudget::Used(EffectBudget::BYTES);
+  const int64_t before = DocumentMemoryC::get_used();
   ASSERT_TRUE(effect->Fill(kBudgetIdentity));
   ASSERT_EQ(effect->GetEmitterCount(), 1000);
-  EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES) - before, 1000 * (4 + 4 * 32));
+  EXPECT_EQ(DocumentMemoryC::get_used() - before, 1000 * (4 + 4 * 32));
   std::vector<EffectBillboardWithTrail::Segment> whole;
   effect->SampleTrail([&](const EffectBillboardWithTrail::Segment& s) {
     whole.push_back(s);
@@ -371,7 +372,7 @@ TEST(EffectBudgetTest, TrailsOfOneFrameAreShortenedToItsPrimitives) {
     EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), 4);
   }
   effect = nullptr;
-  EXPECT_EQ(EffectBudget::Used(EffectBudget::BYTES), before);
+  EXPECT_EQ(DocumentMemoryC::get_used(), before);
 }
 
 TEST(EffectBudgetTest, ACurveSetWhoseShapeChangeWasRefusedSamplesItInTheNextFrame) {

@@ -16,7 +16,6 @@
 #include "engine/effects/effect_stream.h"
 #include "engine/effects/view_axes.h"
 #include "engine/foundation/pointer.h"
-#include "engine/scene/effect_budget.h"
 #include "engine/scene/node.h"
 #include "runtime/fill_weigher.h"
 #include "runtime/frame_budget.h"

@@ -11,7 +11,6 @@
 
 #include "engine/effects/effect_metaballs.h"
 #include "engine/foundation/pointer.h"
-#include "engine/scene/effect_budget.h"
 #include "engine/scene/node.h"
 #include "plugins/image/image_plugin_descs.h"
 #include "plugins/image/render_state_effect.h"
@@ -119,7 +118,7 @@ TEST_F(BudgetDocumentsGlTest, EachFrameKeepsToTheBudgetAndDrawsWhatFits) {
   // document's pictures would hold it.
   DocumentMemoryC::HoldC pictures;
   ASSERT_TRUE(pictures.take(DocumentMemoryC::get_left() - (int64_t{1} << 28)));
-  const int64_t bytes_before = zel::EffectBudget::Used(zel::EffectBudget::BYTES);
+  const int64_t bytes_before = DocumentMemoryC::get_used();
   for (size_t k = 0; k < budget_scenes::kinds().size(); ++k) {
     const budget_scenes::Kind& kind = budget_scenes::kinds()[k];
     const BudgetRow& row = kBudgetRows[k];
@@ -138,7 +137,7 @@ TEST_F(BudgetDocumentsGlTest, EachFrameKeepsToTheBudgetAndDrawsWhatFits) {
     ASSERT_NE(importer(), nullptr);
     ASSERT_TRUE(importer()->GetRoot());
     // The effect memory of the document before went with it.
-    EXPECT_EQ(zel::EffectBudget::Used(zel::EffectBudget::BYTES), bytes_before);
+    EXPECT_EQ(DocumentMemoryC::get_used(), bytes_before);
     for (int frame = 0; frame < 2; ++frame) {
       SCOPED_TRACE(frame);
       draw(frame * 1024);
@@ -151,8 +150,8 @@ TEST_F(BudgetDocumentsGlTest, EachFrameKeepsToTheBudgetAndDrawsWhatFits) {
       }
       EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), row.steps[frame]);
       EXPECT_LE(FrameBudgetC::get_used(FrameBudgetC::STEPS), FrameBudgetC::FRAME_STEPS);
-      EXPECT_LE(zel::EffectBudget::Used(zel::EffectBudget::BYTES),
-                zel::EffectBudget::DOCUMENT_BYTES);
+      EXPECT_LE(DocumentMemoryC::get_used(),
+                DocumentMemoryC::LIMIT);
     }
     zel::Pointer<zel::Spatial> square = importer()->GetRoot()->GetChild(1);
     ASSERT_TRUE(square);

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/scene/effect_budget.h"
 #include "engine/scene/effect_state.h"
 #include "runtime/frame_budget.h"
 

@@ -11,7 +11,6 @@
 #include "engine/effects/effect_tex_displacement.h"
 #include "engine/foundation/pointer.h"
 #include "engine/scene/culled_reference.h"
-#include "engine/scene/effect_budget.h"
 #include "engine/scene/effect_state.h"
 #include "engine/scene/gloss_map.h"
 #include "engine/scene/node.h"

@@ -16,7 +16,6 @@
 #include "engine/scene/bump_map.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/directional_light.h"
-#include "engine/scene/effect_budget.h"
 #include "engine/scene/effect_state.h"
 #include "engine/scene/gloss_map.h"
 #include "engine/scene/node.h"

@@ -10,6 +10,7 @@
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/scene_stream.h"
 #include "engine/surfaces/terrain_page.h"
+#include "runtime/document_memory.h"
 
 using namespace zel;
 
@@ -46,6 +47,26 @@ TEST(TerrainPageTest, UnsupportedSizesMakeAnEmptyPage) {
     page->ResetBlocks();
     page->Rebuild();
     EXPECT_EQ(page->GetTriangleQuantity(), 0);
+  }
+}
+
+TEST(TerrainPageTest, APageWithoutRoomForWhatItBuildsIsEmpty) {
+  // A 129 x 129 page builds a 2-byte index and a 24-byte vertex record for each of its 16,641
+  // samples, 5,461 blocks of 60 bytes and a queue of 4,096 entries of 2: 768,518 bytes.
+  constexpr int64_t kBuilt = 16641 * 26 + 5461 * 60 + 4096 * 2;
+  const int64_t before = DocumentMemoryC::get_used();
+  for (const int64_t left : {kBuilt - 1, kBuilt}) {
+    SCOPED_TRACE(left);
+    DocumentMemoryC::HoldC others;
+    ASSERT_TRUE(others.take(DocumentMemoryC::get_left() - left));
+    Pointer<TerrainPage> page = MakePage(129, 1000);
+    const bool fits = left == kBuilt;
+    EXPECT_EQ(page->GetSize(), fits ? 129 : 0);
+    EXPECT_EQ(page->GetBlockCount(), fits ? 5461 : 0);
+    EXPECT_EQ(page->GetHeight(11.0f, 21.0f) == TerrainPage::OUTSIDE, !fits);
+    EXPECT_EQ(DocumentMemoryC::get_used() - others.get_bytes() - before, fits ? kBuilt : 0);
+    page = nullptr;
+    EXPECT_EQ(DocumentMemoryC::get_used() - others.get_bytes(), before);
   }
 }
 
