@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+#include "tests/platform/many_segments_module.h"
+
 namespace {
 
 constexpr std::size_t MODULE_SIZE = 4096;
@@ -646,6 +648,27 @@ TEST(ModuleLayout, OnePropertySegment) {
        },
        false},
   });
+}
+
+// The check's time grows with the module's size: each relocation and segment is found among the
+// loadable segments by halving, so a module of the most program headers there can be and many
+// relocations takes a few dozen steps for each, where finding each by walking the segments would
+// take tens of thousands.
+TEST(ModuleLayout, TheCheckTakesStepsInProportionToTheModule) {
+  constexpr uint64_t STEPS_PER_ENTRY = 40;
+  const struct {
+    unsigned headers;
+    uint64_t relocations;
+  } cases[] = {{4, 1}, {16, 1000}, {1000, 1000}, {65534, 1}, {65534, 300000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.headers) + " headers, " + std::to_string(c.relocations) +
+                 " relocations");
+    const std::vector<uint8_t> bytes = module_check::many_segments_module(c.headers, c.relocations);
+    uint64_t steps = 0;
+    const char* problem = platform::module_layout_problem(bytes.data(), bytes.size(), steps);
+    EXPECT_EQ(problem, nullptr) << problem;
+    EXPECT_LE(steps, STEPS_PER_ENTRY * (c.headers + c.relocations));
+  }
 }
 
 }  // namespace
