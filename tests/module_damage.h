@@ -173,7 +173,9 @@ inline const std::vector<Damage>& damages() {
        }},
       // A compact table of one address, that of the first loadable segment, read from the
       // offset in its program header; in the entries of the count of relative relocations and
-      // of the initialiser and finaliser, which the loader can do without.
+      // of the initialiser and finaliser, which the loader can do without. (The loader refuses
+      // this one itself, since the module does not ask for the library version that brings
+      // compact relocations; one linked for them would fault.)
       {"a compact relocation writing read-only data",
        [](Bytes& m) {
          const uint64_t table = program_header(m, PT_LOAD) + offsetof(Elf64_Phdr, p_offset);
@@ -181,7 +183,8 @@ inline const std::vector<Damage>& damages() {
          set_dynamic(m, DT_INIT, DT_RELRSZ, sizeof(Elf64_Relr));
          set_dynamic(m, DT_FINI, DT_RELRENT, sizeof(Elf64_Relr));
        }},
-      // It writes 16 bytes: 8 past the last mapped page.
+      // It writes 16 bytes: 8 past the module's last page, into whatever is mapped next or
+      // none.
       {"a descriptor relocation at the last word of the mapped pages",
        [](Bytes& m) {
          const auto header = get<Elf64_Ehdr>(m, 0);
