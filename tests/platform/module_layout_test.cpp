@@ -133,8 +133,9 @@ std::vector<uint8_t> bytes_of(Module m) {
   std::memcpy(bytes.data() + DYNAMIC, dynamic.data(), dynamic_size);
   std::memcpy(bytes.data() + STRINGS + 1, "libc.so.6", 10);
   put(bytes, m.gnu_hash_at, m.gnu_hash);
-  std::memcpy(bytes.data() + COMPACT_RELOCATIONS, m.compact_relocations.data(),
-              m.compact_relocations.size() * 8);
+  for (std::size_t i = 0; i < m.compact_relocations.size(); ++i) {
+    put(bytes, COMPACT_RELOCATIONS + 8 * i, m.compact_relocations[i]);
+  }
   put(bytes, HASH, m.hash);
   put(bytes, RELOCATIONS, m.relocation);
   put(bytes, PLT_RELOCATIONS, m.plt_relocation);
