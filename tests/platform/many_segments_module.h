@@ -14,7 +14,7 @@ namespace module_check {
 
 constexpr std::uint64_t PAGE = 4096;
 
-// The least `headers` (at least 4) such a module can have, with its size in bytes.
+// The size in bytes of the module below; `headers` is at least 4.
 inline std::uint64_t many_segments_module_size(unsigned headers, std::uint64_t relocations) {
   const std::uint64_t tables = sizeof(Elf64_Ehdr) + headers * sizeof(Elf64_Phdr) + 9 * sizeof(Elf64_Dyn) +
                                8 + sizeof(Elf64_Sym);
