@@ -1,7 +1,8 @@
 #pragma once
 
-// Damage done by hand to the bytes of a built module, a few bytes changed each: what the system
-// loader would follow into unmapped memory unless the module check refuses it first.
+// Damage done by hand to the bytes of a built module, a few bytes changed each: what would end
+// the player inside the system loader (following addresses into unmapped memory, writing memory
+// that is not writable, failing its own asserts) unless the module check refuses it first.
 
 #include <elf.h>
 
@@ -56,6 +57,36 @@ inline void set_dynamic(Bytes& bytes, Elf64_Sxword old_tag, Elf64_Sxword tag, ui
   set(bytes, dynamic_entry(bytes, old_tag), Elf64_Dyn{tag, {value}});
 }
 
+// The file offset of the program header of the first (or last) loadable segment whose flags,
+// masked, are `flags`; 0 when there is none.
+inline std::size_t load_header(const Bytes& bytes, Elf64_Word mask, Elf64_Word flags,
+                               bool last = false) {
+  const auto header = get<Elf64_Ehdr>(bytes, 0);
+  std::size_t found = 0;
+  for (unsigned i = 0; i < header.e_phnum; ++i) {
+    const std::size_t at = header.e_phoff + i * sizeof(Elf64_Phdr);
+    const auto segment = get<Elf64_Phdr>(bytes, at);
+    if (segment.p_type != PT_LOAD || (segment.p_flags & mask) != flags) continue;
+    found = at;
+    if (!last) break;
+  }
+  return found;
+}
+
+// The file offset of a relocation of the table; the tables lie in the first loadable segment,
+// whose addresses are its file offsets.
+inline std::size_t relocation(const Bytes& bytes, Elf64_Sxword table, Elf64_Sxword size, bool last) {
+  const uint64_t start = dynamic_value(bytes, table);
+  return static_cast<std::size_t>(last ? start + dynamic_value(bytes, size) - sizeof(Elf64_Rela) : start);
+}
+
+inline void set_relocation(Bytes& bytes, std::size_t at, uint64_t offset, uint32_t type) {
+  auto entry = get<Elf64_Rela>(bytes, at);
+  entry.r_offset = offset;
+  entry.r_info = ELF64_R_INFO(ELF64_R_SYM(entry.r_info), type);
+  set(bytes, at, entry);
+}
+
 constexpr uint64_t FAR = uint64_t{1} << 44;
 
 struct Damage {
@@ -107,6 +138,64 @@ inline const std::vector<Damage>& damages() {
          // The relocation table lies in the first loadable segment, whose addresses are its
          // file offsets.
          set<uint64_t>(m, at + offsetof(Elf64_Rela, r_offset), FAR);
+       }},
+      // The relocations below are the first of the table, one of the counted relative ones,
+      // and the last jump slot: the modules have both.
+      {"a relocation writing read-only data",
+       [](Bytes& m) {
+         set_relocation(m, relocation(m, DT_RELA, DT_RELASZ, false), 0, R_X86_64_RELATIVE);
+       }},
+      // The last, where the jump slots are; the first holds the dynamic section too.
+      {"the writable segment made read-only",
+       [](Bytes& m) { m[load_header(m, PF_W, PF_W, true) + offsetof(Elf64_Phdr, p_flags)] &= ~PF_W; }},
+      // A copy of the dynamic section at the start of the code, its segment saying it is
+      // written.
+      {"a writable dynamic section in the code",
+       [](Bytes& m) {
+         const std::size_t at = program_header(m, PT_DYNAMIC);
+         auto dynamic = get<Elf64_Phdr>(m, at);
+         const auto code = get<Elf64_Phdr>(m, load_header(m, PF_X, PF_X));
+         std::memmove(m.data() + code.p_offset, m.data() + dynamic.p_offset, dynamic.p_filesz);
+         dynamic.p_offset = code.p_offset;
+         dynamic.p_vaddr = dynamic.p_paddr = code.p_vaddr;
+         set(m, at, dynamic);
+       }},
+      {"a counted relative relocation of another type",
+       [](Bytes& m) {
+         const std::size_t at = relocation(m, DT_RELA, DT_RELASZ, false);
+         set_relocation(m, at, get<Elf64_Rela>(m, at).r_offset, R_X86_64_64);
+       }},
+      {"a relocation writing the dynamic section",
+       [](Bytes& m) {
+         const auto dynamic = get<Elf64_Phdr>(m, program_header(m, PT_DYNAMIC));
+         set_relocation(m, relocation(m, DT_RELA, DT_RELASZ, false), dynamic.p_vaddr + 8,
+                        R_X86_64_RELATIVE);
+       }},
+      // A compact table of one address, that of the first loadable segment, read from the
+      // offset in its program header; in the entries of the count of relative relocations and
+      // of the initialiser and finaliser, which the loader can do without. (The loader refuses
+      // this one itself, since the module does not ask for the library version that brings
+      // compact relocations; one linked for them would fault.)
+      {"a compact relocation writing read-only data",
+       [](Bytes& m) {
+         const uint64_t table = program_header(m, PT_LOAD) + offsetof(Elf64_Phdr, p_offset);
+         set_dynamic(m, DT_RELACOUNT, DT_RELR, table);
+         set_dynamic(m, DT_INIT, DT_RELRSZ, sizeof(Elf64_Relr));
+         set_dynamic(m, DT_FINI, DT_RELRENT, sizeof(Elf64_Relr));
+       }},
+      // It writes 16 bytes: 8 past the module's last page, into whatever is mapped next or
+      // none.
+      {"a descriptor relocation at the last word of the mapped pages",
+       [](Bytes& m) {
+         const auto header = get<Elf64_Ehdr>(m, 0);
+         uint64_t end = 0;
+         for (unsigned i = 0; i < header.e_phnum; ++i) {
+           const auto segment = get<Elf64_Phdr>(m, header.e_phoff + i * sizeof(Elf64_Phdr));
+           if (segment.p_type == PT_LOAD) end = segment.p_vaddr + segment.p_memsz;
+         }
+         const uint64_t page_end = (end + 4095) & ~uint64_t{4095};
+         set_relocation(m, relocation(m, DT_JMPREL, DT_PLTRELSZ, true), page_end - 8,
+                        R_X86_64_TLSDESC);
        }},
   };
   return all;

@@ -20,6 +20,7 @@ struct MemoryModule {
     std::string name;
     void* address = nullptr;
   };
+  Module* loaded = nullptr;      // never closed
   std::vector<Export> exports;  // ascending by name
 };
 
@@ -101,10 +102,11 @@ MemoryModule* load_memory_module(const void* bytes, std::size_t size, const char
     return nullptr;
   }
   // Never unloaded: mapped modules stay until the process ends, and their code may still be
-  // running from atexit handlers.
-  static std::vector<std::unique_ptr<MemoryModule>> loaded;  // the process-wide list
+  // running from atexit handlers; so does the process-wide list of them, never destroyed.
+  static auto& loaded = *new std::vector<std::unique_ptr<MemoryModule>>();
   loaded.push_back(std::make_unique<MemoryModule>());
   MemoryModule* module = loaded.back().get();
+  module->loaded = loaded_module;
   for (std::string& export_name : names) {
     const char* symbol = export_name.c_str();
     void* address = find_module_symbol(loaded_module, &symbol, 1);

@@ -25,14 +25,24 @@ bool is_x86_64_shared_object(const Elf64_Ehdr& header);
 //   file bytes than memory;
 // - the dynamic, property, relro and note segments (and the thread-local image) inside the
 //   pages mapped for the loadable segments, the dynamic section in their file bytes and ended by
-//   its null entry;
+//   its null entry, and in writable memory when its own segment says it is written; at most one
+//   property segment; a program header segment, when there is one, where the headers are;
 // - every address of the dynamic section inside the mapped pages, with the size its table
 //   declares; the string, relocation and hash tables, whose contents the loader reads, in the
-//   file bytes; every name's offset inside a string table that ends with a null; relocation
-//   entries of their size, each writing inside the mapped pages; hash tables whose headers
-//   leave their bucket arrays inside them.
+//   file bytes; every name's offset inside a string table that ends with a null; hash tables
+//   whose headers leave their bucket arrays inside them;
+// - relocation tables of whole entries, each of a type the loader applies, writing the bytes of
+//   its type inside a writable loadable segment (inside the mapped pages when the module says
+//   its code has relocations) and never over the dynamic section, the relocation and string
+//   tables or the program headers; the counted relative relocations relative; a thread-local
+//   relocation without a symbol only in a module with thread-local storage; every word that a
+//   compact relocation names where a relocation may write.
 // What no such check covers (hash chains, symbol indices and names, version chains, code) is
-// trusted. The texts are static.
+// trusted. The texts are static. The time taken grows with the module's size, not faster.
 const char* module_layout_problem(const void* bytes, std::size_t size);
+
+// The same, with `steps` set to the rounds the check's loops took: a measure of its time that a
+// test can hold to the module's size.
+const char* module_layout_problem(const void* bytes, std::size_t size, std::uint64_t& steps);
 
 }  // namespace platform

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -15,7 +18,7 @@ constexpr std::uint64_t MOST_MODULE_FILE_BYTES = std::uint64_t{64} << 20;
 
 // Loads the shared object in the regular file at path (links followed) as open_module_bytes
 // does, from the bytes read once: what was checked is what is loaded, and the file changing
-// afterwards changes nothing. The path must contain a '/', so that it is taken as given and
+// afterwards changes nothing (read_module_file below). The path must contain a '/', so that it is taken as given and
 // never searched for; a bare name fails. Null on failure, and for anything but a regular file
 // of at most MOST_MODULE_FILE_BYTES. The reason for a failure is dropped: callers write their
 // own debug lines.
@@ -33,7 +36,17 @@ Module* open_module_bytes(const void* bytes, std::size_t size, const char* name,
 // none is found.
 void* find_module_symbol(Module* module, const char* const* names, int name_count);
 
-// Unloads the module; null does nothing.
+// Unloads the module; null does nothing. Its memory file is closed, and its bytes given back,
+// unless the system loader still holds the module.
 void close_module(Module* module);
+
+// How a module file is read: pread's signature, so that a test can stand in a read of its own.
+using ModuleFileRead = ssize_t (*)(int fd, void* buffer, std::size_t size, off_t offset);
+
+// Reads the whole of the regular file at path (links followed), of at most
+// MOST_MODULE_FILE_BYTES, into bytes with `read` (::pread for open_module): the loader would wait
+// for ever on a FIFO, and a file cut short while it is read is no module. False for anything
+// else, and when a read fails or finds nothing before the size the file had when opened.
+bool read_module_file(const char* path, std::vector<unsigned char>& bytes, ModuleFileRead read);
 
 }  // namespace platform

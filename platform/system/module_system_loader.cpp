@@ -17,4 +17,14 @@ void* system_module_symbol(void* handle, const char* name) { return ::dlsym(hand
 
 void system_unload_module(void* handle) { ::dlclose(handle); }
 
+bool system_module_held(const char* path) {
+  void* handle = ::dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (handle == nullptr) {
+    ::dlerror();  // the failure is the answer, not an error for a later caller
+    return false;
+  }
+  ::dlclose(handle);  // the count it took
+  return true;
+}
+
 }  // namespace platform

@@ -13,5 +13,8 @@ void* system_load_module(const char* path, std::string& reason);
 // The address of a symbol the module defines, or null.
 void* system_module_symbol(void* handle, const char* name);
 void system_unload_module(void* handle);
+// True when the loader still holds a module loaded from path (it keeps some after they are
+// unloaded); asking leaves it as it was.
+bool system_module_held(const char* path);
 
 }  // namespace platform

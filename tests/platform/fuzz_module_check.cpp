@@ -41,6 +41,7 @@ void* system_load_module(const char* path, std::string& reason) {
 // Nothing is ever loaded, so nothing is looked up or unloaded.
 void* system_module_symbol(void*, const char*) { abort(); }
 void system_unload_module(void*) { abort(); }
+bool system_module_held(const char*) { abort(); }
 
 }  // namespace platform
 

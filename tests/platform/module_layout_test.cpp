@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+#include "tests/platform/many_segments_module.h"
+
 namespace {
 
 constexpr std::size_t MODULE_SIZE = 4096;
@@ -26,6 +28,7 @@ constexpr uint64_t SYMBOLS = 2560;
 constexpr uint64_t RELOCATIONS = 3072;     // one relative relocation
 constexpr uint64_t PLT_RELOCATIONS = 3096;  // one jump slot
 constexpr uint64_t INIT_ARRAY = 3200;
+constexpr uint64_t COMPACT_RELOCATIONS = 3328;  // none unless a case places some
 constexpr uint64_t NOTE = 608;  // a property note: its header, "GNU", one property of 4 bytes
 constexpr uint64_t FAR = uint64_t{1} << 44;  // far outside anything mapped
 
@@ -41,6 +44,8 @@ struct Module {
   Elf64_Rela relocation{4096, ELF64_R_INFO(0, R_X86_64_RELATIVE), 0};
   Elf64_Rela plt_relocation{4104, ELF64_R_INFO(1, R_X86_64_JUMP_SLOT), 0};
   Elf64_Nhdr note{4, 16, NT_GNU_PROPERTY_TYPE_0};
+  uint64_t gnu_hash_at = GNU_HASH;  // where gnu_hash is written; the entry says where it is read
+  std::vector<uint64_t> compact_relocations;  // written at COMPACT_RELOCATIONS
   std::size_t size = MODULE_SIZE;
 
   Elf64_Phdr& load() { return segments[0]; }
@@ -58,6 +63,19 @@ struct Module {
   void add(Elf64_Sxword tag, Elf64_Xword value) { dynamic.push_back({tag, {value}}); }
   void add_segment(Elf64_Word type, uint64_t address, uint64_t file_size, uint64_t memory_size) {
     segments.push_back({type, PF_R, 0, address, address, file_size, memory_size, 8});
+  }
+  // A table of compact relocations holding the entries.
+  void add_compact(std::vector<uint64_t> entries) {
+    compact_relocations = std::move(entries);
+    add(DT_RELR, COMPACT_RELOCATIONS);
+    add(DT_RELRSZ, compact_relocations.size() * 8);
+    add(DT_RELRENT, 8);
+  }
+  // No relocation tables.
+  void remove_relocations() {
+    for (Elf64_Sxword tag : {DT_RELA, DT_RELASZ, DT_RELAENT, DT_JMPREL, DT_PLTRELSZ, DT_PLTREL}) {
+      remove(tag);
+    }
   }
 };
 
@@ -114,7 +132,10 @@ std::vector<uint8_t> bytes_of(Module m) {
               m.segments.size() * sizeof(Elf64_Phdr));
   std::memcpy(bytes.data() + DYNAMIC, dynamic.data(), dynamic_size);
   std::memcpy(bytes.data() + STRINGS + 1, "libc.so.6", 10);
-  put(bytes, GNU_HASH, m.gnu_hash);
+  put(bytes, m.gnu_hash_at, m.gnu_hash);
+  for (std::size_t i = 0; i < m.compact_relocations.size(); ++i) {
+    put(bytes, COMPACT_RELOCATIONS + 8 * i, m.compact_relocations[i]);
+  }
   put(bytes, HASH, m.hash);
   put(bytes, RELOCATIONS, m.relocation);
   put(bytes, PLT_RELOCATIONS, m.plt_relocation);
@@ -360,6 +381,19 @@ TEST(ModuleLayout, RelocationsWriteInsideTheMappedPages) {
   });
 }
 
+// The mapped pages end where the file does; the relocations write into its first bytes.
+void end_mapped_at_the_file(Module& m) {
+  m.load().p_memsz = MODULE_SIZE;
+  m.relocation.r_offset = 8;
+  m.plt_relocation.r_offset = 16;
+}
+
+void place_gnu_hash(Module& m, uint64_t address, Elf64_Word bloom_words) {
+  m.gnu_hash_at = address;
+  m.value(DT_GNU_HASH) = address;
+  m.gnu_hash[2] = bloom_words;
+}
+
 TEST(ModuleLayout, HashTablesFitTheirHeaders) {
   expect_cases({
       {"table wild", [](Module& m) { m.value(DT_HASH) = FAR; }, false},
@@ -376,8 +410,266 @@ TEST(ModuleLayout, HashTablesFitTheirHeaders) {
       {"GNU bloom words not a power of two", [](Module& m) { m.gnu_hash[2] = 3; }, false},
       {"GNU bloom words none", [](Module& m) { m.gnu_hash[2] = 0; }, false},
       {"GNU bloom words four", [](Module& m) { m.gnu_hash[2] = 4; }, true},
+      // Buckets are taken modulo their count.
+      {"no buckets", [](Module& m) { m.hash[0] = 0; }, false},
+      {"no GNU buckets", [](Module& m) { m.gnu_hash[0] = 0; }, false},
+      // Mapped to the file's end: a header of 16 bytes, two bloom words of 8 and one bucket of 4
+      // end at the mapped end when placed 36 bytes before it.
+      {"two GNU bloom words ending at the mapped end",
+       [](Module& m) { end_mapped_at_the_file(m); place_gnu_hash(m, MODULE_SIZE - 36, 2); }, true},
+      {"two GNU bloom words ending 4 bytes past it",
+       [](Module& m) { end_mapped_at_the_file(m); place_gnu_hash(m, MODULE_SIZE - 32, 2); }, false},
       {"neither table", [](Module& m) { m.remove(DT_HASH); m.remove(DT_GNU_HASH); }, true},
   });
+}
+
+// A second loadable segment of one page at `address`, read-only; none of the module's tables is
+// in it.
+void add_read_only_page(Module& m, uint64_t address) {
+  m.add_segment(PT_LOAD, address, 0, 4096);
+  m.segments.back().p_align = 4096;
+}
+
+constexpr uint64_t READ_ONLY = 0x10000;
+constexpr uint64_t MAPPED_END = 2 * MODULE_SIZE;
+
+// The loader writes relocations without asking whether the memory is writable, and faults where
+// it is not: only a writable loadable segment takes them, unless the module says its code has
+// relocations (then the loader makes every segment writable while it relocates).
+TEST(ModuleLayout, RelocationsWriteOnlyWritableMemory) {
+  expect_cases({
+      {"into a read-only segment",
+       [](Module& m) { add_read_only_page(m, READ_ONLY); m.relocation.r_offset = READ_ONLY; }, false},
+      {"jump slot into a read-only segment",
+       [](Module& m) { add_read_only_page(m, READ_ONLY); m.plt_relocation.r_offset = READ_ONLY + 8; },
+       false},
+      {"into a read-only segment of a module with text relocations",
+       [](Module& m) {
+         add_read_only_page(m, READ_ONLY);
+         m.relocation.r_offset = READ_ONLY;
+         m.add(DT_TEXTREL, 0);
+       },
+       true},
+      {"into a read-only segment of a module whose flags say it has text relocations",
+       [](Module& m) {
+         add_read_only_page(m, READ_ONLY);
+         m.relocation.r_offset = READ_ONLY;
+         m.add(DT_FLAGS, DF_TEXTREL | DF_BIND_NOW);
+       },
+       true},
+      {"into a read-only segment of a module with other flags",
+       [](Module& m) {
+         add_read_only_page(m, READ_ONLY);
+         m.relocation.r_offset = READ_ONLY;
+         m.add(DT_FLAGS, DF_BIND_NOW);
+       },
+       false},
+      {"text relocations still inside the mapped pages",
+       [](Module& m) { m.add(DT_TEXTREL, 0); m.relocation.r_offset = MAPPED_END; }, false},
+      {"the only segment read-only",
+       [](Module& m) { m.load().p_flags = PF_R; m.dynamic_segment().p_flags = PF_R; }, false},
+      {"the only segment read-only, without relocations",
+       [](Module& m) {
+         m.load().p_flags = PF_R;
+         m.dynamic_segment().p_flags = PF_R;
+         m.remove_relocations();
+       },
+       true},
+      // The segment ends at 6000, in its second page.
+      {"at the writable segment's last word",
+       [](Module& m) { m.load().p_memsz = 6000; m.relocation.r_offset = 5992; }, true},
+      {"past the writable segment's end, in its last page",
+       [](Module& m) { m.load().p_memsz = 6000; m.relocation.r_offset = 6000; }, false},
+      {"across the writable segment's end",
+       [](Module& m) { m.load().p_memsz = 6000; m.relocation.r_offset = 5996; }, false},
+      // A segment mapped after the writable one takes the page they share.
+      {"in a page that a later read-only segment maps",
+       [](Module& m) { m.load().p_memsz = 6000; add_read_only_page(m, 6000); }, false},
+      {"before the page that a later read-only segment maps",
+       [](Module& m) {
+         m.load().p_memsz = 6000;
+         add_read_only_page(m, 6000);
+         m.relocation.r_offset = 4088;
+         m.plt_relocation.r_offset = 4080;
+       },
+       true},
+      {"in a page that a later writable segment maps",
+       [](Module& m) {
+         m.load().p_memsz = 6000;
+         add_read_only_page(m, 6000);
+         m.segments.back().p_flags = PF_R | PF_W;
+       },
+       true},
+      {"in a page that an earlier read-only segment shares",
+       [](Module& m) {
+         add_read_only_page(m, MAPPED_END);
+         m.segments.back().p_memsz = 100;
+         m.add_segment(PT_LOAD, MAPPED_END + 100, 0, 100);
+         m.segments.back().p_flags = PF_R | PF_W;
+         m.relocation.r_offset = MAPPED_END + 100;
+       },
+       true},
+  });
+}
+
+// Relocations are what the loader writes while it still reads the dynamic section, the
+// relocation and string tables and the program headers: none may write over them.
+TEST(ModuleLayout, RelocationsLeaveWhatTheLoaderReads) {
+  expect_cases({
+      {"into the dynamic section", [](Module& m) { m.relocation.r_offset = DYNAMIC + 8; }, false},
+      {"just before the dynamic section", [](Module& m) { m.relocation.r_offset = DYNAMIC - 8; }, true},
+      {"just after the dynamic section",
+       [](Module& m) { m.relocation.r_offset = DYNAMIC + (m.dynamic.size() + 1) * sizeof(Elf64_Dyn); },
+       true},
+      {"over the dynamic section's last byte",
+       [](Module& m) {
+         m.relocation.r_offset = DYNAMIC + (m.dynamic.size() + 1) * sizeof(Elf64_Dyn) - 1;
+       },
+       false},
+      {"into the relocation table", [](Module& m) { m.plt_relocation.r_offset = RELOCATIONS + 16; }, false},
+      {"into the jump slots", [](Module& m) { m.relocation.r_offset = PLT_RELOCATIONS; }, false},
+      {"into the string table", [](Module& m) { m.relocation.r_offset = STRINGS + 8; }, false},
+      {"into the program headers, where a segment says they are",
+       [](Module& m) {
+         m.add_segment(PT_PHDR, sizeof(Elf64_Ehdr), 0, 0);
+         m.relocation.r_offset = sizeof(Elf64_Ehdr) + 8;
+       },
+       false},
+      {"a program header segment where they are",
+       [](Module& m) { m.add_segment(PT_PHDR, sizeof(Elf64_Ehdr), 0, 0); }, true},
+      {"a program header segment elsewhere", [](Module& m) { m.add_segment(PT_PHDR, 256, 0, 0); }, false},
+      {"a program header segment unmapped", [](Module& m) { m.add_segment(PT_PHDR, FAR, 0, 0); }, false},
+      // The loader adds the load address to the dynamic section's entries in place only when
+      // its segment says it is writable.
+      {"a writable dynamic section in a read-only segment",
+       [](Module& m) { m.load().p_flags = PF_R; m.remove_relocations(); }, false},
+  });
+}
+
+// Each type writes its own number of bytes; the first DT_RELACOUNT relocations are applied as
+// relative ones without looking, and the loader asserts they are; a thread-local relocation
+// without a symbol takes the module's own block.
+TEST(ModuleLayout, RelocationsOfEachType) {
+  const auto at_end = [](uint32_t type, uint64_t bytes, uint32_t symbol = 1) {
+    return [=](Module& m) {
+      m.relocation = {MAPPED_END - bytes, ELF64_R_INFO(symbol, type), 0};
+    };
+  };
+  const auto past_end = [](uint32_t type, uint64_t bytes) {
+    return [=](Module& m) { m.relocation = {MAPPED_END - bytes + 1, ELF64_R_INFO(1, type), 0}; };
+  };
+  expect_cases({
+      {"64 at the last word", at_end(R_X86_64_64, 8), true},
+      {"64 one past", past_end(R_X86_64_64, 8), false},
+      {"global data at the last word", at_end(R_X86_64_GLOB_DAT, 8), true},
+      {"indirect at the last word", at_end(R_X86_64_IRELATIVE, 8, 0), true},
+      {"32 at the last 4 bytes", at_end(R_X86_64_32, 4), true},
+      {"32 one past", past_end(R_X86_64_32, 4), false},
+      {"relative to the code at the last 4 bytes", at_end(R_X86_64_PC32, 4), true},
+      {"64 at the last 4 bytes", at_end(R_X86_64_64, 4), false},
+      {"descriptor at the last 16 bytes", at_end(R_X86_64_TLSDESC, 16), true},
+      {"descriptor at the last word", at_end(R_X86_64_TLSDESC, 8), false},
+      {"copy", at_end(R_X86_64_COPY, 8), false},
+      {"a type the loader does not apply", at_end(R_X86_64_GOTPCRELX, 8), false},
+      {"thread offset against a symbol", at_end(R_X86_64_TPOFF64, 8), true},
+      {"thread offset without a symbol", at_end(R_X86_64_TPOFF64, 8, 0), false},
+      {"thread module without a symbol", at_end(R_X86_64_DTPMOD64, 8, 0), false},
+      {"thread-relative offset without a symbol", at_end(R_X86_64_DTPOFF64, 8, 0), false},
+      {"descriptor without a symbol", at_end(R_X86_64_TLSDESC, 16, 0), false},
+      {"thread offset without a symbol, in a module with thread-local storage",
+       [](Module& m) {
+         m.relocation = {4096, ELF64_R_INFO(0, R_X86_64_TPOFF64), 0};
+         m.add_segment(PT_TLS, 3500, 16, 16);
+       },
+       true},
+      {"one relative relocation counted", [](Module& m) { m.add(DT_RELACOUNT, 1); }, true},
+      {"a counted one of another type",
+       [](Module& m) {
+         m.add(DT_RELACOUNT, 1);
+         m.relocation.r_info = ELF64_R_INFO(0, R_X86_64_64);
+       },
+       false},
+      {"one of another type, none counted",
+       [](Module& m) {
+         m.add(DT_RELACOUNT, 0);
+         m.relocation.r_info = ELF64_R_INFO(0, R_X86_64_64);
+       },
+       true},
+      {"more counted than there are", [](Module& m) { m.add(DT_RELACOUNT, 2); }, false},
+      // The loader reads whole entries up to a table's end.
+      {"a table of part of an entry", [](Module& m) { m.value(DT_RELASZ) = 30; }, false},
+      {"jump slots of part of an entry", [](Module& m) { m.value(DT_PLTRELSZ) = 20; }, false},
+  });
+}
+
+// A compact relocation's even entry names a word, and each odd one after it the words of its
+// set bits from the second on, over the 63 words that follow: every one named is written.
+TEST(ModuleLayout, CompactRelocationsWriteOnlyWritableMemory) {
+  constexpr uint64_t LAST_WORD = MAPPED_END - 8;
+  expect_cases({
+      {"a word and a bitmap inside",
+       [](Module& m) { m.add_compact({4096, (0b101 << 1) | 1}); }, true},
+      {"a word in a read-only segment",
+       [](Module& m) { add_read_only_page(m, READ_ONLY); m.add_compact({READ_ONLY}); }, false},
+      {"a word in a read-only segment of a module with text relocations",
+       [](Module& m) {
+         add_read_only_page(m, READ_ONLY);
+         m.add_compact({READ_ONLY});
+         m.add(DT_TEXTREL, 0);
+       },
+       true},
+      {"the last word", [](Module& m) { m.add_compact({LAST_WORD}); }, true},
+      {"past the last word", [](Module& m) { m.add_compact({MAPPED_END}); }, false},
+      {"far away", [](Module& m) { m.add_compact({FAR}); }, false},
+      {"a bitmap's first bit naming the last word",
+       [](Module& m) { m.add_compact({LAST_WORD - 8, 0b11}); }, true},
+      {"a bitmap's second bit naming past the last word",
+       [](Module& m) { m.add_compact({LAST_WORD - 8, 0b101}); }, false},
+      {"a bitmap's last bit naming the 63rd word after",
+       [](Module& m) { m.add_compact({4096, (uint64_t{1} << 63) | 1}); }, true},
+      {"a second bitmap past the last word",
+       [](Module& m) { m.add_compact({MAPPED_END - 64 * 8, 1, 0b11}); }, false},
+      {"a second bitmap naming nothing",
+       [](Module& m) { m.add_compact({MAPPED_END - 64 * 8, 1, 1}); }, true},
+      {"a bitmap before any word", [](Module& m) { m.add_compact({0b11}); }, false},
+      {"a word in the dynamic section", [](Module& m) { m.add_compact({DYNAMIC}); }, false},
+      {"a word in their own table", [](Module& m) { m.add_compact({COMPACT_RELOCATIONS}); }, false},
+      {"a table of part of an entry",
+       [](Module& m) { m.add_compact({4096, 4104}); m.value(DT_RELRSZ) = 12; }, false},
+  });
+}
+
+TEST(ModuleLayout, OnePropertySegment) {
+  expect_cases({
+      {"one", [](Module& m) { m.add_segment(PT_GNU_PROPERTY, NOTE, 32, 32); }, true},
+      {"two",
+       [](Module& m) {
+         m.add_segment(PT_GNU_PROPERTY, NOTE, 32, 32);
+         m.add_segment(PT_GNU_PROPERTY, NOTE, 32, 32);
+       },
+       false},
+  });
+}
+
+// The check's time grows with the module's size: each relocation and segment is found among the
+// loadable segments by halving, so a module of the most program headers there can be and many
+// relocations takes a few dozen steps for each, where finding each by walking the segments would
+// take tens of thousands.
+TEST(ModuleLayout, TheCheckTakesStepsInProportionToTheModule) {
+  constexpr uint64_t STEPS_PER_ENTRY = 40;
+  const struct {
+    unsigned headers;
+    uint64_t relocations;
+  } cases[] = {{4, 1}, {16, 1000}, {1000, 1000}, {65534, 1}, {65534, 300000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.headers) + " headers, " + std::to_string(c.relocations) +
+                 " relocations");
+    const std::vector<uint8_t> bytes = module_check::many_segments_module(c.headers, c.relocations);
+    uint64_t steps = 0;
+    const char* problem = platform::module_layout_problem(bytes.data(), bytes.size(), steps);
+    EXPECT_EQ(problem, nullptr) << problem;
+    EXPECT_LE(steps, STEPS_PER_ENTRY * (c.headers + c.relocations));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -198,6 +200,99 @@ TEST(ModuleLoader, AFileOverTheLimitIsNotRead) {
   platform::close_module(module);
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(platform::MOST_MODULE_FILE_BYTES) + 1), 0);
   EXPECT_EQ(platform::open_module(path.c_str()), nullptr);
+}
+
+// Open descriptors of the process.
+int open_descriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// A module the system loader lets go once it is closed gives back its memory file, and the
+// bytes in it, however many are opened and closed; one it keeps (as it keeps a C++ module with
+// unique symbols) keeps its memory file open, so that no other file takes the number by which
+// the loader knows it.
+TEST(ModuleLoader, AModuleLetGoGivesBackItsMemoryFile) {
+  const struct {
+    const char* path;
+    bool kept;
+  } cases[] = {{SORVANTE_TEST_MODULE_PATH, false}, {SORVANTE_KEPT_TEST_MODULE_PATH, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const int before = open_descriptors();
+    constexpr int OPENED = 20;
+    for (int i = 0; i < OPENED; ++i) {
+      platform::Module* module = platform::open_module(c.path);
+      ASSERT_NE(module, nullptr);
+      const char* first[] = {"module_first"};
+      ASSERT_NE(platform::find_module_symbol(module, first, 1), nullptr);
+      platform::close_module(module);
+    }
+    EXPECT_EQ(open_descriptors(), before + (c.kept ? OPENED : 0));
+  }
+}
+
+// A read of a module file that a test stands in: it hands out `pieces` bytes a call until
+// `ends`, then 0 (the file cut short) or an error. Past `most` calls it fails, so that a reader
+// that asks again for ever still ends.
+struct StoodInRead {
+  std::size_t pieces = 0;
+  std::size_t ends = 0;
+  int interrupted = 0;  // calls failed with EINTR first
+  int calls = 0;
+};
+StoodInRead stood_in;
+
+ssize_t stood_in_read(int fd, void* buffer, std::size_t size, off_t offset) {
+  constexpr int MOST = 1000;
+  if (++stood_in.calls > MOST) {
+    errno = EIO;
+    return -1;
+  }
+  if (stood_in.interrupted > 0) {
+    --stood_in.interrupted;
+    errno = EINTR;
+    return -1;
+  }
+  const std::size_t at = static_cast<std::size_t>(offset);
+  if (at >= stood_in.ends) return 0;
+  const std::size_t length = std::min({size, stood_in.pieces, stood_in.ends - at});
+  return ::pread(fd, buffer, length, offset);
+}
+
+// Reads that return fewer bytes than asked are read on from where they stopped; one that
+// returns nothing before the size the file had when it was opened means it was cut short
+// meanwhile, and it is no module. Either way the file is asked a bounded number of times.
+TEST(ModuleLoader, AFileReadInPiecesOrCutShortWhileItIsRead) {
+  const test_files::TempFolder folder;
+  const std::string path = folder / "module.so";
+  const std::vector<char> whole = bytes_of(SORVANTE_TEST_MODULE_PATH);
+  std::ofstream(path, std::ios::binary).write(whole.data(), static_cast<std::streamsize>(whole.size()));
+  const std::size_t size = whole.size();
+  const struct {
+    const char* what;
+    StoodInRead read;
+    bool whole;
+    int calls;
+  } cases[] = {
+      {"at once", {size, size, 0, 0}, true, 1},
+      {"in halves", {size / 2 + 1, size, 0, 0}, true, 2},
+      {"interrupted, then at once", {size, size, 2, 0}, true, 3},
+      {"half, then nothing", {size / 2, size / 2, 0, 0}, false, 2},
+      {"nothing", {size, 0, 0, 0}, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    stood_in = c.read;
+    std::vector<unsigned char> bytes;
+    EXPECT_EQ(platform::read_module_file(path.c_str(), bytes, stood_in_read), c.whole);
+    EXPECT_EQ(stood_in.calls, c.calls);
+    if (c.whole) {
+      EXPECT_EQ(bytes.size(), size);
+      EXPECT_EQ(std::memcmp(bytes.data(), whole.data(), std::min(bytes.size(), size)), 0);
+    }
+  }
 }
 
 }  // namespace

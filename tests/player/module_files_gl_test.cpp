@@ -63,6 +63,23 @@ TEST(ModuleFiles, ADamagedModuleEndsTheRunWithItsMessage) {
        "Fatal Error: blurplugin.dll failed to be loaded."},
       {"blur module", "/sd", "blurplugin.dll", SORVANTE_BLUR_MODULE, "property notes unmapped",
        "Fatal Error: blurplugin.dll failed to be loaded."},
+      {"sound library", "/sa", "fmod.dll", SORVANTE_SOUND_MODULE,
+       "a relocation writing read-only data", "Fatal Error: fmod.dll failed to be loaded."},
+      {"blur module", "/sa", "blurplugin.dll", SORVANTE_BLUR_MODULE,
+       "the writable segment made read-only", "Fatal Error: blurplugin.dll failed to be loaded."},
+      {"sound library", "/sa", "fmod.dll", SORVANTE_SOUND_MODULE,
+       "a writable dynamic section in the code", "Fatal Error: fmod.dll failed to be loaded."},
+      {"blur module", "/sa", "blurplugin.dll", SORVANTE_BLUR_MODULE,
+       "a counted relative relocation of another type",
+       "Fatal Error: blurplugin.dll failed to be loaded."},
+      {"sound library", "/sa", "fmod.dll", SORVANTE_SOUND_MODULE,
+       "a relocation writing the dynamic section", "Fatal Error: fmod.dll failed to be loaded."},
+      {"blur module", "/sa", "blurplugin.dll", SORVANTE_BLUR_MODULE,
+       "a compact relocation writing read-only data",
+       "Fatal Error: blurplugin.dll failed to be loaded."},
+      {"sound library", "/sa", "fmod.dll", SORVANTE_SOUND_MODULE,
+       "a descriptor relocation at the last word of the mapped pages",
+       "Fatal Error: fmod.dll failed to be loaded."},
       // Passed over; the sound library, loaded next, is not there.
       {"plug-in", "/sd", "plugins/blur.so", SORVANTE_BLUR_MODULE, "garbage dynamic entries",
        "Loading plugin blur.so...\nFailed.\n"},
@@ -82,13 +99,8 @@ TEST(ModuleFiles, ADamagedModuleEndsTheRunWithItsMessage) {
   }
 }
 
-// Both modules are cut short and then written over once the show plays; the player plays on
-// to its end. Mapped from their files, the first touch of a page gone would end it with a bus
-// error.
-TEST(ModuleFiles, ModulesChangedWhileThePlayerRunsLeaveItPlaying) {
-  if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
-  TempDir dir;
-  const std::string demo = player_test::install_demo(dir);
+// Writes a show of four seconds and its music into the folder, with both modules whole.
+void place_show(const TempDir& dir) {
   std::string ignored;
   ASSERT_EQ(player_test::run_program({SORVANTE_DEMO_WRITER, dir / "demo.dmo", "4"}, dir.path(), {},
                                      ignored), 0);
@@ -96,6 +108,37 @@ TEST(ModuleFiles, ModulesChangedWhileThePlayerRunsLeaveItPlaying) {
                                      ignored), 0);
   ASSERT_TRUE(player_test::copy_file(SORVANTE_SOUND_MODULE, dir / "fmod.dll"));
   ASSERT_TRUE(player_test::copy_file(SORVANTE_BLUR_MODULE, dir / "blurplugin.dll"));
+}
+
+// Every damage done to the blur module in the plug-in folder: each is passed over, and the show
+// plays to its end.
+TEST(ModuleFiles, DamagedPlugInsArePassedOverWhileTheShowPlays) {
+  if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
+  TempDir dir;
+  const std::string demo = player_test::install_demo(dir);
+  ASSERT_NO_FATAL_FAILURE(place_show(dir));
+  const std::vector<module_damage::Damage>& damages = module_damage::damages();
+  for (std::size_t i = 0; i < damages.size(); ++i) {
+    ASSERT_TRUE(place_damaged(dir / ("plugins/" + std::to_string(i) + ".so"), SORVANTE_BLUR_MODULE,
+                              damages[i].what));
+  }
+  const player_test::DemoRun run = player_test::run_demo(dir, demo, {"/sa"}, dir.path());
+  EXPECT_EQ(run.code, 0) << run.output;
+  for (std::size_t i = 0; i < damages.size(); ++i) {
+    EXPECT_NE(run.output.find("Loading plugin " + std::to_string(i) + ".so...\nFailed.\n"),
+              std::string::npos)
+        << damages[i].what << "\n" << run.output;
+  }
+}
+
+// Both modules are cut short and then written over once the show plays; the player plays on
+// to its end. Mapped from their files, the first touch of a page gone would end it with a bus
+// error.
+TEST(ModuleFiles, ModulesChangedWhileThePlayerRunsLeaveItPlaying) {
+  if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
+  TempDir dir;
+  const std::string demo = player_test::install_demo(dir);
+  ASSERT_NO_FATAL_FAILURE(place_show(dir));
   player_test::ChildProcess player;
   ASSERT_TRUE(player.start({demo, "/sa"}, dir.path(), player_test::unattended_env(dir.path())));
   // The sound library's log says when the music plays: both modules are loaded by then.

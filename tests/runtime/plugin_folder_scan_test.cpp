@@ -163,6 +163,30 @@ TEST(PluginFolderScan, PassesOverADamagedModule) {
   }
 }
 
+// A module passed over is closed, and gives back its memory file: a folder of many would
+// otherwise leave the player no descriptor for the modules it loads next.
+TEST(PluginFolderScan, AModulePassedOverGivesBackItsDescriptor) {
+  const test_files::TempFolder folder;
+  constexpr int MODULES = 30;
+  for (int i = 0; i < MODULES; ++i) {
+    copy_module(SORVANTE_TEST_MODULE_PATH_NO_EXPORTS, folder.path(), std::to_string(i) + ".so");
+  }
+  const auto open_descriptors = [] {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+  };
+  const int before = open_descriptors();
+  ClassRegistryC registry;
+  const std::string lines = scan(registry, folder.path());
+  EXPECT_EQ(open_descriptors(), before);
+  std::size_t failed = 0;
+  for (std::size_t at = lines.find("Failed.\n"); at != std::string::npos; at = lines.find("Failed.\n", at + 1)) {
+    ++failed;
+  }
+  EXPECT_EQ(failed, static_cast<std::size_t>(MODULES));
+}
+
 TEST(PluginFolderScan, MissingFolderLoadsNothingSilently) {
   ClassRegistryC registry;
   EXPECT_EQ(scan(registry, "/nonexistent/sorvante/plugins"), "");
