@@ -347,7 +347,7 @@ TEST_F(ShowLoad, LoadsWithoutErrorsAndHoldsEveryClass) {
 
 // The 3D scene comes back from the document's own scene stream: its camera, the engine
 // classes that draw and move it, and a player layer showing it, whose exposed parameters bind
-// the panel's image to the document's calm green picture.
+// the panel's image to the document's first plasma picture.
 TEST_F(ShowLoad, TheSceneLayerShowsAStoredSceneOfTheEngineClasses) {
   const std::vector<uint8_t> document = player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo");
   ASSERT_EQ(player->load_document_from_memory(document.data(), document.size()), IO_OK);
@@ -406,7 +406,7 @@ TEST_F(ShowLoad, TheSceneLayerShowsAStoredSceneOfTheEngineClasses) {
   FileHandleC* picture = image->get_file_handle(0);
   ASSERT_NE(picture, nullptr);
   ASSERT_NE(picture->get_importable(), nullptr);
-  EXPECT_STREQ(picture->get_importable()->get_file_name(), "calm_green.png");
+  EXPECT_STREQ(picture->get_importable()->get_file_name(), "plasma_00.png");
 }
 
 // Each of the other scenes comes back from its stream with the engine classes it is made of,

@@ -307,10 +307,10 @@ int build(const char* path, double seconds) {
     to_image->set_name("Scene to Image");
     to_image->set_source(right);
     FileHandleC* picture = doc.add_importable(to_image);
-    // The panel shows the calm green picture, whose one colour tests can look for.
+    // The machine's panel shows the first picture of the plasma.
     FileHandleC* machine_file = doc.add_scene(
         "machine.ulk",
-        machine_scene::make(scene_parts::picture_name(m.calm_green, "calm_green.png")));
+        machine_scene::make(scene_parts::picture_name(m.plasma.front(), "plasma_00.png")));
 
     FileHandleC* sparks_file = doc.add_scene("sparks.ulk", sparks_scene::make(m));
     FileHandleC* garden_file = doc.add_scene("garden.ulk", garden_scene::make(m));
