@@ -13,7 +13,6 @@
 #include "engine/scene/directional_light.h"
 #include "engine/scene/light_state.h"
 #include "engine/scene/material_state.h"
-#include "engine/scene/smart_color_rgb_data_container.h"
 #include "engine/scene/smart_int_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/texture.h"
