@@ -64,10 +64,10 @@ TEST(ShowRun, PlaysTheWholeShowAndDrawsWhatItShowsAtChosenTicks) {
   // Beats 64-84 show the machine scene full size (from beat 65 on) over a backdrop of one
   // colour; its time starts with its layer at beat 64, two beats a second. The sail is at one
   // end of its sway at beat 68 (half its period in) and at the other at beat 72 (a whole
-  // period in, as at the start): at both its middle shows the light's shades of its orange where the camera puts it, and the
-  // backdrop shows beside it; the lit cube and blob take their share of the rest. The panel
-  // shows the plasma picture, unlit and untouched by the light, so its middle holds the
-  // picture's many colours.
+  // period in, as at the start): at both its middle shows the light's shades of its orange
+  // where the camera puts it, and the backdrop shows beside it; the lit cube and blob take
+  // their share of the rest. The panel shows the plasma picture, unlit and untouched by the
+  // light, so its middle holds the picture's many colours.
   const int sway_beats = static_cast<int>(machine_scene::kSailSwaySeconds * 2);
   const int scene_ticks[] = {(64 + sway_beats / 2) * BEAT, (64 + sway_beats) * BEAT};
   const int scene_end = 84 * BEAT;
