@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the player and plays the embedded show.
+# Installs what building and playing need and is missing, builds the player and plays the
+# embedded show.
 # Without a display it plays in a window on a virtual X server (Xvfb), unattended.
 set -euo pipefail
 cd "$(dirname "$0")"
-./tools/install-deps.sh
+./tools/install-deps.sh play
 # The compiler cache (ccache's own folder, outside the checkout) hits across clones and build
 # folders: paths below the checkout are hashed relative to it, as in test.sh.
 export CCACHE_BASEDIR=$PWD

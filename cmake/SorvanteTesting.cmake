@@ -1,5 +1,4 @@
-# Helpers for the test, benchmark and fuzz programs.
-find_package(GTest REQUIRED)
+# Helpers for the test, benchmark and fuzz programs, once GoogleTest has been found.
 
 # Test code is compiled to build quickly: no optimisation, line tables only. The code under
 # test keeps the build's own flags, and the floating-point flags hold for both. Threads as GTK's

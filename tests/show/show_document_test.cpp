@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -346,7 +347,7 @@ TEST_F(ShowLoad, LoadsWithoutErrorsAndHoldsEveryClass) {
 
 // The 3D scene comes back from the document's own scene stream: its camera, the engine
 // classes that draw and move it, and a player layer showing it, whose exposed parameters bind
-// the panel's image to the document's calm green picture.
+// the panel's image to the document's first plasma picture.
 TEST_F(ShowLoad, TheSceneLayerShowsAStoredSceneOfTheEngineClasses) {
   const std::vector<uint8_t> document = player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo");
   ASSERT_EQ(player->load_document_from_memory(document.data(), document.size()), IO_OK);
@@ -405,7 +406,7 @@ TEST_F(ShowLoad, TheSceneLayerShowsAStoredSceneOfTheEngineClasses) {
   FileHandleC* picture = image->get_file_handle(0);
   ASSERT_NE(picture, nullptr);
   ASSERT_NE(picture->get_importable(), nullptr);
-  EXPECT_STREQ(picture->get_importable()->get_file_name(), "calm_green.png");
+  EXPECT_STREQ(picture->get_importable()->get_file_name(), "plasma_00.png");
 }
 
 // Each of the other scenes comes back from its stream with the engine classes it is made of,
@@ -507,6 +508,38 @@ TEST_F(ShowLoad, ExposedParametersComeBackKeyedOnTheBeats) {
   }
 }
 
+// The Size parameter of the layer's one Blur effect; null when the scene has no such layer.
+IntParamC* blur_size(SceneC* scene, const char* layer_name) {
+  for (int i = 0; i < scene->get_layer_count(); ++i) {
+    LayerC* layer = scene->get_layer(i);
+    if (std::string(layer->get_name()) != layer_name || layer->get_effect_count() != 1) continue;
+    EffectC* blur = layer->get_effect(0);
+    if (std::string(blur->get_class_name()) != "Blur") return nullptr;
+    ParamGroupC* attributes = blur->get_param_group(1);
+    for (int p = 0; attributes != nullptr && p < attributes->get_parameter_count(); ++p) {
+      ParamC* param = attributes->get_parameter(p);
+      if (std::string(param->get_name()) == "Size") {
+        return param->get_type() == PARAM_TYPE_INT ? static_cast<IntParamC*>(param) : nullptr;
+      }
+    }
+  }
+  return nullptr;
+}
+
+struct SizeAt {
+  double beat;
+  int size;
+};
+
+void expect_sizes(IntParamC* size, std::initializer_list<SizeAt> rows) {
+  for (const SizeAt& row : rows) {
+    SCOPED_TRACE(row.beat);
+    int value = -1;
+    size->get_val(static_cast<int>(row.beat * 1024), value);
+    EXPECT_EQ(value, row.size);
+  }
+}
+
 // The trails' Blur Effect softens the lower half more and more up to beat 32, then less: its
 // Size, an int, counts linearly from 0 at beat 24 to 12 at beat 32 and down to 4 at beat 40,
 // each value cut to the whole number below (1.5 a beat, then 1 a beat). Between keys the times
@@ -515,33 +548,23 @@ TEST_F(ShowLoad, ExposedParametersComeBackKeyedOnTheBeats) {
 TEST_F(ShowLoad, TheTrailsBlurGrowsUpToBeat32ThenShrinks) {
   const std::vector<uint8_t> document = player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo");
   ASSERT_EQ(player->load_document_from_memory(document.data(), document.size()), IO_OK);
-  SceneC* scene = player->get_scene();
-  ParamC* size = nullptr;
-  for (int i = 0; i < scene->get_layer_count() && size == nullptr; ++i) {
-    LayerC* layer = scene->get_layer(i);
-    if (std::string(layer->get_name()) != "Soft" || layer->get_effect_count() != 1) continue;
-    EffectC* blur = layer->get_effect(0);
-    ASSERT_EQ(std::string(blur->get_class_name()), "Blur");
-    ParamGroupC* attributes = blur->get_param_group(1);
-    for (int p = 0; attributes != nullptr && p < attributes->get_parameter_count(); ++p) {
-      if (std::string(attributes->get_parameter(p)->get_name()) == "Size") {
-        size = attributes->get_parameter(p);
-      }
-    }
-  }
+  IntParamC* size = blur_size(player->get_scene(), "Soft");
   ASSERT_NE(size, nullptr);
-  ASSERT_EQ(size->get_type(), PARAM_TYPE_INT);
-  const struct {
-    double beat;
-    int size;
-  } rows[] = {{24, 0}, {25, 1}, {27, 4}, {29, 7}, {31, 10}, {32, 12},
-              {33.5, 10}, {35.5, 8}, {37.5, 6}, {39.5, 4}, {40, 4}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.beat);
-    int value = -1;
-    static_cast<IntParamC*>(size)->get_val(static_cast<int>(row.beat * 1024), value);
-    EXPECT_EQ(value, row.size);
-  }
+  expect_sizes(size, {{24, 0}, {25, 1}, {27, 4}, {29, 7}, {31, 10}, {32, 12},
+                      {33.5, 10}, {35.5, 8}, {37.5, 6}, {39.5, 4}, {40, 4}});
+}
+
+// The grid's Pulse blur is 0 through every even beat from 84 on, 10 on the odd beat after it,
+// and fades linearly back to 0 over that odd beat (10 down to 0 in a beat, cut to the whole
+// number below), every two beats to the grid's end at beat 96.
+TEST_F(ShowLoad, TheGridsPulseJumpsOnTheOddBeatsAndFadesOverThem) {
+  const std::vector<uint8_t> document = player_test::read_file(SORVANTE_RESOURCE_DIR "/demo.dmo");
+  ASSERT_EQ(player->load_document_from_memory(document.data(), document.size()), IO_OK);
+  IntParamC* size = blur_size(player->get_scene(), "Pulse");
+  ASSERT_NE(size, nullptr);
+  expect_sizes(size, {{84, 0}, {84.5, 0}, {84.999, 0}, {85, 10}, {85.25, 7}, {85.75, 2},
+                      {86, 0}, {86.5, 0}, {87, 10}, {87.25, 7}, {87.75, 2}, {88, 0},
+                      {94.5, 0}, {95, 10}, {95.25, 7}, {95.75, 2}});
 }
 
 }  // namespace

@@ -24,6 +24,23 @@ int count_colour(const Frame& frame, int r, int g, int b, int tolerance);
 // of the colour.
 bool patch_is(const Frame& frame, int x, int y, int half, int r, int g, int b, int tolerance);
 
+// What the square of the given half side around (x, y) holds: how many different colours, and
+// the lowest and highest value of each channel. A square that reaches outside the frame holds
+// nothing (no colours).
+struct PatchColours {
+  int colours = 0;
+  int low[3] = {255, 255, 255};
+  int high[3] = {0, 0, 0};
+};
+PatchColours patch_colours(const Frame& frame, int x, int y, int half);
+
+// A test of one pixel's red, green and blue.
+using PixelTest = bool (*)(const uint8_t* rgb);
+// How many pixels pass the test.
+int count_passing(const Frame& frame, PixelTest test);
+// Whether every pixel of the square of the given half side around (x, y) passes the test.
+bool patch_passes(const Frame& frame, int x, int y, int half, PixelTest test);
+
 // The pixel at (x, y) as "r g b", for failure messages.
 std::string pixel_at(const Frame& frame, int x, int y);
 

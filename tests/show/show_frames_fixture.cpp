@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "tests/player/player_fixture.h"
 
@@ -74,6 +75,42 @@ bool patch_is(const Frame& frame, int x, int y, int half, int r, int g, int b, i
           std::abs(p[2] - b) > tolerance) {
         return false;
       }
+    }
+  }
+  return true;
+}
+
+PatchColours patch_colours(const Frame& frame, int x, int y, int half) {
+  PatchColours found;
+  if (x - half < 0 || y - half < 0 || x + half >= frame.width || y + half >= frame.height) {
+    return found;
+  }
+  std::set<int> colours;
+  for (int py = y - half; py <= y + half; ++py) {
+    for (int px = x - half; px <= x + half; ++px) {
+      const uint8_t* p = &frame.rgb[(static_cast<size_t>(py) * frame.width + px) * 3];
+      colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+      for (int c = 0; c < 3; ++c) {
+        found.low[c] = std::min<int>(found.low[c], p[c]);
+        found.high[c] = std::max<int>(found.high[c], p[c]);
+      }
+    }
+  }
+  found.colours = static_cast<int>(colours.size());
+  return found;
+}
+
+int count_passing(const Frame& frame, PixelTest test) {
+  int count = 0;
+  for (size_t i = 0; i + 2 < frame.rgb.size(); i += 3) count += test(&frame.rgb[i]) ? 1 : 0;
+  return count;
+}
+
+bool patch_passes(const Frame& frame, int x, int y, int half, PixelTest test) {
+  for (int py = y - half; py <= y + half; ++py) {
+    for (int px = x - half; px <= x + half; ++px) {
+      if (px < 0 || py < 0 || px >= frame.width || py >= frame.height) return false;
+      if (!test(&frame.rgb[(static_cast<size_t>(py) * frame.width + px) * 3])) return false;
     }
   }
   return true;

@@ -39,6 +39,12 @@ std::vector<int> clock_readings(const std::string& log_path) {
 // 2048 ticks a second: 120 beats a minute of 1024 ticks each.
 constexpr int BEAT = 1024;
 
+// A shade of the machine's sail, whatever the light makes of its orange: red ahead of green,
+// green ahead of blue.
+bool is_lit_orange(const uint8_t* rgb) {
+  return rgb[0] >= 120 && rgb[0] - rgb[1] >= 50 && rgb[1] - rgb[2] >= 40;
+}
+
 TEST(ShowRun, PlaysTheWholeShowAndDrawsWhatItShowsAtChosenTicks) {
   if (gl_test::no_display(platform::X11Display::get())) GTEST_SKIP() << "no X server";
   ASSERT_GE(SORVANTE_SHOW_SECONDS, 60) << "the stretches below are those of the whole show";
@@ -56,14 +62,16 @@ TEST(ShowRun, PlaysTheWholeShowAndDrawsWhatItShowsAtChosenTicks) {
   const int fade_tick = 118 * BEAT;
   const int show_end = 120 * BEAT;
   // Beats 64-84 show the machine scene full size (from beat 65 on) over a backdrop of one
-  // colour. At two moments, the sail swaying differently, its middle shows its unlit colour
-  // where the camera puts it and the backdrop shows beside it; the lit cube and blob take
-  // their share of the rest. The panel shows the calm green picture, unlit and untouched by
-  // the light, so its middle is that picture's colour.
-  const int scene_ticks[] = {70 * BEAT, 78 * BEAT};
+  // colour; its time starts with its layer at beat 64, two beats a second. The sail is at one
+  // end of its sway at beat 68 (half its period in) and at the other at beat 72 (a whole
+  // period in, as at the start): at both its middle shows the light's shades of its orange
+  // where the camera puts it, and the backdrop shows beside it; the lit cube and blob take
+  // their share of the rest. The panel shows the plasma picture, unlit and untouched by the
+  // light, so its middle holds the picture's many colours.
+  const int sway_beats = static_cast<int>(machine_scene::kSailSwaySeconds * 2);
+  const int scene_ticks[] = {(64 + sway_beats / 2) * BEAT, (64 + sway_beats) * BEAT};
   const int scene_end = 84 * BEAT;
   const int backdrop[3] = {16, 24, 48};
-  const int calm_green[3] = {40, 180, 60};
 
   std::string ticks;
   for (const StretchChecks& stretch : stretches) {
@@ -105,31 +113,46 @@ TEST(ShowRun, PlaysTheWholeShowAndDrawsWhatItShowsAtChosenTicks) {
       stretch.check(frame, tick);
     }
   }
-  const int sail[3] = {static_cast<int>(machine_scene::kSailRed * 255 + 0.5f),
-                       static_cast<int>(machine_scene::kSailGreen * 255 + 0.5f),
-                       static_cast<int>(machine_scene::kSailBlue * 255 + 0.5f)};
-  for (int tick : scene_ticks) {
+  // The sail's middle at each end of its sway.
+  int sail_green[2] = {0, 0};
+  bool near_sway_end[2] = {false, false};
+  for (int i = 0; i < 2; ++i) {
+    const int tick = scene_ticks[i];
     SCOPED_TRACE("machine at " + std::to_string(tick));
     Frame frame;
     ASSERT_TRUE(frame_at(tick, frame)) << output;
     EXPECT_LT(frame.tick, scene_end);
     const int inside_x = static_cast<int>(machine_scene::kSailInsideX * 800);
     const int inside_y = static_cast<int>(machine_scene::kSailInsideY * 600);
-    EXPECT_TRUE(patch_is(frame, inside_x, inside_y, 4, sail[0], sail[1], sail[2], 3))
-        << "at " << frame.tick;
+    EXPECT_TRUE(patch_passes(frame, inside_x, inside_y, 20, is_lit_orange))
+        << "at " << frame.tick << ": " << pixel_at(frame, inside_x, inside_y);
+    // Shaded, not one flat colour.
+    EXPECT_GE(patch_colours(frame, inside_x, inside_y, 20).colours, 20) << "at " << frame.tick;
+    sail_green[i] = frame.rgb[(inside_y * 800 + inside_x) * 3 + 1];
+    near_sway_end[i] = frame.tick - tick < BEAT;
     const int panel_x = static_cast<int>(machine_scene::kPanelInsideX * 800);
     const int panel_y = static_cast<int>(machine_scene::kPanelInsideY * 600);
-    EXPECT_TRUE(patch_is(frame, panel_x, panel_y, 4, calm_green[0], calm_green[1], calm_green[2], 3))
-        << "at " << frame.tick << ": " << pixel_at(frame, panel_x, panel_y);
+    const PatchColours panel = patch_colours(frame, panel_x, panel_y, 30);
+    EXPECT_GE(panel.colours, 200) << "at " << frame.tick;
+    EXPECT_GE(panel.high[0] - panel.low[0], 150) << "at " << frame.tick;
+    EXPECT_GE(panel.high[2] - panel.low[2], 150) << "at " << frame.tick;
     const int beside_x = static_cast<int>(machine_scene::kBesideX * 800);
     const int beside_y = static_cast<int>(machine_scene::kBesideY * 600);
     EXPECT_TRUE(patch_is(frame, beside_x, beside_y, 4, backdrop[0], backdrop[1], backdrop[2], 3))
         << "at " << frame.tick;
-    const int sail_pixels = count_colour(frame, sail[0], sail[1], sail[2], 3);
+    const int sail_pixels = count_passing(frame, is_lit_orange);
     const int backdrop_pixels = count_colour(frame, backdrop[0], backdrop[1], backdrop[2], 3);
     EXPECT_GT(sail_pixels, 800 * 600 / 20);
     EXPECT_GT(backdrop_pixels, 800 * 600 / 4);
     EXPECT_GT(800 * 600 - sail_pixels - backdrop_pixels, 800 * 600 / 20) << "no lit meshes";
+  }
+  // Turned towards the light at the second end, away from it at the first, the sail's middle
+  // is brighter there. A frame drawn a beat or more late (a busy machine) shows the sail
+  // turned back towards the middle of its sway, where the two ends look alike: the
+  // comparison then tells nothing, and is not made.
+  if (near_sway_end[0] && near_sway_end[1]) {
+    EXPECT_GE(sail_green[1] - sail_green[0], 30)
+        << "the sail's middle at its two ends: " << sail_green[0] << ", " << sail_green[1];
   }
   {
     SCOPED_TRACE("fade");

@@ -13,7 +13,6 @@
 #include "engine/scene/directional_light.h"
 #include "engine/scene/light_state.h"
 #include "engine/scene/material_state.h"
-#include "engine/scene/smart_color_rgb_data_container.h"
 #include "engine/scene/smart_int_data_container.h"
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/texture.h"
@@ -34,8 +33,11 @@ using zel::Vector3f;
 
 constexpr float kCameraDistance = 6.0f;
 constexpr scene_parts::Finish kFinish{0.3f, 0.6f, 0.2f};
+// A broad, soft highlight that slides over the sail's bulge as it sways.
+constexpr scene_parts::Finish kSailFinish{0.35f, 0.3f, 0.15f};
 // Where the picture panel turns: below the cube's orbit, between the sail and the blob.
 constexpr float kPanelCentre[2] = {-0.2f, -1.6f};
+constexpr float kPanelHalf = 0.8f;
 
 // Short three-bladed spikes along the cube's averaged corner normals, in its own material.
 zel::EffectSpikes* corner_spikes() {
@@ -63,21 +65,20 @@ zel::TriMesh* panel(float h) {
   return mesh;
 }
 
-// A bulging 4 x 4 control net over the half sizes, one colour, tessellated finely.
+// A bulging 4 x 4 control net over the half sizes, tessellated finely with a normal at every
+// vertex, so that the light shades the bulge and the shading moves as the sail turns.
 zel::BezierMesh* sail(float half_width, float half_height) {
   auto* positions = new zel::SmartVector3fDataContainer();
-  auto* colors = new zel::SmartColorRGBDataContainer();
   std::vector<int32_t> order;
   for (int32_t k = 0; k < 16; ++k) {
     const int column = k % 4, row = k / 4;
     const bool inner = column > 0 && column < 3 && row > 0 && row < 3;
     positions->Elements().emplace_back(half_width * (column / 1.5f - 1.0f),
                                        half_height * (row / 1.5f - 1.0f), inner ? 0.9f : 0.0f);
-    colors->Elements().emplace_back(kSailRed, kSailGreen, kSailBlue);
     order.push_back(k);
   }
   std::vector<zel::Pointer<zel::BezierPatch>> patches{new zel::BezierRectangle3(order)};
-  auto* mesh = new zel::BezierMesh(16, positions, false, colors, nullptr, std::move(patches));
+  auto* mesh = new zel::BezierMesh(16, positions, true, nullptr, nullptr, std::move(patches));
   mesh->SetName("sail");
   mesh->SetLevel(4);
   if (zel::TriMesh* inner = mesh->GetMesh()) inner->AttachEffectState(new zel::EffectModel());
@@ -121,13 +122,6 @@ zel::Node* make(const char* panel_picture) {
 
   root->SetChild(0, camera_at(kCameraDistance));
 
-  // The sail sways a little about its upright axis, never far enough to uncover its middle.
-  zel::BezierMesh* flag = sail(2.0f, 1.8f);
-  flag->SetLocalTranslate(Vector3f(-3.3f, -1.6f, 0.0f));
-  const Vector3f up(0.0f, 1.0f, 0.0f);
-  cycle(flag, 4.0f)->SetRotation({0.0f, 2.0f, 4.0f}, {turn(-12, up), turn(12, up), turn(-12, up)});
-  root->SetChild(1, flag);
-
   // The picture panel turns slowly about the line of sight in the lower middle, unlit.
   auto* panel_group = new StateNode();
   panel_group->SetName("panel group");
@@ -135,12 +129,12 @@ zel::Node* make(const char* panel_picture) {
   panel_group->Attach(
       picture_texture(panel_picture, "panel texture", zel::Texture::APPLY_REPLACE));
   panel_group->SetLocalTranslate(Vector3f(kPanelCentre[0], kPanelCentre[1], 0.0f));
-  zel::TriMesh* square = panel(0.55f);
+  zel::TriMesh* square = panel(kPanelHalf);
   const Vector3f sight(0.0f, 0.0f, 1.0f);
   cycle(square, 12.0f)->SetRotation({0.0f, 4.0f, 8.0f, 12.0f}, {turn(0, sight), turn(120, sight),
                                                                  turn(240, sight), turn(359, sight)});
   panel_group->SetChild(0, square);
-  root->SetChild(2, panel_group);
+  root->SetChild(1, panel_group);
 
   auto* lit = new StateNode();
   lit->SetName("lit");
@@ -152,7 +146,8 @@ zel::Node* make(const char* panel_picture) {
   auto* lights = new zel::LightState();
   lights->AttachLight(light);
   lit->Attach(lights);
-  root->SetChild(3, lit);
+  root->SetChild(2, lit);
+  const Vector3f up(0.0f, 1.0f, 0.0f);
 
   // The cube tumbles on a small orbit in the upper right.
   auto* cube_group = new StateNode();
@@ -184,6 +179,20 @@ zel::Node* make(const char* panel_picture) {
   spin->SetScale({0.0f, 1.0f, 2.0f, 3.0f, 4.0f}, {1.0f, 1.25f, 1.0f, 1.25f, 1.0f});
   blob_group->SetChild(0, balls);
   lit->SetChild(1, blob_group);
+
+  // The sail sways about its upright axis, never far enough to uncover its middle; the light
+  // brightens and darkens its bulge as it turns.
+  auto* sail_group = new StateNode();
+  sail_group->SetName("sail group");
+  sail_group->Attach(material(ColorRGB(kSailRed, kSailGreen, kSailBlue), kSailFinish));
+  zel::BezierMesh* flag = sail(2.0f, 1.8f);
+  flag->SetLocalTranslate(Vector3f(-3.3f, -1.6f, 0.0f));
+  const float sway = kSailSwayDegrees;
+  cycle(flag, kSailSwaySeconds)
+      ->SetRotation({0.0f, kSailSwaySeconds / 2, kSailSwaySeconds},
+                    {turn(-sway, up), turn(sway, up), turn(-sway, up)});
+  sail_group->SetChild(0, flag);
+  lit->SetChild(2, sail_group);
   return root;
 }
 

@@ -133,8 +133,7 @@ void trails(ShowDocumentC& doc, const Media& m) {
   set_vector(param_at(soft, BlurEffect::GROUP_TRANSFORM, BlurEffect::PARAM_POSITION), 0, -150);
   set_vector(param_at(soft, BlurEffect::GROUP_TRANSFORM, BlurEffect::PARAM_SCALE), 1.0f, 0.5f);
   ParamC* soft_size = param_at(soft, BlurEffect::GROUP_ATTRIBUTES, BlurEffect::PARAM_SIZE);
-  animate(soft_size, {{24, {0}}, {32, {12}}, {40, {4}}});
-  make_keys_linear(soft_size);
+  animate(soft_size, {{24, {0}, KEY_LINEAR}, {32, {12}, KEY_LINEAR}, {40, {4}, KEY_LINEAR}});
   set_int(param_at(soft, BlurEffect::GROUP_ATTRIBUTES, BlurEffect::PARAM_DIRECTION),
           BlurEffect::DIRECTION_BOTH);
   doc.add_layer("Soft", soft, from, to);
@@ -254,6 +253,7 @@ void grid(ShowDocumentC& doc, const Media& m) {
   animate(param_at(glow, GROUP_TRANSFORM, T_ROTATION), {{84, {0}}, {96, {-540}, KEY_LINEAR}});
   doc.add_layer("Glow", glow, from, to);
 
+  // The whole grid blurs sideways on every odd beat and sharpens again over the beat after it.
   auto* pulse = new BlurEffect();
   animate(param_at(pulse, BlurEffect::GROUP_ATTRIBUTES, BlurEffect::PARAM_SIZE),
           {{84, {0}, KEY_HOLD}, {85, {10}, KEY_LINEAR}, {86, {0}, KEY_LINEAR}}, ORT_REPEAT);
@@ -307,10 +307,10 @@ int build(const char* path, double seconds) {
     to_image->set_name("Scene to Image");
     to_image->set_source(right);
     FileHandleC* picture = doc.add_importable(to_image);
-    // The panel shows the calm green picture, whose one colour tests can look for.
+    // The machine's panel shows the first picture of the plasma.
     FileHandleC* machine_file = doc.add_scene(
         "machine.ulk",
-        machine_scene::make(scene_parts::picture_name(m.calm_green, "calm_green.png")));
+        machine_scene::make(scene_parts::picture_name(m.plasma.front(), "plasma_00.png")));
 
     FileHandleC* sparks_file = doc.add_scene("sparks.ulk", sparks_scene::make(m));
     FileHandleC* garden_file = doc.add_scene("garden.ulk", garden_scene::make(m));

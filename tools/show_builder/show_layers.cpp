@@ -77,7 +77,7 @@ void animate(ParamC* p, std::initializer_list<Key> keys, int end_ort) {
   for (const Key& key : keys) {
     FloatKeyC* k = FloatKeyC::cast(controller->get_key_at_time(ticks(key.beat)));
     if (k == nullptr) continue;
-    if (p->get_type() != PARAM_TYPE_INT) k->set_flags(key.flags);
+    k->set_flags(key.flags);
     k->set_tension(key.tension);
     k->set_continuity(key.continuity);
     k->set_bias(key.bias);
@@ -85,15 +85,6 @@ void animate(ParamC* p, std::initializer_list<Key> keys, int end_ort) {
     k->set_ease_out(key.ease_out);
   }
   controller->set_end_ort(end_ort);
-  controller->prepare();
-}
-
-void make_keys_linear(ParamC* p) {
-  KeyControllerC* controller = p != nullptr ? p->get_controller() : nullptr;
-  if (controller == nullptr) return;
-  for (int i = 0; i < controller->get_key_count(); ++i) {
-    controller->get_key(i)->set_flags(KEY_LINEAR);
-  }
   controller->prepare();
 }
 

@@ -62,12 +62,11 @@ void set_float(ParamC* p, float value);
 void set_vector(ParamC* p, float x, float y);
 void set_colour(ParamC* p, float r, float g, float b, float a);
 
-// Turns the parameter into an animated one with the keys, then shapes each key. An int
-// parameter's keys keep the flags its controller gives them: they hold until the next key.
+// Turns the parameter into an animated one with the keys, then shapes each key: every key
+// takes the flags, tension, continuity, bias and eases it is given, an int parameter's too.
+// An int parameter's value is the curve's cut to a whole number, so between linear keys it
+// counts through the whole numbers, and from a hold key it keeps the key's value.
 void animate(ParamC* p, std::initializer_list<Key> keys, int end_ort = ORT_HOLD);
-// Makes every key of the animated parameter linear, so that an int parameter counts through
-// the whole numbers between two keys instead of holding.
-void make_keys_linear(ParamC* p);
 
 // The image source shows the frames one after another, each for step ticks, looping.
 void flipbook(EffectC* effect, const std::vector<FileHandleC*>& frames, int start, int step);
