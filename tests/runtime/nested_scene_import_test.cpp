@@ -133,7 +133,7 @@ class PoolTest : public ::testing::Test {
     FileHandleC* scene = m_files->add_file(make_scene_import(width, height, ColorC()), 0);
     auto* image = new SceneToImageImportC();
     image->create_file(0);
-    image->set_source(scene);
+    image->set_source_file(scene);
     m_files->add_file(image, 0);
     return image;
   }
@@ -472,7 +472,7 @@ TEST(SceneToImageImport, WithoutSourceOrWithAnotherImporterHasNoScene) {
   EXPECT_EQ(image->get_duration(nullptr), 0);
   EXPECT_EQ(image->get_end_label(nullptr), 0.0);
   // A stored reference may name any importable; only a Scene importer yields a scene.
-  image->set_source(not_a_scene);
+  image->set_source_file(not_a_scene);
   EXPECT_EQ(image->get_reference_file_count(), 1);
   EXPECT_EQ(image->get_reference_file(0), not_a_scene);
   EXPECT_EQ(image->get_reference_file(1), nullptr);
