@@ -294,7 +294,7 @@ void SceneToImageImportC::rebuild_buffers(DeviceContextC* device_context) {
       return entry.width == width && entry.height == height;
     });
     if (found == wanted.end()) {
-      wanted.push_back(PoolEntry{nullptr, width, height});
+      wanted.push_back(PoolEntry{nullptr, width, height, {}});
       found = wanted.end() - 1;
     }
     importer->m_buffer_index = static_cast<int>(found - wanted.begin());

@@ -96,8 +96,8 @@ class SceneToImageImportC : public ImageImportableC {
   void bind_texture(DeviceInterfaceC* device, int flags) override;
 
   // The Scene file rendered; not owned.
-  void set_source(FileHandleC* source) { m_source = source; }
-  FileHandleC* get_source() const { return m_source; }
+  void set_source_file(FileHandleC* source) { m_source = source; }
+  FileHandleC* get_source_file() const { return m_source; }
   void set_name(const char* name) { m_name = name != nullptr ? name : ""; }
   int get_buffer_index() const { return m_buffer_index; }
   // The nested scene of the source, or null.

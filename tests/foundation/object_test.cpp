@@ -86,7 +86,10 @@ TEST(Pointer, AssigningTheHeldObjectKeepsTheCount) {
   Pointer<TestNode> other = node;
   other = node.Get();
   EXPECT_EQ(node->GetReferenceCount(), 2);
-  other = other;  // self-assignment through the copy operator
+  // Self-assignment through the copy operator, written through a reference as a deliberate
+  // one is.
+  const Pointer<TestNode>& same = other;
+  other = same;
   EXPECT_EQ(node->GetReferenceCount(), 2);
 }
 

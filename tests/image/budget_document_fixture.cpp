@@ -164,7 +164,7 @@ void build_scene_to_image_importers(DocumentC& document, int count, int side) {
   for (int i = 0; i < count; ++i) {
     auto* importer = new SceneToImageImportC();
     importer->create_file(0);
-    importer->set_source(nested);
+    importer->set_source_file(nested);
     FileHandleC* image = document.files().add_file(importer, 0);
     auto* shown = new SimpleImageEffect();
     shown->set_default_file(0, image);

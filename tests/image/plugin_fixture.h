@@ -9,7 +9,7 @@
 
 #include "tests/runtime/object_document.h"
 
-class ColorC;
+struct ColorC;
 class ParamGroupC;
 class Vector2C;
 

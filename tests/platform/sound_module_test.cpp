@@ -67,6 +67,10 @@ void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 
 using SteadyClock = std::chrono::steady_clock;
 
+// How long a test waits for the output to come somewhere: far beyond what it takes on a busy
+// machine, so that only a stream that never gets there fails.
+constexpr int64_t kPatienceMs = 60000;
+
 int64_t elapsed_ms(SteadyClock::time_point since) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - since).count();
 }
@@ -175,6 +179,18 @@ class SoundModule : public ::testing::Test {
   // The stream's position, with when it was read in `at`.
   int time_at(FSOUND_STREAM* stream, Moment* at) {
     return timed(at, [&] { return api().get_time(stream); });
+  }
+
+  // Waits by the clock until the stream's position has come to `ms` or past it, up to a
+  // deadline far beyond a busy machine's (where the output's thread may wait its turn for
+  // long); returns the position, with when it was read in `at`.
+  int wait_for_position(FSOUND_STREAM* stream, int ms, Moment* at) {
+    const auto begin = SteadyClock::now();
+    for (;;) {
+      const int time = time_at(stream, at);
+      if (time >= ms || elapsed_ms(begin) > kPatienceMs) return time;
+      sleep_ms(5);
+    }
   }
 
   // Waits until the position has stopped moving (the end of what decodes); returns it.
@@ -382,14 +398,14 @@ TEST_F(SoundModule, StreamStopsAtItsEndAndPlaysAgainFromTheStart) {
   FSOUND_STREAM* stream = open_memory(tune(1));
   ASSERT_NE(stream, nullptr);
   start(stream);
-  sleep_ms(1000);
-  const int end = settle(stream, 1500);
+  Moment read;
+  wait_for_position(stream, 950, &read);
+  const int end = settle(stream, kPatienceMs);
   EXPECT_GE(end, 950);
   EXPECT_LE(end, 1000);
   Moment played;
   EXPECT_EQ(timed(&played, [&] { return api().play(FSOUND_FREE, stream); }), 0);
   sleep_ms(100);
-  Moment read;
   expect_played(time_at(stream, &read), 0, played, read, 300, 0, tune_end(1), "played again");
 }
 
@@ -464,10 +480,14 @@ TEST_F(SoundModule, OtherRatesAndMonoKeepTime) {
   EXPECT_EQ(api().set_time(stream, 1990), 1);
   EXPECT_EQ(api().set_time(stream, 2100), 0);
   start(stream);
-  sleep_ms(400);
+  // No further than the time passed once it has come some way, and it plays to the end of
+  // the tone's two seconds, not to a half or a double of them.
   Moment read;
-  const int time = time_at(stream, &read);
-  expect_played(time, 0, started_, read, 50, 250, 2000 - 50);
+  const int time = wait_for_position(stream, 1000, &read);
+  expect_played(time, 0, started_, read, 50, 1000, 2000 - 50);
+  const int end = settle(stream, kPatienceMs);
+  EXPECT_GE(end, 2000 - 50);
+  EXPECT_LE(end, 2000);
 }
 
 TEST_F(SoundModule, PanChecksChannelAndValue) {

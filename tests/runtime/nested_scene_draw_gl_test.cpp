@@ -339,7 +339,7 @@ TEST(NestedScenePlayer, PlaysASelfReferencingDocument) {
     FileHandleC* s = files.add_file(make_scene_import(160, 120, GREEN_C), 0);
     auto* image = new SceneToImageImportC();
     image->create_file(0);
-    image->set_source(s);
+    image->set_source_file(s);
     files.add_file(image, 0);
     SceneC* nested = static_cast<SceneImportC*>(s->get_importable())->get_scene();
     add_layer(*nested, make_scene_effect(s, Vector2C(80, 60), Vector2C(0.5f, 0.5f)));

@@ -197,7 +197,7 @@ TEST(NestedSceneDocument, LoadSaveRoundTripsByteForByte) {
   FileHandleC* inner_file = files.add_file(inner, 0);
   auto* image = new SceneToImageImportC();
   image->create_file(0);
-  image->set_source(inner_file);
+  image->set_source_file(inner_file);
   files.add_file(image, 0);
   SceneImportC* leaf = make_scene_import(64, 64, ColorC(0, 1, 0, 1));
   leaf->get_scene()->set_name("Leaf");
@@ -223,7 +223,7 @@ TEST(NestedSceneDocument, LoadSaveRoundTripsByteForByte) {
   ASSERT_EQ(files2.get_file_count(), 3);
   // The references were patched to the new handles.
   auto* image2 = static_cast<SceneToImageImportC*>(files2.get_file(1)->get_importable());
-  EXPECT_EQ(image2->get_source(), files2.get_file(0));
+  EXPECT_EQ(image2->get_source_file(), files2.get_file(0));
   EXPECT_STREQ(image2->get_file_name(), "Scene to Image");
   auto* inner2 = static_cast<SceneImportC*>(files2.get_file(0)->get_importable());
   EXPECT_STREQ(inner2->get_file_name(), "Inner");
@@ -247,10 +247,10 @@ TEST(NestedSceneDocument, SceneToImageStoresMinusOneWithoutSource) {
   image->create_file(0);
   const std::vector<uint8_t> bytes = composition_test::save_object(*image);
   SceneToImageImportC loaded;
-  loaded.set_source(reinterpret_cast<FileHandleC*>(&loaded));  // must be cleared
+  loaded.set_source_file(reinterpret_cast<FileHandleC*>(&loaded));  // must be cleared
   const composition_test::LoadResult result = composition_test::load_object(bytes, loaded);
   EXPECT_EQ(result.patch_count, 0);
-  EXPECT_EQ(loaded.get_source(), nullptr);
+  EXPECT_EQ(loaded.get_source_file(), nullptr);
   EXPECT_STREQ(loaded.get_file_name(), "Scene to Image");
 }
 
@@ -308,7 +308,7 @@ TEST(NestedSceneDocument, ACutDocumentLoadsOnlyWhenItEndsAfterAWholeChunk) {
   FileHandleC* inner_file = files.add_file(inner, 0);
   auto* image = new SceneToImageImportC();
   image->create_file(0);
-  image->set_source(inner_file);
+  image->set_source_file(inner_file);
   files.add_file(image, 0);
   SceneImportC* leaf = make_scene_import(64, 64, ColorC(0, 1, 0, 1));
   FileHandleC* leaf_file = files.add_file(leaf, 0);

@@ -105,7 +105,7 @@ SceneC* NestedSceneWindowTest::scene_of(FileHandleC* file) {
 SceneToImageImportC* NestedSceneWindowTest::add_image(FileHandleC* source, FileHandleC** file) {
   auto* image = new SceneToImageImportC();
   image->create_file(0);
-  image->set_source(source);
+  image->set_source_file(source);
   FileHandleC* handle = m_files->add_file(image, 0);
   if (file != nullptr) *file = handle;
   return image;

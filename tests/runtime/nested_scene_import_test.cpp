@@ -133,7 +133,7 @@ class PoolTest : public ::testing::Test {
     FileHandleC* scene = m_files->add_file(make_scene_import(width, height, ColorC()), 0);
     auto* image = new SceneToImageImportC();
     image->create_file(0);
-    image->set_source(scene);
+    image->set_source_file(scene);
     m_files->add_file(image, 0);
     return image;
   }
@@ -361,12 +361,18 @@ TEST_F(PoolTest, HugeAndNegativeScenesStayWithinTheLargestTexture) {
   EXPECT_TRUE(device->targets.empty());
 }
 
-TEST_F(PoolTest, FailedInitLeavesTheEntryWithoutBuffer) {
+// A buffer whose set-up fails gives back the document's memory taken for it at once, not when
+// the pool lets go of its entry.
+TEST_F(PoolTest, FailedInitLeavesTheEntryWithoutBufferOrMemory) {
   m_counts.fail_init = true;
+  const int64_t before = DocumentMemoryC::get_used();
   SceneToImageImportC* a = add_image_of(64, 64);
   a->initialize(1, &m_device_context, nullptr);
+  EXPECT_EQ(m_counts.sizes, (std::vector<std::pair<int, int>>{{64, 64}}));
   ASSERT_EQ(SceneToImageImportC::get_buffer_pool().size(), 1u);
   EXPECT_EQ(SceneToImageImportC::get_buffer_pool()[0].buffer, nullptr);
+  EXPECT_EQ(SceneToImageImportC::get_buffer_pool()[0].memory.get_bytes(), 0);
+  EXPECT_EQ(DocumentMemoryC::get_used(), before);
   EXPECT_EQ(m_counts.alive, 0);
   a->bind_texture(nullptr, 0);
   a->eval_state(0, &m_device_context, nullptr);
@@ -472,7 +478,7 @@ TEST(SceneToImageImport, WithoutSourceOrWithAnotherImporterHasNoScene) {
   EXPECT_EQ(image->get_duration(nullptr), 0);
   EXPECT_EQ(image->get_end_label(nullptr), 0.0);
   // A stored reference may name any importable; only a Scene importer yields a scene.
-  image->set_source(not_a_scene);
+  image->set_source_file(not_a_scene);
   EXPECT_EQ(image->get_reference_file_count(), 1);
   EXPECT_EQ(image->get_reference_file(0), not_a_scene);
   EXPECT_EQ(image->get_reference_file(1), nullptr);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,11 +19,14 @@
 #include "runtime/vector2_param.h"
 #include "runtime/vector3_param.h"
 #include "tests/runtime/composition_fixture.h"
+#include "tests/runtime/object_document.h"
 
 using composition_test::load_object;
+using composition_test::LoadResult;
 using composition_test::save_object;
 using composition_test::TestEffectC;
 using composition_test::with_magic;
+using object_document::ChunkBuilder;
 
 namespace {
 
@@ -374,5 +380,74 @@ TEST(ParamTest, LoadedTextAndLabelsAreChecked) {
                                       : static_cast<ParamC*>(new IntParamC());
     EXPECT_EQ(load_object(document, *param).status, c.status) << c.chunk << " " << c.length;
     param->release();
+  }
+}
+
+namespace {
+
+void put_floats(ChunkBuilder& builder, std::initializer_list<float> values) {
+  for (float value : values) builder.u32(std::bit_cast<uint32_t>(value));
+}
+
+}  // namespace
+
+// Chunks of a version other than 1 are passed over: a header, a value and a label stored at
+// version 2 leave the parameter as it was made. The same bytes at version 1 are read, so that
+// the version is all that keeps them out.
+TEST(ParamTest, ChunksOfAnotherVersionKeepTheDefaults) {
+  const struct {
+    const char* kind;
+    ParamC* (*make)();
+    uint32_t value_chunk;
+    void (*value)(ChunkBuilder&);
+  } kinds[] = {
+      {"int", []() -> ParamC* { return IntParamC::create(nullptr, "i", 2, 0, 0, true, 0, 5, 1); },
+       0x2000, [](ChunkBuilder& b) { b.i32(4).i32(2).i32(-10).i32(10); }},
+      {"float", []() -> ParamC* { return FloatParamC::create(nullptr, "f", 0.5f, 0, 0, true, 0, 1, 0.1f); },
+       0x3000, [](ChunkBuilder& b) { put_floats(b, {7, 2, -8, 8}); }},
+      {"vector2",
+       []() -> ParamC* {
+         return Vector2ParamC::create(nullptr, "v2", Vector2C(1, 2), 0, 0, true, Vector2C(-5, -5),
+                                      Vector2C(5, 5), 0.5f);
+       },
+       0x4000, [](ChunkBuilder& b) { put_floats(b, {3, 4, 1, -9, -9, 9, 9}); }},
+      {"vector3",
+       []() -> ParamC* {
+         return Vector3ParamC::create(nullptr, "v3", Vector3C(1, 2, 3), 0, 0, true,
+                                      Vector3C(-5, -5, -5), Vector3C(5, 5, 5), 0.5f);
+       },
+       0x5000, [](ChunkBuilder& b) { put_floats(b, {3, 4, 4, 1, -9, -9, -9, 9, 9, 9}); }},
+      {"colour",
+       []() -> ParamC* {
+         return ColorParamC::create(nullptr, "c", ColorC(0.1f, 0.2f, 0.3f, 0.4f), 0, 0, true);
+       },
+       0x6000, [](ChunkBuilder& b) { put_floats(b, {1, 0, 1, 0}); }},
+      {"text", []() -> ParamC* { return TextParamC::create(nullptr, "t", "made", 0, 0); }, 0x7000,
+       [](ChunkBuilder& b) { b.text("stored"); }},
+  };
+  for (const auto& kind : kinds) {
+    for (const uint32_t version : {2u, 1u}) {
+      SCOPED_TRACE(std::string(kind.kind) + " at version " + std::to_string(version));
+      ChunkBuilder chunks;
+      chunks.begin(0x1000, version).u32(PARAM_DEFAULT_FLAG | PARAM_CLAMP | 0x10000).i32(25).end();
+      chunks.begin(kind.value_chunk, version);
+      kind.value(chunks);
+      chunks.end();
+      // An int's label follows its value chunk.
+      chunks.begin(0x2001, version).text("label").i32(3).end();
+      ParamC* param = kind.make();
+      const std::vector<uint8_t> made = save_object(*param);
+      const LoadResult result = load_object(chunks.object_document(), *param);
+      EXPECT_EQ(result.status, IO_OK);
+      EXPECT_TRUE(result.errors.empty());
+      if (version == 1) {
+        EXPECT_NE(save_object(*param), made);
+        EXPECT_EQ(param->get_int_setting(), 25);
+      } else {
+        EXPECT_EQ(save_object(*param), made);
+        EXPECT_EQ(param->get_int_setting(), 60);
+      }
+      param->release();
+    }
   }
 }

@@ -74,20 +74,37 @@ TEST(PlayerSoundModuleTest, MusicOneSecondShorterThanTheSceneStillEndsTheShow) {
 
   set_sound_calls(&kModuleTable);
   g_gave_up = false;
+  // When each frame was flushed, by the counter the player's clock reads once the music is
+  // over: the frames' bounds are taken from these readings, never from what a busy machine
+  // lets a thread do in a given time.
+  std::vector<int64_t> flushed_ns;
   const int64_t start = platform::counter_value();
-  RecordingDeviceC::s_on_flush = [start] {
-    if (platform::counter_value() - start > 20000000000LL) g_gave_up = true;
+  RecordingDeviceC::s_on_flush = [start, &flushed_ns] {
+    flushed_ns.push_back(platform::counter_value());
+    if (flushed_ns.back() - start > 20000000000LL) g_gave_up = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   };
   EXPECT_EQ(player->run(), 0);
+  const int64_t end = platform::counter_value();
   set_sound_calls(nullptr);
   RecordingDeviceC::s_on_flush = nullptr;
   EXPECT_FALSE(g_gave_up);
-  ASSERT_FALSE(g_frames.empty());
-  // The music's end is near tick 2048; the frames went on well past it and stopped before the
-  // scene's end.
-  EXPECT_GT(g_frames.back().time, 3072);
-  EXPECT_LT(g_frames.back().time, 4096);
+  ASSERT_GE(g_frames.size(), 2u);
+  ASSERT_EQ(flushed_ns.size(), g_frames.size());
+  // Ticks a span of the counter holds, at 2048 a second, rounded up.
+  const auto ticks_in = [](int64_t ns) { return (ns * 2048 + 999999999) / 1000000000; };
+  // The clock carried on past the music's end (near tick 2048) to the scene's: it is never
+  // ahead of the music's position, and that never ahead of the time passed since the start,
+  // so the scene's 4096 ticks took at least as long as they last (less the output's rounding).
+  EXPECT_GE(ticks_in(end - start), 4096 - ticks_in(50000000));
+  // Frames went on until the scene's end: the last comes before it, and no further from it than
+  // the clock can have moved since the frame before it was flushed (the clock's read for the
+  // last frame came after that). Past the music's end the counter carries the clock.
+  const int last = g_frames.back().time;
+  EXPECT_LT(last, 4096);
+  if (last > 2048 + 100) {
+    EXPECT_GE(last + ticks_in(end - flushed_ns[flushed_ns.size() - 2]) + 1, 4096) << last;
+  }
   RecordingDeviceC::reset();
 }
 

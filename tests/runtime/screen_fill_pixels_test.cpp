@@ -220,6 +220,8 @@ TEST(ScreenFillCTest, ABoxsBoundHoldsWhatLiesInsideIt) {
                               {c[0] + row.half[0], c[1] - row.half[1], c[2]},
                               {c[0] + row.half[0], c[1] + row.half[1], c[2]},
                               {c[0] - row.half[0], c[1] + row.half[1], c[2]}};
-    if (std::isfinite(bound)) EXPECT_LE(fill.get_area_pixels(face, 4), bound * (1.0 + 1.0e-5));
+    if (std::isfinite(bound)) {
+      EXPECT_LE(fill.get_area_pixels(face, 4), bound * (1.0 + 1.0e-5));
+    }
   }
 }

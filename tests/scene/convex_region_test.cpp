@@ -456,7 +456,9 @@ TEST(ConvexRegionTest, SiblingRegionsOfAFrameShareOneCountOfEntriesAndSteps) {
       std::unique_ptr<FrameBudgetC::FrameC> scope;
       if (row.in_frame) scope = std::make_unique<FrameBudgetC::FrameC>();
       EXPECT_EQ(view.Draw(*siblings.root).size(), row.drawn);
-      if (row.in_frame) EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), row.steps);
+      if (row.in_frame) {
+        EXPECT_EQ(FrameBudgetC::get_used(FrameBudgetC::STEPS), row.steps);
+      }
       EXPECT_EQ(view.camera->GetPlaneQuantity(), Camera::FRUSTUM_PLANES);
     }
   }

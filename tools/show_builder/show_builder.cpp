@@ -305,7 +305,7 @@ int build(const char* path, double seconds) {
     FileHandleC* right = nested_scene(doc, m, 256, 256, ColorC(0.0f, 0.2f, 0.1f, 1), true);
     auto* to_image = new SceneToImageImportC();
     to_image->set_name("Scene to Image");
-    to_image->set_source(right);
+    to_image->set_source_file(right);
     FileHandleC* picture = doc.add_importable(to_image);
     // The machine's panel shows the first picture of the plasma.
     FileHandleC* machine_file = doc.add_scene(
