@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/system/memory_module.h"
 #include "platform/system/module_loader.h"
@@ -89,6 +90,10 @@ const SoundCallsC kSoundCalls = {
 
 bool bind_fmod_module(platform::Module* module) {
   if (module == nullptr) return false;
+  // The table's entry points are called until the process ends, so the module they lie in is
+  // held here for as long, never closed (nor destroyed at exit, under a late caller).
+  static auto& held = *new std::vector<platform::Module*>();
+  held.push_back(module);
   return bind_with([module](const char* name) {
     return platform::find_module_symbol(module, &name, 1);
   });

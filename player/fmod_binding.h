@@ -10,7 +10,7 @@ struct Module;
 // Looks the sound library's twelve entry points up (each under its decorated name first, then
 // its plain name) into the process-wide binding table. True when the ten the player uses were
 // all found; "FSOUND_SetOutput" and "FSOUND_SetBufferSize" are looked up but not required.
-bool bind_fmod_module(platform::Module* module);  // loaded by the system loader
+bool bind_fmod_module(platform::Module* module);  // loaded by the system loader; held until exit
 bool bind_fmod_image(platform::MemoryModule* image);  // mapped from memory
 
 // Wrappers around the bound entry points: each calls the entry point with the same arguments
