@@ -21,16 +21,9 @@ inline std::uint64_t many_segments_module_size(unsigned headers, std::uint64_t r
   return tables + relocations * sizeof(Elf64_Rela);
 }
 
-// `headers` program headers: the file's segment, the dynamic one, a note for every four and
-// loadable pages for the rest, each a page from the next; `relocations` relative relocations,
-// all counted.
-inline std::vector<std::uint8_t> many_segments_module(unsigned headers, std::uint64_t relocations) {
-  const std::uint64_t size = many_segments_module_size(headers, relocations);
-  std::vector<std::uint8_t> bytes(size);
-  const auto put = [&bytes](std::uint64_t offset, const auto& value) {
-    std::memcpy(bytes.data() + offset, &value, sizeof(value));
-  };
-
+// The ELF header of a 64-bit x86-64 shared object whose program headers follow it, `headers`
+// of them.
+inline Elf64_Ehdr shared_object_header(unsigned headers) {
   Elf64_Ehdr header{};
   std::memcpy(header.e_ident, ELFMAG, SELFMAG);
   header.e_ident[EI_CLASS] = ELFCLASS64;
@@ -43,7 +36,20 @@ inline std::vector<std::uint8_t> many_segments_module(unsigned headers, std::uin
   header.e_ehsize = sizeof(Elf64_Ehdr);
   header.e_phentsize = sizeof(Elf64_Phdr);
   header.e_phnum = static_cast<Elf64_Half>(headers);
-  put(0, header);
+  return header;
+}
+
+// `headers` program headers: the file's segment, the dynamic one, a note for every four and
+// loadable pages for the rest, each a page from the next; `relocations` relative relocations,
+// all counted.
+inline std::vector<std::uint8_t> many_segments_module(unsigned headers, std::uint64_t relocations) {
+  const std::uint64_t size = many_segments_module_size(headers, relocations);
+  std::vector<std::uint8_t> bytes(size);
+  const auto put = [&bytes](std::uint64_t offset, const auto& value) {
+    std::memcpy(bytes.data() + offset, &value, sizeof(value));
+  };
+
+  put(0, shared_object_header(headers));
 
   // The tables, in the file's segment, whose addresses are its offsets.
   const std::uint64_t dynamic = sizeof(Elf64_Ehdr) + headers * sizeof(Elf64_Phdr);

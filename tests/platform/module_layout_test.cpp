@@ -81,17 +81,7 @@ struct Module {
 
 Module whole_module() {
   Module m;
-  Elf64_Ehdr& h = m.header;
-  std::memcpy(h.e_ident, ELFMAG, SELFMAG);
-  h.e_ident[EI_CLASS] = ELFCLASS64;
-  h.e_ident[EI_DATA] = ELFDATA2LSB;
-  h.e_ident[EI_VERSION] = EV_CURRENT;
-  h.e_type = ET_DYN;
-  h.e_machine = EM_X86_64;
-  h.e_version = EV_CURRENT;
-  h.e_phoff = sizeof(Elf64_Ehdr);
-  h.e_ehsize = sizeof(Elf64_Ehdr);
-  h.e_phentsize = sizeof(Elf64_Phdr);
+  m.header = module_check::shared_object_header(0);  // e_phnum is set when it is laid out
   // The whole file, and a page of zeroed memory after it.
   m.segments.push_back({PT_LOAD, PF_R | PF_W, 0, 0, 0, MODULE_SIZE, 2 * MODULE_SIZE, 4096});
   m.segments.push_back({PT_DYNAMIC, PF_R | PF_W, DYNAMIC, DYNAMIC, DYNAMIC, 0, 0, 8});
