@@ -99,15 +99,27 @@ int64_t ms_between(SteadyClock::time_point from, SteadyClock::time_point to) {
 // The position read at `reading` by a stream that was at `base` ms at `from` (a play or a seek)
 // and has played since: no more than the most time that can have passed between the two calls,
 // plus `ahead` for the rounding of the output's buffer timing; and at least `at_least` ms on
-// from `base` (what the test's own waits guarantee, less the output's latency), unless the
-// stream has reached its end (`end` ms or a little more) by then. The lower bound is not taken
-// from the clock: on a busy machine the output thread waits for its turn too, and its position
-// may then lag the clock by more than any latency.
+// from `base` (what the test waited for), unless the stream has reached its end (`end` ms or a
+// little more) by then. The lower bound is not taken from the clock or from sleeps: on a busy
+// machine the output thread waits for its turn too, and its position may then lag the clock by
+// more than any latency, so a test waits until the position has come so far.
 void expect_played(int position, int base, const Moment& from, const Moment& reading, int ahead,
                    int at_least, int end, const char* what = "") {
   const int64_t most = ms_between(from.before, reading.after);
   EXPECT_LE(position, base + most + ahead) << what << " (at most " << most << " ms passed)";
   EXPECT_GE(position, std::min(end, base + at_least)) << what;
+}
+
+// Waits by the clock until the stream's position has come to `ms` or past it, up to a deadline
+// far beyond a busy machine's (where the output's thread may wait its turn for long); returns
+// the position, with when it was read in `at`.
+int wait_for_position(FSOUND_STREAM* stream, int ms, Moment* at) {
+  const auto begin = SteadyClock::now();
+  for (;;) {
+    const int time = timed(at, [&] { return api().get_time(stream); });
+    if (time >= ms || elapsed_ms(begin) > kPatienceMs) return time;
+    sleep_ms(5);
+  }
 }
 
 // Where a tune of `seconds` may end: the encoder's last frame can stop a little short.
@@ -179,18 +191,6 @@ class SoundModule : public ::testing::Test {
   // The stream's position, with when it was read in `at`.
   int time_at(FSOUND_STREAM* stream, Moment* at) {
     return timed(at, [&] { return api().get_time(stream); });
-  }
-
-  // Waits by the clock until the stream's position has come to `ms` or past it, up to a
-  // deadline far beyond a busy machine's (where the output's thread may wait its turn for
-  // long); returns the position, with when it was read in `at`.
-  int wait_for_position(FSOUND_STREAM* stream, int ms, Moment* at) {
-    const auto begin = SteadyClock::now();
-    for (;;) {
-      const int time = time_at(stream, at);
-      if (time >= ms || elapsed_ms(begin) > kPatienceMs) return time;
-      sleep_ms(5);
-    }
   }
 
   // Waits until the position has stopped moving (the end of what decodes); returns it.
@@ -265,18 +265,19 @@ TEST_F(SoundModule, MemoryStreamClockFollowsWhatIsPlayed) {
   ASSERT_NE(stream, nullptr) << "error " << api().get_error();
   EXPECT_EQ(start(stream), 0);
   int last = 0;
-  int waited = 0;
   Moment read;
-  do {
+  const auto begin = SteadyClock::now();
+  // Read often until it has played 700 ms (by the clock, with a deadline a busy machine keeps).
+  while (last < 700 && elapsed_ms(begin) < kPatienceMs) {
     const int time = time_at(stream, &read);
     EXPECT_GE(time, last);
-    // The position is what has been played: never ahead of the steady clock by more than the
-    // rounding of the output's buffer timing, and behind the waits by no more than its latency.
-    expect_played(time, 0, started_, read, 40, std::max(0, waited - 250), tune_end(3));
+    // The position is what has been played: it only moves on, and never ahead of the steady
+    // clock by more than the rounding of the output's buffer timing.
+    expect_played(time, 0, started_, read, 40, 0, tune_end(3));
     last = time;
     sleep_ms(15);
-    waited += 15;
-  } while (waited < 700);
+  }
+  EXPECT_GE(last, 700);
   EXPECT_LT(last, 3000);
   EXPECT_EQ(api().stop(stream), 1);
   EXPECT_EQ(api().close_stream(stream), 1);
@@ -297,8 +298,12 @@ TEST(SoundModuleBuffer, ClockIsWhatIsPlayedNotWhatIsDecodedAhead) {
     Moment read;
     const int time = timed(&read, [&] { return api().get_time(stream); });
     // Sound starts at the next buffer boundary, up to one buffer (372 ms) after the call.
-    expect_played(time, 0, played, read, 40, 60 * (i + 1) - 372 - 150, tune_end(3));
+    expect_played(time, 0, played, read, 40, 0, tune_end(3));
   }
+  // It moves on, and stays behind the clock.
+  Moment read;
+  const int time = wait_for_position(stream, 600, &read);
+  expect_played(time, 0, played, read, 40, 600, tune_end(3));
   api().close();
   ASSERT_EQ(api().set_buffer_size(25), 1);
 }
@@ -309,9 +314,8 @@ TEST_F(SoundModule, FileStreamOpensAndPlays) {
   FSOUND_STREAM* stream = api().open(path.c_str(), kFileMode, 0, 0);
   ASSERT_NE(stream, nullptr) << "error " << api().get_error();
   start(stream);
-  sleep_ms(300);
   Moment read;
-  const int time = time_at(stream, &read);
+  const int time = wait_for_position(stream, 100, &read);
   expect_played(time, 0, started_, read, 100, 100, tune_end(2));
   EXPECT_EQ(api().close_stream(stream), 1);
   std::remove(path.c_str());
@@ -382,8 +386,7 @@ TEST_F(SoundModule, SetTimeSeeks) {
   EXPECT_EQ(timed(&seek, [&] { return api().set_time(stream, 2000); }), 1);
   const int after_seek = time_at(stream, &read);
   expect_played(after_seek, 2000, seek, read, 60, 0, tune_end(3), "right after the seek");
-  sleep_ms(200);
-  const int later = time_at(stream, &read);
+  const int later = wait_for_position(stream, 2080, &read);
   expect_played(later, 2000, seek, read, 60, 80, tune_end(3), "after the seek");
   EXPECT_EQ(timed(&seek, [&] { return api().set_time(stream, 500); }), 1);  // back as well
   const int back = time_at(stream, &read);
@@ -413,7 +416,8 @@ TEST_F(SoundModule, StopHoldsThePositionAndPlayContinues) {
   FSOUND_STREAM* stream = open_memory(tune(3));
   ASSERT_NE(stream, nullptr);
   start(stream);
-  sleep_ms(300);
+  Moment read;
+  wait_for_position(stream, 100, &read);
   Moment stop;
   EXPECT_EQ(timed(&stop, [&] { return api().stop(stream); }), 1);
   const int stopped = api().get_time(stream);
@@ -422,10 +426,10 @@ TEST_F(SoundModule, StopHoldsThePositionAndPlayContinues) {
   EXPECT_EQ(api().get_time(stream), stopped);
   Moment played;
   EXPECT_EQ(timed(&played, [&] { return api().play(FSOUND_FREE, stream); }), 0);
-  sleep_ms(200);
-  Moment read;
-  const int resumed = time_at(stream, &read);
-  expect_played(resumed, stopped, played, read, 60, 80, tune_end(3), "resumed");
+  // It goes on from where it stood, not from the start, and plays on.
+  expect_played(time_at(stream, &read), stopped, played, read, 60, 0, tune_end(3), "resumed");
+  const int resumed = wait_for_position(stream, stopped + 80, &read);
+  expect_played(resumed, stopped, played, read, 60, 80, tune_end(3), "played on");
 }
 
 TEST_F(SoundModule, ClosedHandlesAreRefused) {
@@ -466,8 +470,9 @@ TEST_F(SoundModule, DamagedStreamsPlayWhatDecodes) {
     ASSERT_NE(stream, nullptr) << c.what << " error " << api().get_error();
     EXPECT_EQ(api().set_time(stream, 0), 1);
     ASSERT_GE(api().play(FSOUND_FREE, stream), 0) << c.what;
-    sleep_ms(c.most_ms - 200);
-    const int end = settle(stream, 2500);
+    Moment read;
+    wait_for_position(stream, c.most_ms / 2 + 1, &read);
+    const int end = settle(stream, kPatienceMs);
     EXPECT_GT(end, c.most_ms / 2) << c.what;
     EXPECT_LE(end, c.most_ms) << c.what;
     EXPECT_EQ(api().close_stream(stream), 1);
@@ -524,7 +529,7 @@ TEST_F(SoundModule, ChannelsRunOutAndCanBeTakenOver) {
   sleep_ms(150);
   EXPECT_EQ(api().get_time(first), held);
   Moment read;
-  const int time = time_at(second, &read);
+  const int time = wait_for_position(second, 50, &read);
   expect_played(time, 0, played, read, 40, 50, tune_end(3), "the second stream");
 }
 
