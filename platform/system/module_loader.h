@@ -17,11 +17,11 @@ struct Module;
 constexpr std::uint64_t MOST_MODULE_FILE_BYTES = std::uint64_t{64} << 20;
 
 // Loads the shared object in the regular file at path (links followed) as open_module_bytes
-// does, from the bytes read once: what was checked is what is loaded, and the file changing
-// afterwards changes nothing (read_module_file below). The path must contain a '/', so that it is taken as given and
-// never searched for; a bare name fails. Null on failure, and for anything but a regular file
-// of at most MOST_MODULE_FILE_BYTES. The reason for a failure is dropped: callers write their
-// own debug lines.
+// does, from the bytes read once (read_module_file below): what was checked is what is loaded,
+// and the file changing afterwards changes nothing. The path must contain a '/', so that it is
+// taken as given and never searched for; a bare name fails. Null on failure, and for anything
+// but a regular file of at most MOST_MODULE_FILE_BYTES. The reason for a failure is dropped:
+// callers write their own debug lines.
 Module* open_module(const char* path);
 
 // Loads an ELF shared object (64-bit, x86-64) from the bytes, binding every symbol now and
