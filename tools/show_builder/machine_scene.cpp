@@ -35,9 +35,10 @@ constexpr float kCameraDistance = 6.0f;
 constexpr scene_parts::Finish kFinish{0.3f, 0.6f, 0.2f};
 // A broad, soft highlight that slides over the sail's bulge as it sways.
 constexpr scene_parts::Finish kSailFinish{0.35f, 0.3f, 0.15f};
-// Where the picture panel turns: below the cube's orbit, between the sail and the blob.
+// Where the picture panel turns: below the cube's orbit, between the sail and the blob, its
+// corners clear of the sail at the sail's widest sway.
 constexpr float kPanelCentre[2] = {-0.2f, -1.6f};
-constexpr float kPanelHalf = 0.8f;
+constexpr float kPanelHalf = 0.7f;
 
 // Short three-bladed spikes along the cube's averaged corner normals, in its own material.
 zel::EffectSpikes* corner_spikes() {
