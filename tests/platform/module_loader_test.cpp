@@ -160,7 +160,11 @@ TEST(ModuleLoader, ADamagedModuleIsRefusedBeforeTheSystemLoaderSeesIt) {
       EXPECT_EQ(platform::open_module(path.c_str()), nullptr);
       problem.clear();
       EXPECT_EQ(platform::open_module_bytes(bytes.data(), bytes.size(), "damaged", &problem), nullptr);
-      EXPECT_FALSE(problem.empty());
+      if (damage.reason != nullptr) {
+        EXPECT_EQ(problem, damage.reason);
+      } else {
+        EXPECT_FALSE(problem.empty());
+      }
     }
   }
 }
