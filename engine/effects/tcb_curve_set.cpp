@@ -87,7 +87,8 @@ void TCBCurveSet::BuildCurves(const TCBCurveParameters& p, const TriMesh& mesh) 
   // points; a sample is a point. A curve is its object (112 bytes), its places in the two lists
   // (32) and malloc's header and rounding on its eleven blocks (the object, five key arrays,
   // four coefficient arrays and its samples), up to 23 bytes each: 408 at most, rounded up.
-  // Measured, a curve takes about 300 beside its keys, segments and samples.
+  // Measured, a curve takes about 300 beside its keys, segments and samples. (A block of
+  // 128 KB or more is mapped in whole pages, less than 4 KB more, which is not counted.)
   constexpr int64_t kKeyBytes = 4 * sizeof(float) + sizeof(Vector3f);
   constexpr int64_t kSegmentBytes = 4 * sizeof(Vector3f);
   constexpr int64_t kCurveBytes = 416;
