@@ -83,17 +83,26 @@ void TCBCurveSet::BuildCurves(const TCBCurveParameters& p, const TriMesh& mesh) 
   if (keys > MAX_KEYS || static_cast<int64_t>(p.CurveCount) * sample_count > MAX_SAMPLES) return;
   const bool between_points = p.Layout == 2 || p.Layout == 3;
   if (p.Layout < 0 || p.Layout > 3 || (between_points && m_points.empty())) return;
-  // A key is a time, a point and three shape values; a sample is a point; a curve is its
-  // object and its places in the two lists.
+  // A key is a time, a point and three shape values; a segment the curve's four coefficient
+  // points; a sample is a point. A curve is its object (112 bytes), its places in the two lists
+  // (32) and malloc's header and rounding on its eleven blocks (the object, five key arrays,
+  // four coefficient arrays and its samples), up to 23 bytes each: 408 at most, rounded up.
+  // Measured, a curve takes about 300 beside its keys, segments and samples. (A block of
+  // 128 KB or more is mapped in whole pages, less than 4 KB more, which is not counted.)
   constexpr int64_t kKeyBytes = 4 * sizeof(float) + sizeof(Vector3f);
-  constexpr int64_t kCurveBytes =
-      sizeof(TCBCurve) + sizeof(std::unique_ptr<TCBCurve>) + sizeof(std::vector<Vector3f>);
-  if (!m_memory.Take(keys * kKeyBytes +
+  constexpr int64_t kSegmentBytes = 4 * sizeof(Vector3f);
+  constexpr int64_t kCurveBytes = 416;
+  static_assert(sizeof(TCBCurve) + sizeof(std::unique_ptr<TCBCurve>) +
+                    sizeof(std::vector<Vector3f>) + 11 * 24 <=
+                kCurveBytes);
+  const int64_t segments = static_cast<int64_t>(p.CurveCount) * n;
+  if (!m_memory.Take(keys * kKeyBytes + segments * kSegmentBytes +
                      static_cast<int64_t>(p.CurveCount) *
                          (sample_count * static_cast<int64_t>(sizeof(Vector3f)) + kCurveBytes))) {
     return;
   }
   m_curves.reserve(static_cast<size_t>(p.CurveCount));
+  m_samples.reserve(static_cast<size_t>(p.CurveCount));
 
   const auto m = static_cast<uint32_t>(m_points.size());
   const int32_t held = HeldVertexCount(mesh);
@@ -131,9 +140,10 @@ void TCBCurveSet::BuildCurves(const TCBCurveParameters& p, const TriMesh& mesh) 
     m_curves.push_back(std::make_unique<TCBCurve>(n, std::move(times), std::move(points),
                                                   std::move(tension), std::move(continuity),
                                                   std::move(bias)));
+    // Made in place, not copied from one array made beside them and counted nowhere.
+    m_samples.emplace_back(static_cast<size_t>(sample_count));
   }
   m_sample_count = sample_count;
-  m_samples.assign(m_curves.size(), std::vector<Vector3f>(static_cast<size_t>(sample_count)));
 }
 
 bool TCBCurveSet::SampleCurves(float start, float end) {

@@ -63,8 +63,8 @@ class TCBCurveSet {
 
   void CollectPoints(const TriMesh& mesh);
   // Frees and builds the curves and their (unfilled) sample arrays from the fields, reading the
-  // points' positions from the mesh; none when their keys and samples do not fit in the
-  // document's effect memory.
+  // points' positions from the mesh; none when their keys, coefficients and samples do not fit
+  // in the document's effect memory.
   void BuildCurves(const TCBCurveParameters& parameters, const TriMesh& mesh);
   // Samples every curve from the start to the end parameter; false (the samples not valid, and
   // sampled again at the next refresh) when the frame's effect budget cannot take them.

@@ -13,9 +13,12 @@ namespace zel {
 // are reallocated; users check the index against the current vertex count.
 struct UniquePositions {
   // What the grouping takes of the document's memory while it runs, a vertex: a node of its
-  // hash with the node's bucket (48 bytes), the vertex's entry, and the first-vertex list as it
-  // grows. Taken before any of it is made.
-  static constexpr int64_t WORKING_BYTES_PER_VERTEX = 64;
+  // hash (32 bytes, a block of 48 to malloc) and its bucket (8, a little more where the count
+  // of buckets rounds up to a prime), the vertex's entry (4), and the first-vertex list, which
+  // holds its old and its new block at once while it doubles (up to 12). Measured on all
+  // distinct positions, the peak is 64.4 bytes a vertex at 250,000 of them and 72.6 just past
+  // a power of two, 74 for a few dozen; rounded up. Taken before any of it is made.
+  static constexpr int64_t WORKING_BYTES_PER_VERTEX = 80;
 
   // The first vertex of each entry.
   std::vector<int32_t> First;

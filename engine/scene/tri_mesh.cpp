@@ -147,10 +147,8 @@ Object* TriMesh::Clone() {
 
 void TriMesh::PostLoad() {
   SmartVector3fDataContainer* normals = GetNormalContainer();
-  if (HasSmoothingGroups() && (!normals || normals->IsEmpty())) {
-    BuildPrimitiveTables();
-    ComputeNormals();
-  }
+  // Computing the normals builds the tables first.
+  if (HasSmoothingGroups() && (!normals || normals->IsEmpty())) ComputeNormals();
 }
 
 void TriMesh::Draw(Renderer& renderer) {
@@ -165,6 +163,10 @@ void TriMesh::SelectBufferUsage() {
 
 void TriMesh::FreePrimitiveTables() {
   for (std::unique_ptr<int32_t[]>& table : m_tables) table.reset();
+  std::vector<int32_t>().swap(m_vertex_keys);
+  std::vector<Vector3f>().swap(m_key_sums);
+  // What stays is the list of empty places.
+  m_table_memory.Take(static_cast<int64_t>(m_tables.capacity() * sizeof(m_tables[0])));
 }
 
 void TriMesh::Reallocate(int32_t vertex_quantity, int32_t triangle_quantity) {

@@ -6,6 +6,7 @@
 
 #include "engine/foundation/pointer.h"
 #include "engine/foundation/vector3f.h"
+#include "engine/scene/effect_memory.h"
 #include "engine/scene/geometry.h"
 #include "engine/scene/smart_int_data_container.h"
 
@@ -13,7 +14,10 @@ namespace zel {
 
 // The geometry the scenes are made of: vertices joined into triangles by an index container,
 // with an optional smoothing group per triangle from which the mesh computes its own normals
-// (through one table per triangle listing the vertices its face normal is added to).
+// (through one table per triangle listing the vertices its face normal is added to). The
+// tables, and the normals the mesh makes, come out of the document's memory before they are
+// made: meshes share their containers by reference, so a few stored records could otherwise
+// build tables for the same large set many times over.
 class TriMesh : public Geometry {
  public:
   static const TypeRecord TYPE;
@@ -72,7 +76,9 @@ class TriMesh : public Geometry {
   void Draw(Renderer& renderer) override;
 
   // Sums the unnormalised face vectors of the triangles that list each vertex; only for
-  // meshes with smoothing groups.
+  // meshes with smoothing groups. Builds the tables first when their count has changed; while
+  // they, or the normals it would make, find no room it computes nothing (the mesh keeps the
+  // normals it has, or none) and asks again at the next call, which costs a take, not a build.
   void ComputeNormals() override;
   // Geometry's choice, then STATIC for a non-empty index container.
   void SelectBufferUsage() override;
@@ -80,9 +86,11 @@ class TriMesh : public Geometry {
   // Own virtual operations, after Geometry's, in this order.
   // One table per triangle saying where its face normal goes, ended by -1: a corner (a vertex
   // index) for a triangle in group 0, else one key a corner (stored as -2 - key) standing for
-  // every vertex at the corner's position in the triangle's group.
+  // every vertex at the corner's position in the triangle's group. Frees what an earlier build
+  // made first; builds nothing (no tables, no keys) when the document's memory has no room.
   virtual void BuildPrimitiveTables();
-  // Empties every table; the list keeps its length.
+  // Empties every table and frees the keys and their sums, giving back their memory; the list
+  // keeps its length.
   virtual void FreePrimitiveTables();
 
   // Geometry::Reallocate, then new zeroed indices (3 per triangle, or quantity + 2 for a strip)
@@ -109,6 +117,9 @@ class TriMesh : public Geometry {
   // The normal tables, one entry per triangle (empty entries for degenerate triangles); see
   // BuildPrimitiveTables.
   const std::vector<std::unique_ptr<int32_t[]>>& GetPrimitiveTables() const { return m_tables; }
+  // What the tables with their keys and sums, and the normals the mesh made, take of the
+  // document's memory.
+  int64_t GetHeldBytes() const { return m_table_memory.Held() + m_normal_memory.Held(); }
 
   // The name of a primitive type, or null outside 0 to 9.
   static const char* PrimitiveTypeName(int32_t type);
@@ -122,6 +133,9 @@ class TriMesh : public Geometry {
   bool HasSmoothingGroups() const;
   // Tables the build makes: one per triangle that has its corners and a group value.
   int32_t TableCount() const;
+  // The vertices whose positions the vertex container really holds: the stored quantity
+  // bounded by the container, 0 without one.
+  int32_t UsableVertexCount() const;
 
   int32_t m_primitive_type = TRIANGLES;
   int32_t m_triangle_quantity = 0;
@@ -132,6 +146,10 @@ class TriMesh : public Geometry {
   // face-vector sum a key.
   std::vector<int32_t> m_vertex_keys;
   std::vector<Vector3f> m_key_sums;
+  // The tables, keys and sums; the normals the mesh made apart, as they stay when the tables
+  // go.
+  EffectMemory m_table_memory;
+  EffectMemory m_normal_memory;
 };
 
 namespace {

@@ -55,7 +55,28 @@ int32_t KeyOfEntry(int32_t entry) { return -2 - entry; }
 
 bool IsDegenerate(int32_t c0, int32_t c1, int32_t c2) { return c0 == c1 || c1 == c2 || c0 == c2; }
 
+// What the tables and the normals take of the document's memory, in malloc's blocks, as
+// measured. A table's block of at most four entries: 16 bytes, which malloc makes 32; its
+// place in the list comes beside it.
+constexpr int64_t kTableBlockBytes = 32;
+// While the tables are built, a vertex: its node in the map of keys (40 bytes, a block of 48)
+// and its bucket (8, more where the count of buckets rounds up to a prime), its group, its
+// key's number and whether a table names it (9), and what stays: its key (4) and room for a
+// key's sum (12). 82 in all; measured, 81.2 to 81.6 a vertex beside the tables from 1,000
+// vertices up; rounded up.
+constexpr int64_t kBuildBytesPerVertex = 96;
+// The mesh's own lists, seven while the tables are built and three after, or the normal
+// container's object (168 bytes) and its array: malloc's header and rounding on each block, up
+// to 31 bytes, rounded up. (A block of 128 KB or more is mapped in whole pages, less than 4 KB
+// more, which is not counted.)
+constexpr int64_t kListBytes = 256;
+
 }  // namespace
+
+int32_t TriMesh::UsableVertexCount() const {
+  const SmartVector3fDataContainer* vertices = GetVertexContainer();
+  return vertices ? std::clamp(GetVertexQuantity(), 0, vertices->GetQuantity()) : 0;
+}
 
 int32_t TriMesh::TableCount() const {
   // A stored triangle quantity can be anything: triangles past the indices or past the groups
@@ -74,12 +95,21 @@ int32_t TriMesh::TableCount() const {
 void TriMesh::BuildPrimitiveTables() {
   if (!HasSmoothingGroups()) return;
   const int32_t triangles = TableCount();
-  m_tables.resize(static_cast<size_t>(triangles));
-  SmartVector3fDataContainer* vertex_container = GetVertexContainer();
   // Corners are looked at only up to the vertex quantity and the positions really held; a
   // triangle that reaches past them, or has no group value, gets no table.
-  const int32_t vertex_count =
-      vertex_container ? std::clamp(GetVertexQuantity(), 0, vertex_container->GetQuantity()) : 0;
+  const int32_t vertex_count = UsableVertexCount();
+  // New lists, not the old ones cleared: those would keep their capacity beyond what is taken.
+  std::vector<std::unique_ptr<int32_t[]>>().swap(m_tables);
+  std::vector<int32_t>().swap(m_vertex_keys);
+  std::vector<Vector3f>().swap(m_key_sums);
+  if (!m_table_memory.Take(
+          kListBytes +
+          triangles * static_cast<int64_t>(sizeof(m_tables[0]) + kTableBlockBytes) +
+          vertex_count * kBuildBytesPerVertex)) {
+    return;
+  }
+  m_tables.resize(static_cast<size_t>(triangles));
+  SmartVector3fDataContainer* vertex_container = GetVertexContainer();
   const std::vector<int32_t>& groups = m_smoothing_groups->Elements();
   auto usable_corners = [&](int32_t i, int32_t c[3]) {
     if (i >= static_cast<int32_t>(groups.size())) return false;
@@ -116,9 +146,9 @@ void TriMesh::BuildPrimitiveTables() {
   std::vector<uint8_t> named(static_cast<size_t>(key_count), 0);
 
   int32_t table[4];
+  int64_t made = 0;
   for (int32_t i = 0; i < triangles; ++i) {
     std::unique_ptr<int32_t[]>& entry = m_tables[static_cast<size_t>(i)];
-    entry.reset();
     int32_t c[3];
     if (!usable_corners(i, c) || IsDegenerate(c[0], c[1], c[2])) continue;
     int32_t size = 0;
@@ -139,18 +169,27 @@ void TriMesh::BuildPrimitiveTables() {
     table[size++] = kEnd;
     entry = std::make_unique<int32_t[]>(static_cast<size_t>(size));
     std::copy(table, table + size, entry.get());
+    ++made;
   }
   for (int32_t k = 0; k < vertex_count; ++k) {
     const int32_t key = key_of_vertex[static_cast<size_t>(k)];
     if (key != kEnd && named[static_cast<size_t>(key)]) m_vertex_keys[static_cast<size_t>(k)] = key;
   }
   m_key_sums.assign(static_cast<size_t>(key_count), Vector3f::ZERO);
+  // The map and the working lists go with this call: what stays is less than was taken, and
+  // always fits.
+  m_table_memory.Take(kListBytes + made * kTableBlockBytes +
+                      static_cast<int64_t>(m_tables.capacity() * sizeof(m_tables[0]) +
+                                           m_vertex_keys.capacity() * sizeof(int32_t) +
+                                           m_key_sums.capacity() * sizeof(Vector3f)));
 }
 
 void TriMesh::ComputeNormals() {
   if (!HasSmoothingGroups()) return;
   if (static_cast<int32_t>(m_tables.size()) != TableCount()) {
     BuildPrimitiveTables();
+    // No room for them: a refused build leaves no tables.
+    if (static_cast<int32_t>(m_tables.size()) != TableCount()) return;
   }
   if (m_primitive_type != TRIANGLES && m_primitive_type != TRIANGLE_STRIP) return;
   SmartVector3fDataContainer* vertex_container = GetVertexContainer();
@@ -158,8 +197,10 @@ void TriMesh::ComputeNormals() {
   if (!normal_container || normal_container->IsEmpty()) {
     // One normal a vertex, but never more than there are stored positions: the stored count
     // alone is no bound, and a broken one would have the load allocate gigabytes.
-    const int32_t positions = vertex_container ? vertex_container->GetQuantity() : 0;
-    const int32_t count = std::clamp(GetVertexQuantity(), 0, positions);
+    const int32_t count = UsableVertexCount();
+    if (!m_normal_memory.Take(kListBytes + count * static_cast<int64_t>(sizeof(Vector3f)))) {
+      return;
+    }
     SetNormalContainer(new SmartVector3fDataContainer(count));
     normal_container = GetNormalContainer();
   }

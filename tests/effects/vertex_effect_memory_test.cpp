@@ -26,20 +26,20 @@ namespace {
 
 constexpr float kVertexMemoryIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// 1,000 distinct positions, each vertex twice (2,000 vertices), with normals; shared by every
+// 1,000 distinct positions, the first 500 twice (1,500 vertices), with normals; shared by every
 // mesh made from it, as meshes share one stored grid.
 Pointer<SmartVector3fDataContainer> VertexMemoryPositions() {
-  Pointer<SmartVector3fDataContainer> positions = new SmartVector3fDataContainer(2000);
-  for (int32_t i = 0; i < 2000; ++i) {
+  Pointer<SmartVector3fDataContainer> positions = new SmartVector3fDataContainer(1500);
+  for (int32_t i = 0; i < 1500; ++i) {
     *positions->At(i) = {static_cast<float>(i % 1000), 1.0f, 2.0f};
   }
   return positions;
 }
 
 Pointer<TriMesh> VertexMemoryMesh(SmartVector3fDataContainer* positions) {
-  auto* normals = new SmartVector3fDataContainer(2000);
-  for (int32_t i = 0; i < 2000; ++i) *normals->At(i) = {0.0f, 1.0f, 0.0f};
-  return new TriMesh(2000, positions, normals, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
+  auto* normals = new SmartVector3fDataContainer(1500);
+  for (int32_t i = 0; i < 1500; ++i) *normals->At(i) = {0.0f, 1.0f, 0.0f};
+  return new TriMesh(1500, positions, normals, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
                      nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
@@ -85,10 +85,10 @@ TEST(VertexEffectMemory, EffectsOnASharedGridPastTheCountHaveNoQuadsAndGiveBackW
   Pointer<SmartVector3fDataContainer> positions = VertexMemoryPositions();
   for (const VertexEffectKind& kind : kVertexEffectKinds) {
     SCOPED_TRACE(kind.name);
-    // Room for three effects' entries, and for the grouping of the next one's 2,000 vertices
-    // (64 bytes each), but not for its entries.
+    // Room for three effects' entries, and for the grouping of the next one's 1,500 vertices
+    // (80 bytes each), but not for its entries beside the grouping's two lists (10,000 bytes).
     const int64_t effect_bytes = 1000 * kind.entry_bytes;
-    const int64_t left = 3 * effect_bytes + 2000 * UniquePositions::WORKING_BYTES_PER_VERTEX;
+    const int64_t left = 3 * effect_bytes + 1500 * 80;
     const int64_t before = DocumentMemoryC::get_used();
     {
       DocumentMemoryC::HoldC others;
@@ -126,14 +126,13 @@ TEST(VertexEffectMemory, EffectsOnASharedGridPastTheCountHaveNoQuadsAndGiveBackW
 }
 
 TEST(VertexEffectMemory, WithoutRoomForTheGroupingOfItsVerticesAnEffectTakesNothing) {
-  // 2,000 vertices group in 128,000 bytes: with a byte less left the grouping is not made.
+  // 1,500 vertices group in 120,000 bytes: with a byte less left the grouping is not made.
   Pointer<SmartVector3fDataContainer> positions = VertexMemoryPositions();
   Pointer<TriMesh> mesh = VertexMemoryMesh(positions.Get());
   const int64_t before = DocumentMemoryC::get_used();
   DocumentMemoryC::HoldC others;
-  ASSERT_TRUE(others.take(DocumentMemoryC::get_left() -
-                          (2000 * UniquePositions::WORKING_BYTES_PER_VERTEX - 1)));
-  const UniquePositions unique = UniquePositions::Of(positions->Elements().data(), 2000);
+  ASSERT_TRUE(others.take(DocumentMemoryC::get_left() - (1500 * 80 - 1)));
+  const UniquePositions unique = UniquePositions::Of(positions->Elements().data(), 1500);
   EXPECT_FALSE(unique.Fits);
   EXPECT_TRUE(unique.First.empty());
   EXPECT_TRUE(unique.EntryOf.empty());
