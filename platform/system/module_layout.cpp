@@ -458,7 +458,9 @@ const char* compact_relocations_problem(const Image& image, const Dynamic& dynam
   constexpr std::uint64_t WORD = sizeof(Elf64_Addr);
   constexpr std::uint64_t BITMAP_WORDS = 8 * sizeof(Elf64_Relr) - 1;
   bool placed = false;
-  std::uint64_t next = 0;  // the first word a bitmap names; below the address space's end
+  // The first word a bitmap names: an address checked below the address space's end, and 504
+  // bytes on for each bitmap since, which the table's bytes count; far from wrapping.
+  std::uint64_t next = 0;
   for (std::uint64_t i = 0; i < dynamic[DT_RELRSZ] / sizeof(Elf64_Relr); ++i) {
     image.step();
     const Elf64_Relr entry = image.at<Elf64_Relr>(offset + i * sizeof(Elf64_Relr));
