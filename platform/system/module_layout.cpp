@@ -108,6 +108,22 @@ class Image {
     return true;
   }
 
+  // Where the loader reads back `size` bytes of program headers at file offset `offset` when
+  // no segment says where they are: in the first loadable segment whose file pages hold them;
+  // none when no segment does (it then reads a copy of its own).
+  Range headers_in_pages(std::uint64_t offset, std::uint64_t size) const {
+    for (const Elf64_Phdr& load : filed_) {
+      step();
+      const std::uint64_t first = page_start(load.p_offset);
+      const std::uint64_t pages = page_end(load.p_vaddr + load.p_filesz) - page_start(load.p_vaddr);
+      if (first <= offset && offset + size <= first + pages) {
+        const std::uint64_t address = page_start(load.p_vaddr) + (offset - first);
+        return {address, address + size};
+      }
+    }
+    return {0, 0};
+  }
+
  private:
   // Adds a range after (or, backwards, before) the last, joined with it where they meet.
   static void join(std::vector<Range>& ranges, Range range, bool backwards) {
@@ -162,7 +178,7 @@ bool property_notes_fit(const Image& image, const Elf64_Phdr& segment) {
 struct Segments {
   Elf64_Phdr dynamic{};
   bool thread_local_image = false;
-  Range headers{0, 0};  // where the loader reads the program headers back, when a segment says
+  Range headers{0, 0};  // where the loader reads the program headers back; empty for nowhere
 };
 
 // The program header checks.
@@ -246,6 +262,9 @@ const char* segments_problem(Image& image, Segments& found) {
     }
   }
   if (dynamic_count != 1) return "not one dynamic section";
+  if (found.headers.start == found.headers.end) {
+    found.headers = image.headers_in_pages(header.e_phoff, table_size);
+  }
   return nullptr;
 }
 
@@ -439,7 +458,9 @@ const char* compact_relocations_problem(const Image& image, const Dynamic& dynam
   constexpr std::uint64_t WORD = sizeof(Elf64_Addr);
   constexpr std::uint64_t BITMAP_WORDS = 8 * sizeof(Elf64_Relr) - 1;
   bool placed = false;
-  std::uint64_t next = 0;  // the first word a bitmap names; below the address space's end
+  // The first word a bitmap names: an address checked below the address space's end, and 504
+  // bytes on for each bitmap since, which the table's bytes count; far from wrapping.
+  std::uint64_t next = 0;
   for (std::uint64_t i = 0; i < dynamic[DT_RELRSZ] / sizeof(Elf64_Relr); ++i) {
     image.step();
     const Elf64_Relr entry = image.at<Elf64_Relr>(offset + i * sizeof(Elf64_Relr));

@@ -34,6 +34,16 @@ FramebufferRequest window_request() {
   return request;
 }
 
+// A request for pbuffers only. Double buffered: a single-buffered pbuffer with 8-bit alpha is
+// refused on Xvfb.
+FramebufferRequest pbuffer_request() {
+  FramebufferRequest request;
+  request.double_buffer = true;
+  request.for_window = false;
+  request.for_pbuffer = true;
+  return request;
+}
+
 std::vector<unsigned char> read_rgba(GLenum buffer, int x, int y, int width, int height) {
   std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4, 0);
   glReadBuffer(buffer);
@@ -141,12 +151,8 @@ TEST_F(GlxTest, TheCurrentContextHasANumberOfItsOwnUntilItIsReleased) {
   EXPECT_EQ(GlxContext::current_id(), 0u);
 
   // A pbuffer deleted while its context is current on it leaves none current either.
-  FramebufferRequest request;
-  request.double_buffer = true;
-  request.for_window = false;
-  request.for_pbuffer = true;
   GlxConfig pbuffer_config;
-  ASSERT_TRUE(pbuffer_config.choose(request));
+  ASSERT_TRUE(pbuffer_config.choose(pbuffer_request()));
   std::unique_ptr<GlxPbuffer> pbuffer(GlxPbuffer::create(pbuffer_config, 16, 16));
   ASSERT_NE(pbuffer, nullptr);
   std::unique_ptr<GlxContext> pbuffer_context(GlxContext::create(pbuffer_config, nullptr));
@@ -159,14 +165,10 @@ TEST_F(GlxTest, TheCurrentContextHasANumberOfItsOwnUntilItIsReleased) {
 }
 
 TEST_F(GlxTest, PbufferRendersAndReadsBackWithSharedObjects) {
-  // Double buffered: a single-buffered pbuffer with 8-bit alpha is refused on Xvfb.
-  FramebufferRequest request;
+  FramebufferRequest request = pbuffer_request();
   request.alpha_bits = 8;
   request.depth_bits = 1;
   request.stencil_bits = 1;
-  request.double_buffer = true;
-  request.for_window = false;
-  request.for_pbuffer = true;
   GlxConfig pbuffer_config;
   ASSERT_TRUE(pbuffer_config.choose(request));
   std::unique_ptr<GlxPbuffer> pbuffer(GlxPbuffer::create(pbuffer_config, 300, 200));

@@ -525,6 +525,15 @@ TEST(ModuleLayout, RelocationsLeaveWhatTheLoaderReads) {
          m.relocation.r_offset = sizeof(Elf64_Ehdr) + 8;
        },
        false},
+      // Where no segment says, the loader reads them back from the pages of the first loadable
+      // segment whose file bytes hold them: here, the writable one.
+      {"into the program headers, in the loadable segment's pages",
+       [](Module& m) { m.relocation.r_offset = sizeof(Elf64_Ehdr) + 8; }, false},
+      {"just after the program headers",
+       [](Module& m) {
+         m.relocation.r_offset = sizeof(Elf64_Ehdr) + m.segments.size() * sizeof(Elf64_Phdr);
+       },
+       true},
       {"a program header segment where they are",
        [](Module& m) { m.add_segment(PT_PHDR, sizeof(Elf64_Ehdr), 0, 0); }, true},
       {"a program header segment elsewhere", [](Module& m) { m.add_segment(PT_PHDR, 256, 0, 0); }, false},

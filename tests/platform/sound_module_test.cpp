@@ -490,6 +490,9 @@ TEST_F(SoundModule, OtherRatesAndMonoKeepTime) {
   Moment read;
   const int time = wait_for_position(stream, 1000, &read);
   expect_played(time, 0, started_, read, 50, 1000, 2000 - 50);
+  // Near the end before it is taken to have stopped: the output's thread held up on a busy
+  // machine would look like an end.
+  wait_for_position(stream, 2000 - 50, &read);
   const int end = settle(stream, kPatienceMs);
   EXPECT_GE(end, 2000 - 50);
   EXPECT_LE(end, 2000);
