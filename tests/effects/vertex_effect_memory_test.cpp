@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/tri_mesh.h"
 #include "runtime/document_memory.h"
+#include "tests/scene/effect_memory_refusal.h"
 
 using namespace zel;
 
@@ -148,30 +148,22 @@ TEST(VertexEffectMemory, WithoutRoomForTheGroupingOfItsVerticesAnEffectTakesNoth
 }
 
 TEST(VertexEffectMemory, TheFirstEffectWithoutRoomSaysSoOnce) {
-  // What was said is the process's own: the child is a process of its own (threadsafe style),
-  // not a copy of this one after earlier refusals.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        ::setenv("SORVANTE_DEBUG", "1", 1);
-        Pointer<SmartVector3fDataContainer> positions = VertexMemoryPositions();
-        DocumentMemoryC::HoldC others;
-        others.take(DocumentMemoryC::get_left() - 1000);
-        std::vector<Pointer<TriMesh>> meshes;
-        std::vector<Pointer<EffectState>> effects;
-        for (int i = 0; i < 3; ++i) {
-          for (const VertexEffectKind& kind : kVertexEffectKinds) {
-            meshes.push_back(VertexMemoryMesh(positions.Get()));
-            size_t vertices = 0;
-            int64_t held = 0;
-            effects.push_back(kind.make(*meshes.back(), vertices, held));
-          }
-        }
-        std::_Exit(EffectMemory::RefusalCount() == 6 ? 0 : 1);
-      },
-      testing::ExitedWithCode(0),
-      "^Effect budget: the document's 671088640 bytes of memory are used up, further effects "
-      "draw nothing\n$");
+  zel_test::ExpectEffectMemorySaysSoOnce([] {
+    Pointer<SmartVector3fDataContainer> positions = VertexMemoryPositions();
+    DocumentMemoryC::HoldC others;
+    others.take(DocumentMemoryC::get_left() - 1000);
+    std::vector<Pointer<TriMesh>> meshes;
+    std::vector<Pointer<EffectState>> effects;
+    for (int i = 0; i < 3; ++i) {
+      for (const VertexEffectKind& kind : kVertexEffectKinds) {
+        meshes.push_back(VertexMemoryMesh(positions.Get()));
+        size_t vertices = 0;
+        int64_t held = 0;
+        effects.push_back(kind.make(*meshes.back(), vertices, held));
+      }
+    }
+    return EffectMemory::RefusalCount() == 6;
+  });
 }
 
 }  // namespace
