@@ -147,6 +147,33 @@ TEST(VertexEffectMemory, WithoutRoomForTheGroupingOfItsVerticesAnEffectTakesNoth
   EXPECT_EQ(DocumentMemoryC::get_used() - others.get_bytes(), before);
 }
 
+TEST(VertexEffectMemory, AnEffectNeedsRoomBesideWhatTheGroupingKeepsNotWhatItWorkedIn) {
+  // The grouping of the 1,500 vertices works in 120,000 bytes, then keeps its two lists: 1,000
+  // first vertices and 1,500 entries of 4 bytes, 10,000. The entries need room beside those
+  // lists only, and either kind's entries with the lists pass what the grouping worked in.
+  Pointer<SmartVector3fDataContainer> positions = VertexMemoryPositions();
+  for (const VertexEffectKind& kind : kVertexEffectKinds) {
+    SCOPED_TRACE(kind.name);
+    const int64_t effect_bytes = 1000 * kind.entry_bytes;
+    ASSERT_GE(effect_bytes + 10000, 1500 * 80);
+    for (const int64_t left : {effect_bytes + 10000 - 1, effect_bytes + 10000}) {
+      SCOPED_TRACE(left);
+      const bool fits = left == effect_bytes + 10000;
+      Pointer<TriMesh> mesh = VertexMemoryMesh(positions.Get());
+      const int64_t before = DocumentMemoryC::get_used();
+      DocumentMemoryC::HoldC others;
+      ASSERT_TRUE(others.take(DocumentMemoryC::get_left() - left));
+      size_t vertices = 0;
+      int64_t held = 0;
+      Pointer<EffectState> effect = kind.make(*mesh, vertices, held);
+      EXPECT_EQ(vertices, fits ? 1000 * kind.vertices : 0u);
+      EXPECT_EQ(held, fits ? effect_bytes : 0);
+      effect = nullptr;
+      EXPECT_EQ(DocumentMemoryC::get_used() - others.get_bytes(), before);
+    }
+  }
+}
+
 TEST(VertexEffectMemory, TheFirstEffectWithoutRoomSaysSoOnce) {
   zel_test::ExpectEffectMemorySaysSoOnce([] {
     Pointer<SmartVector3fDataContainer> positions = VertexMemoryPositions();
