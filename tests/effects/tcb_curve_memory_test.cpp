@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "engine/effects/effect_tcb_curve_field.h"
 #include "engine/foundation/pointer.h"
 #include "engine/scene/effect_memory.h"
 #include "runtime/document_memory.h"
 #include "tests/effects/point_mesh.h"
+#include "tests/scene/effect_memory_refusal.h"
 
 using namespace zel;
 
@@ -83,24 +83,15 @@ TEST(TCBCurveMemory, AFieldWithoutRoomForItsCurvesHasNoneAndOneWithRoomHoldsThem
 }
 
 TEST(TCBCurveMemory, TheFirstFieldWithoutRoomSaysSoOnce) {
-  // What was said is the process's own: the child is a process of its own (threadsafe style),
-  // not a copy of this one after earlier refusals.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        ::setenv("SORVANTE_DEBUG", "1", 1);
-        Pointer<TriMesh> mesh = effects_test::MakePointMesh({{0, 0, 0}});
-        DocumentMemoryC::HoldC others;
-        others.take(DocumentMemoryC::get_left() - 1000);
-        Pointer<EffectTCBCurveField> first = CurveMemoryField(*mesh, kCurveMemoryRows[1]);
-        Pointer<EffectTCBCurveField> second = CurveMemoryField(*mesh, kCurveMemoryRows[1]);
-        first->Refresh();
-        second->Refresh();
-        const bool none = first->GetCurveSet().GetCurves().empty() &&
-                          second->GetCurveSet().GetCurves().empty();
-        std::_Exit(none && EffectMemory::RefusalCount() == 2 ? 0 : 1);
-      },
-      testing::ExitedWithCode(0),
-      "^Effect budget: the document's 671088640 bytes of memory are used up, further effects "
-      "draw nothing\n$");
+  zel_test::ExpectEffectMemorySaysSoOnce([] {
+    Pointer<TriMesh> mesh = effects_test::MakePointMesh({{0, 0, 0}});
+    DocumentMemoryC::HoldC others;
+    others.take(DocumentMemoryC::get_left() - 1000);
+    Pointer<EffectTCBCurveField> first = CurveMemoryField(*mesh, kCurveMemoryRows[1]);
+    Pointer<EffectTCBCurveField> second = CurveMemoryField(*mesh, kCurveMemoryRows[1]);
+    first->Refresh();
+    second->Refresh();
+    return first->GetCurveSet().GetCurves().empty() &&
+           second->GetCurveSet().GetCurves().empty() && EffectMemory::RefusalCount() == 2;
+  });
 }

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "engine/scene/smart_vector3f_data_container.h"
 #include "engine/scene/tri_mesh.h"
 #include "runtime/document_memory.h"
+#include "tests/scene/effect_memory_refusal.h"
 
 using namespace zel;
 
@@ -147,31 +147,50 @@ TEST(VertexEffectMemory, WithoutRoomForTheGroupingOfItsVerticesAnEffectTakesNoth
   EXPECT_EQ(DocumentMemoryC::get_used() - others.get_bytes(), before);
 }
 
+TEST(VertexEffectMemory, AnEffectNeedsRoomBesideWhatTheGroupingKeepsNotWhatItWorkedIn) {
+  // The grouping of the 1,500 vertices works in 120,000 bytes, then keeps its two lists: 1,000
+  // first vertices and 1,500 entries of 4 bytes, 10,000. The entries need room beside those
+  // lists only, and either kind's entries with the lists pass what the grouping worked in.
+  Pointer<SmartVector3fDataContainer> positions = VertexMemoryPositions();
+  for (const VertexEffectKind& kind : kVertexEffectKinds) {
+    SCOPED_TRACE(kind.name);
+    const int64_t effect_bytes = 1000 * kind.entry_bytes;
+    ASSERT_GE(effect_bytes + 10000, 1500 * 80);
+    for (const int64_t left : {effect_bytes + 10000 - 1, effect_bytes + 10000}) {
+      SCOPED_TRACE(left);
+      const bool fits = left == effect_bytes + 10000;
+      Pointer<TriMesh> mesh = VertexMemoryMesh(positions.Get());
+      const int64_t before = DocumentMemoryC::get_used();
+      DocumentMemoryC::HoldC others;
+      ASSERT_TRUE(others.take(DocumentMemoryC::get_left() - left));
+      size_t vertices = 0;
+      int64_t held = 0;
+      Pointer<EffectState> effect = kind.make(*mesh, vertices, held);
+      EXPECT_EQ(vertices, fits ? 1000 * kind.vertices : 0u);
+      EXPECT_EQ(held, fits ? effect_bytes : 0);
+      effect = nullptr;
+      EXPECT_EQ(DocumentMemoryC::get_used() - others.get_bytes(), before);
+    }
+  }
+}
+
 TEST(VertexEffectMemory, TheFirstEffectWithoutRoomSaysSoOnce) {
-  // What was said is the process's own: the child is a process of its own (threadsafe style),
-  // not a copy of this one after earlier refusals.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        ::setenv("SORVANTE_DEBUG", "1", 1);
-        Pointer<SmartVector3fDataContainer> positions = VertexMemoryPositions();
-        DocumentMemoryC::HoldC others;
-        others.take(DocumentMemoryC::get_left() - 1000);
-        std::vector<Pointer<TriMesh>> meshes;
-        std::vector<Pointer<EffectState>> effects;
-        for (int i = 0; i < 3; ++i) {
-          for (const VertexEffectKind& kind : kVertexEffectKinds) {
-            meshes.push_back(VertexMemoryMesh(positions.Get()));
-            size_t vertices = 0;
-            int64_t held = 0;
-            effects.push_back(kind.make(*meshes.back(), vertices, held));
-          }
-        }
-        std::_Exit(EffectMemory::RefusalCount() == 6 ? 0 : 1);
-      },
-      testing::ExitedWithCode(0),
-      "^Effect budget: the document's 671088640 bytes of memory are used up, further effects "
-      "draw nothing\n$");
+  zel_test::ExpectEffectMemorySaysSoOnce([] {
+    Pointer<SmartVector3fDataContainer> positions = VertexMemoryPositions();
+    DocumentMemoryC::HoldC others;
+    others.take(DocumentMemoryC::get_left() - 1000);
+    std::vector<Pointer<TriMesh>> meshes;
+    std::vector<Pointer<EffectState>> effects;
+    for (int i = 0; i < 3; ++i) {
+      for (const VertexEffectKind& kind : kVertexEffectKinds) {
+        meshes.push_back(VertexMemoryMesh(positions.Get()));
+        size_t vertices = 0;
+        int64_t held = 0;
+        effects.push_back(kind.make(*meshes.back(), vertices, held));
+      }
+    }
+    return EffectMemory::RefusalCount() == 6;
+  });
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "engine/foundation/pointer.h"
 #include "engine/scene/effect_memory.h"
 #include "engine/scene/tri_mesh.h"
 #include "runtime/document_memory.h"
+#include "tests/scene/effect_memory_refusal.h"
 
 using namespace zel;
 
@@ -181,22 +181,13 @@ TEST(TriMeshMemory, MeshesSharingOneSetOfContainersEachTakeTheirOwn) {
 }
 
 TEST(TriMeshMemory, TheFirstMeshWithoutRoomSaysSoOnce) {
-  // What was said is the process's own: the child is a process of its own (threadsafe style),
-  // not a copy of this one after earlier refusals.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        ::setenv("SORVANTE_DEBUG", "1", 1);
-        DocumentMemoryC::HoldC others = AllBut(kFoldBuild - 1);
-        Pointer<TriMesh> first = FoldMesh();
-        Pointer<TriMesh> second = FoldMesh();
-        first->PostLoad();
-        second->PostLoad();
-        const bool none = first->GetNormalContainer() == nullptr &&
-                          second->GetNormalContainer() == nullptr;
-        std::_Exit(none && EffectMemory::RefusalCount() == 2 ? 0 : 1);
-      },
-      testing::ExitedWithCode(0),
-      "^Effect budget: the document's 671088640 bytes of memory are used up, further effects "
-      "draw nothing\n$");
+  zel_test::ExpectEffectMemorySaysSoOnce([] {
+    DocumentMemoryC::HoldC others = AllBut(kFoldBuild - 1);
+    Pointer<TriMesh> first = FoldMesh();
+    Pointer<TriMesh> second = FoldMesh();
+    first->PostLoad();
+    second->PostLoad();
+    return first->GetNormalContainer() == nullptr && second->GetNormalContainer() == nullptr &&
+           EffectMemory::RefusalCount() == 2;
+  });
 }
