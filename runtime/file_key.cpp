@@ -3,6 +3,12 @@
 #include "runtime/chunk_reader.h"
 #include "runtime/chunk_writer.h"
 #include "runtime/file_handle.h"
+#include "runtime/float_to_int.h"
+#include "runtime/tick_wrap.h"
+
+int file_local_time(int time, int offset, float scale) {
+  return float_to_int(static_cast<float>(tick_sum(time, offset)) * scale);
+}
 
 FileKeyC::FileKeyC() : KeyC(Kind::file_key, KEY_FILE) {}
 

@@ -4,6 +4,11 @@
 
 class FileHandleC;
 
+// A file's own time `time` ticks into its mapping (the effect's time, or the time since the key
+// in force): the offset added as ticks add, wrapped (runtime/tick_wrap.h), then scaled. For a
+// file parameter without keys and for each of its keys alike.
+int file_local_time(int time, int offset, float scale);
+
 // A key of a file parameter: the file in force from the key's time on, and the mapping of
 // the effect's time onto the file's own time (offset, then scale).
 class FileKeyC : public KeyC {

@@ -15,10 +15,6 @@ constexpr uint32_t CHUNK_FILE = 0x8000;
 constexpr uint32_t CHUNK_TIME_MAPPING = 0x8001;
 constexpr uint32_t CHUNK_KEYS = 0x8002;
 
-int local_time(int64_t time, float scale) {
-  return float_to_int(static_cast<float>(time) * scale);
-}
-
 }  // namespace
 
 FileParamC::FileParamC() {
@@ -149,7 +145,7 @@ void FileParamC::get_file(int time, FileHandleC*& out_handle, int& out_local_tim
     return;
   }
   out_handle = m_handle;
-  out_local_time = local_time(static_cast<int64_t>(time) + m_offset, m_scale);
+  out_local_time = file_local_time(time, m_offset, m_scale);
 }
 
 FileHandleC* FileParamC::get_file_handle(int time) {

@@ -12,6 +12,7 @@
 #include "runtime/float_key.h"
 #include "runtime/float_to_int.h"
 #include "runtime/key_list.h"
+#include "runtime/tick_wrap.h"
 #include "runtime/undo.h"
 #include "runtime/vector2.h"
 #include "runtime/vector3.h"
@@ -317,8 +318,8 @@ void KeyControllerC::eval_file(FileHandleC*& out_handle, int& out_local_time, in
   const FileKeyC* file_key = FileKeyC::cast(key);
   if (file_key == nullptr) return;  // a numeric key never names a file
   out_handle = file_key->file();
-  const int64_t local = static_cast<int64_t>(t) - file_key->time() + file_key->offset();
-  out_local_time = float_to_int(static_cast<float>(local) * file_key->scale());
+  out_local_time = file_local_time(tick_difference(t, file_key->time()), file_key->offset(),
+                                   file_key->scale());
 }
 
 ColorC* KeyControllerC::get_color(ColorC* out, int t) {

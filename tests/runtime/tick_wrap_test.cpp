@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
+#include "runtime/file_key.h"
+#include "runtime/file_param.h"
 #include "runtime/key.h"
+#include "runtime/key_controller.h"
 #include "runtime/time_segment.h"
 
 namespace {
@@ -78,6 +81,50 @@ TEST(TickWrap, SegmentIsVisibleBetweenKeysWhoseTimesWrapped) {
     EXPECT_TRUE(segment.is_visible(c.on)) << c.offset;
     EXPECT_FALSE(segment.is_visible(c.off)) << c.offset;
     EXPECT_FALSE(segment.is_visible(tick_difference(c.on, 1))) << c.offset;
+  }
+}
+
+// A file's own time is the effect's time, or the time since the key in force, plus the offset,
+// wrapped as every sum of ticks is, then scaled: 500,000,000 + 2,000,000,000 is -1,794,967,296
+// as a 32-bit word, and -500,000,000 - 2,000,000,000 is 1,794,967,296, whose half is
+// 897,483,648. From a key at 2,000,000,000, tick -2,000,000,000 lies 294,967,296 after it
+// (-4,000,000,000 wrapped); from a key at -1,000,000,000, tick 1,000,000,000 plus an offset of
+// 1,500,000,000 is -794,967,296 (3,500,000,000 wrapped). Each is a float exactly. Taken in 64
+// bits the three sums outside the int range would read INT32_MIN, and the half -1,250,000,000.
+TEST(TickWrap, AFilesOwnTimeWrapsAsTicksDo) {
+  struct LocalCase {
+    bool keyed;
+    int32_t key_time;
+    int32_t offset;
+    float scale;
+    int32_t tick;
+    int32_t local;
+  };
+  constexpr LocalCase LOCAL_CASES[] = {
+      {false, 0, 2000000000, 1.0f, 500000000, -1794967296},
+      {false, 0, -2000000000, 0.5f, -500000000, 897483648},
+      {true, 2000000000, 0, 1.0f, -2000000000, 294967296},
+      {true, -1000000000, 1500000000, 1.0f, 1000000000, -794967296},
+  };
+  for (const LocalCase& c : LOCAL_CASES) {
+    FileHandleC* file = nullptr;
+    int local = 0;
+    if (c.keyed) {
+      KeyControllerC* controller = KeyControllerC::create(CONTROLLER_TYPE_FILE);
+      auto* key = static_cast<FileKeyC*>(controller->add_key_at_time(c.key_time));
+      key->set_offset(c.offset);
+      key->set_scale(c.scale);
+      controller->eval_file(file, local, c.tick);
+      controller->release();
+    } else {
+      FileParamC* param =
+          FileParamC::create(nullptr, "File", SUPERCLASS_NONE, CLASS_NONE, 0, 8, true);
+      param->set_time_offset(0, c.offset);
+      param->set_time_scale(0, c.scale);
+      param->get_file(c.tick, file, local);
+      param->release();
+    }
+    EXPECT_EQ(local, c.local) << c.key_time << " " << c.offset << " " << c.tick;
   }
 }
 
